@@ -1,0 +1,244 @@
+// components.h: every component of the game, plus AnimationClip, ButtonState and the enums the systems switch on.
+// The systems talk to each other only through these fields. Positions, sizes and offsets are world units
+// (1 unit = 100 pixels), texture rectangles texture pixels, angles radians; +y points down.
+#pragma once
+
+#include "ecs/registry.h"
+#include "platform/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class b2Body;
+class b2Fixture;
+
+namespace tiled
+{
+class MapRuntime;
+}
+
+// Values are stored and compared as integers; the order differs from the physics library's own numbering.
+enum class BodyType : std::int32_t
+{
+    Static = 0,
+    Dynamic = 1,  // also what any value other than Static and Kinematic creates
+    Kinematic = 2,
+};
+
+enum class CharacterFacingDirection : std::int32_t
+{
+    Down = 0,
+    Up = 1,
+    Left = 2,
+    Right = 3,
+};
+
+enum class CharacterState : std::int32_t
+{
+    Idle = 0,
+    Walk = 1,
+    Dash = 2,
+};
+
+// World pose.
+struct TransformComponent
+{
+    Vector2 position{0.0f, 0.0f};  // centre of the entity
+    float rotation = 0.0f;         // radians
+};
+
+// Nominal size; sprite and collider sizes are fractions of it.
+struct BoundsComponent
+{
+    Vector2 size{1.0f, 1.0f};  // full width and height
+};
+
+// What to draw for an entity.
+struct SpriteComponent
+{
+    std::string textureId = "missing_texture";
+    Rectangle sourceRect{0.0f, 0.0f, 0.0f, 0.0f};  // texture pixels; width or height <= 0 means the whole texture
+    Color tint{255, 255, 255, 255};
+    Vector2 offset{0.0f, 0.0f};  // sprite centre relative to the transform position
+    Vector2 scale{1.0f, 1.0f};   // multiple of BoundsComponent::size
+    bool flipX = false;
+    bool visible = true;
+    int layer = 0;  // first sort key of the draw queue; smaller draws first
+};
+
+// A loaded tile map. The application keeps its own reference to the same map.
+struct TilemapComponent
+{
+    std::shared_ptr<tiled::MapRuntime> map;
+    std::string mapPath;  // informational copy of the map's resolved path
+    bool visible = true;
+    std::vector<ecs::Entity> colliderEntities;  // owned by the tile collision builder
+};
+
+// Walking tuning, plus the facing that survives frames without input.
+struct MovementComponent
+{
+    float speed = 3.0f;                 // world units per second
+    Vector2 lastDirection{0.0f, 1.0f};  // last move intent that had a direction; (0, 1) faces down
+};
+
+// One animation clip: explicit frames, or an evenly stepped strip when `frames` is empty.
+struct AnimationClip
+{
+    std::string name;
+    std::vector<Rectangle> frames;      // texture pixels
+    std::vector<float> frameDurations;  // seconds, parallel to frames
+    Rectangle firstFrame{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector2 frameStep{0.0f, 0.0f};  // (0, 0) means (firstFrame.width, 0)
+    int frameCount = 1;
+    float framesPerSecond = 12.0f;  // used when frameDurations is empty
+    bool loop = true;
+};
+
+// Clip list and playback state.
+struct AnimationComponent
+{
+    std::vector<AnimationClip> clips;
+    std::string requestedClip;
+    std::string activeClip;
+    int frameIndex = 0;
+    float frameTimer = 0.0f;  // seconds accumulated towards the next frame
+    float playbackSpeed = 1.0f;
+    bool playing = true;
+    bool restartRequested = false;
+};
+
+// Dash tuning and timers.
+struct DashComponent
+{
+    float speed = 10.0f;               // world units per second
+    float duration = 0.12f;            // seconds
+    float cooldown = 0.35f;            // seconds from the start of one dash to the next
+    float timeRemaining = 0.0f;        // > 0 while dashing
+    float cooldownRemaining = 0.0f;
+    Vector2 direction{0.0f, 1.0f};
+    bool requireMoveInput = false;  // dash only while a movement direction is held
+};
+
+// Keyboard bindings; KEY_NULL leaves an action unbound.
+struct InputBindingsComponent
+{
+    KeyboardKey moveLeftKey = KEY_A;
+    KeyboardKey moveRightKey = KEY_D;
+    KeyboardKey moveUpKey = KEY_W;
+    KeyboardKey moveDownKey = KEY_S;
+    KeyboardKey dashKey = KEY_LEFT_SHIFT;
+    bool normalizeDiagonal = true;
+    bool enabled = true;
+};
+
+struct ButtonState
+{
+    bool pressed = false;   // went down this frame
+    bool down = false;      // held
+    bool released = false;  // went up this frame
+};
+
+// Per-frame input snapshot; later systems read this, never the keyboard.
+struct InputIntentComponent
+{
+    Vector2 move{0.0f, 0.0f};  // each axis -1, 0 or +1 before normalisation
+    ButtonState dash;
+    Vector2 mousePosition{0.0f, 0.0f};  // screen pixels
+    Vector2 mouseDelta{0.0f, 0.0f};     // screen pixels since the last frame
+    float mouseWheel = 0.0f;
+};
+
+// Physics body settings, read when the body is created.
+struct Rigidbody2DComponent
+{
+    BodyType type = BodyType::Dynamic;
+    bool fixedRotation = true;
+    bool bullet = false;
+    float gravityScale = 1.0f;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.0f;
+    b2Body* bodyId = nullptr;  // owned by World; null while the entity has no body
+};
+
+// Box shape settings, read when the body is created.
+struct BoxColliderComponent
+{
+    Vector2 size{1.0f, 1.0f};    // fraction of BoundsComponent::size, per axis
+    Vector2 offset{0.0f, 0.0f};  // box centre relative to the body origin, not scaled by the bounds
+    float density = 1.0f;
+    float friction = 0.3f;
+    float restitution = 0.0f;
+    bool isSensor = false;
+    b2Fixture* shapeId = nullptr;  // owned by the body; null while there is none
+};
+
+// Facing and motion state.
+struct CharacterStateComponent
+{
+    CharacterFacingDirection facing = CharacterFacingDirection::Down;
+    CharacterState state = CharacterState::Idle;
+    Vector2 facingVector{0.0f, 1.0f};  // unit vector of the last known facing
+};
+
+// Clip names per motion state and facing; an empty name is treated as absent.
+struct CharacterAnimationSetComponent
+{
+    std::string idleDown = "Idle";
+    std::string idleUp = "Idle";
+    std::string idleSide = "Idle";
+    std::string walkDown = "WalkDown";
+    std::string walkUp = "WalkUp";
+    std::string walkSide = "WalkDown";
+    std::string dashDown;
+    std::string dashUp;
+    std::string dashSide;
+    bool flipWhenFacingLeft = true;
+};
+
+// Background music request.
+struct AudioMusicComponent
+{
+    std::string trackId;
+    std::string path;
+    float volume = 0.65f;
+    bool loop = true;
+    bool enabled = true;  // the first enabled music component wins
+    bool restartRequested = false;
+};
+
+// Sound played when a dash starts.
+struct AudioDashSfxComponent
+{
+    std::string soundId;
+    std::string path;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool enabled = true;
+    bool wasDashing = false;  // dashing at the last audio update (edge detection)
+};
+
+// Footsteps while walking.
+struct AudioFootstepSfxComponent
+{
+    std::string soundId;
+    std::string path;
+    float interval = 0.28f;  // seconds between steps, never less than 0.05 when applied
+    float timer = 0.0f;      // seconds until the next step
+    float volume = 0.8f;
+    float pitch = 1.0f;
+    bool enabled = true;
+};
+
+// Marks the entity that hears.
+struct AudioListenerComponent
+{
+    bool active = true;
+};
+
+// Marks the player entity.
+struct PlayerTag
+{
+};

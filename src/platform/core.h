@@ -1,0 +1,120 @@
+// core.h: window, timing, input, 2D drawing, textures and text with raylib's names and semantics, on SDL2.
+// Audio is in audio.h and the GUI controls in gui.h; nothing here outlives CloseWindow.
+#pragma once
+
+#include "platform/types.h"
+
+//------------------------------------------------------------------------------------------------------------------
+// Options that must be set before InitWindow (the game's command line maps onto them)
+//------------------------------------------------------------------------------------------------------------------
+
+// Dummy video driver and software renderer, no frame pacing. Also chosen when no display is available.
+void SetHeadlessMode(bool headless);
+// Every frame reports this duration through GetFrameTime; 0 (the default) measures real time.
+void SetFixedFrameTime(float seconds);
+
+//------------------------------------------------------------------------------------------------------------------
+// Window and timing
+//------------------------------------------------------------------------------------------------------------------
+
+void InitWindow(int width, int height, const char* title);
+void CloseWindow();
+bool IsWindowReady();
+bool WindowShouldClose();  // close requested or Escape pressed
+void SetTargetFPS(int fps);
+float GetFrameTime();  // seconds the previous frame took
+double GetTime();      // seconds since InitWindow
+int GetFPS();
+int GetScreenWidth();
+int GetScreenHeight();
+
+//------------------------------------------------------------------------------------------------------------------
+// Input (state is refreshed once per frame, in EndDrawing, like raylib)
+//------------------------------------------------------------------------------------------------------------------
+
+bool IsKeyPressed(int key);   // went down this frame
+bool IsKeyDown(int key);      // held
+bool IsKeyReleased(int key);  // went up this frame
+bool IsKeyUp(int key);        // not held
+bool IsMouseButtonPressed(int button);
+bool IsMouseButtonDown(int button);
+bool IsMouseButtonReleased(int button);
+Vector2 GetMousePosition();
+Vector2 GetMouseDelta();
+float GetMouseWheelMove();
+
+// Scripted input: queued events are applied at the next input poll, exactly as if the OS had sent them.
+void InjectKeyEvent(int key, bool down);
+void InjectMouseButtonEvent(int button, bool down);
+void InjectMouseMove(Vector2 position);
+void InjectMouseWheel(float amount);
+// Applies queued and OS events now, as EndDrawing does; lets tests step input without drawing.
+void PollInputEvents();
+
+//------------------------------------------------------------------------------------------------------------------
+// Drawing
+//------------------------------------------------------------------------------------------------------------------
+
+void BeginDrawing();
+void EndDrawing();
+void ClearBackground(Color color);
+void BeginMode2D(Camera2D camera);
+void EndMode2D();
+Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera);
+Vector2 GetWorldToScreen2D(Vector2 position, Camera2D camera);
+
+// Draws `source` of the texture into `dest`, rotated by `rotation` degrees around `origin` (relative to dest's
+// top-left). A negative source width or height mirrors the image on that axis.
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
+void DrawTexture(Texture2D texture, int posX, int posY, Color tint);
+void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
+void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color);
+void DrawCircleV(Vector2 center, float radius, Color color);
+void DrawRectangle(int posX, int posY, int width, int height, Color color);
+void DrawRectangleRec(Rectangle rec, Color color);
+void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color);
+void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color);
+
+//------------------------------------------------------------------------------------------------------------------
+// Textures and images
+//------------------------------------------------------------------------------------------------------------------
+
+Texture2D LoadTexture(const char* fileName);  // id 0 when the file cannot be read or decoded
+Texture2D LoadTextureFromImage(Image image);
+void UnloadTexture(Texture2D texture);
+bool IsTextureReady(Texture2D texture);
+Image LoadImage(const char* fileName);  // RGBA8; data null when the file cannot be read
+Image GenImageColor(int width, int height, Color color);
+Image LoadImageFromScreen();  // the frame drawn so far, RGBA8
+void UnloadImage(Image image);
+Color GetImageColor(Image image, int x, int y);
+void ImageDrawPixel(Image* image, int x, int y, Color color);
+bool ExportImage(Image image, const char* fileName);  // PNG
+void TakeScreenshot(const char* fileName);              // PNG of the current frame
+
+//------------------------------------------------------------------------------------------------------------------
+// Text (UTF-8)
+//------------------------------------------------------------------------------------------------------------------
+
+Font GetFontDefault();  // compiled in, ASCII
+// Rasterises exactly the given code points (or ASCII 32..126 when codepoints is null) into one atlas.
+Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int codepointCount);
+void UnloadFont(Font font);
+bool IsFontReady(Font font);
+void DrawText(const char* text, int posX, int posY, int fontSize, Color color);
+void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, float spacing, Color tint);
+int MeasureText(const char* text, int fontSize);
+Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing);
+void DrawFPS(int posX, int posY);
+// printf-style formatting into a small ring of static buffers, like raylib: copy the result if you keep it.
+const char* TextFormat(const char* text, ...);
+
+//------------------------------------------------------------------------------------------------------------------
+// Misc
+//------------------------------------------------------------------------------------------------------------------
+
+int ColorToInt(Color color);  // 0xRRGGBBAA
+Color GetColor(unsigned int hexValue);
+Color Fade(Color color, float alpha);
+bool CheckCollisionPointRec(Vector2 point, Rectangle rec);
+bool FileExists(const char* fileName);
