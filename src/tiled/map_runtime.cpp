@@ -13,7 +13,10 @@ TileInstance DecodeGid(std::uint32_t raw)
     return {raw & ~kFlagBits, flags};
 }
 
-std::shared_ptr<MapRuntime> MapRuntime::Create() { return std::make_shared<MapRuntime>(); }
+std::shared_ptr<MapRuntime> MapRuntime::Create()
+{
+    return std::make_shared<MapRuntime>();
+}
 
 const TilesetData* MapRuntime::FindTilesetByGid(std::uint32_t gid) const
 {

@@ -32,14 +32,14 @@ enum class PropertyType : std::int32_t
 struct ClassValue;
 
 // Alternatives in a fixed order: none, Boolean, Int, Float, String/File, Colour, Object (object id), Class.
-using PropertyValue =
-    std::variant<std::monostate, bool, std::int32_t, float, std::string, Color, std::uint32_t, std::shared_ptr<ClassValue>>;
+using PropertyValue = std::variant<std::monostate, bool, std::int32_t, float, std::string, Color, std::uint32_t,
+                                   std::shared_ptr<ClassValue>>;
 
 // `type` and the held alternative always agree; a file property keeps its path exactly as the file wrote it.
 struct Property
 {
     std::string name;
-    std::string propertyType;  // custom class type name of a Class property; empty otherwise
+    std::string propertyType; // custom class type name of a Class property; empty otherwise
     PropertyType type = PropertyType::Undefined;
     PropertyValue value;
 };
@@ -59,7 +59,10 @@ class PropertyBag
     void SetProperties(std::vector<Property> list);
     // The last property of that name (case-sensitive), or null.
     const Property* Find(const std::string& name) const;
-    const std::vector<Property>& All() const { return properties; }
+    const std::vector<Property>& All() const
+    {
+        return properties;
+    }
 
   private:
     std::vector<Property> properties;

@@ -11,11 +11,11 @@ class PropertyBag;
 
 struct TileRuntimeFlags
 {
-    bool collidable = false;  // "collidable", or any collision object on the tile
+    bool collidable = false; // "collidable", or any collision object on the tile
     bool oneWay = false;
     bool blocksVision = false;
     bool breakable = false;
-    bool trigger = false;  // "is_trigger" or "trigger"
+    bool trigger = false; // "is_trigger" or "trigger"
     float friction = 0.0f;
     float restitution = 0.0f;
     float damage = 0.0f;
@@ -27,14 +27,14 @@ struct LayerRuntimeFlags
 {
     bool collidable = false;
     bool foreground = false;
-    bool trigger = false;  // "is_trigger" or "trigger"
+    bool trigger = false; // "is_trigger" or "trigger"
     std::int32_t sortingLayer = 0;
 };
 
 struct ObjectRuntimeFlags
 {
     bool collidable = false;
-    bool trigger = false;  // "is_trigger" or "trigger"
+    bool trigger = false; // "is_trigger" or "trigger"
     bool spawn = false;
     std::int32_t sortingLayer = 0;
 };
