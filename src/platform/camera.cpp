@@ -13,7 +13,7 @@ namespace
 
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
-}  // namespace
+} // namespace
 
 void BeginMode2D(Camera2D camera)
 {
@@ -25,7 +25,10 @@ void BeginMode2D(Camera2D camera)
     state.sinZoom = std::sin(radians) * camera.zoom;
 }
 
-void EndMode2D() { GetContext().camera.active = false; }
+void EndMode2D()
+{
+    GetContext().camera.active = false;
+}
 
 Vector2 GetWorldToScreen2D(Vector2 position, Camera2D camera)
 {

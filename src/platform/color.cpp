@@ -8,7 +8,7 @@ int ColorToInt(Color color)
 {
     const std::uint32_t packed = static_cast<std::uint32_t>(color.r) << 24 | static_cast<std::uint32_t>(color.g) << 16 |
                                  static_cast<std::uint32_t>(color.b) << 8 | color.a;
-    return static_cast<int>(packed);  // colours with red >= 128 come out negative, as callers of the packed form expect
+    return static_cast<int>(packed); // colours with red >= 128 come out negative, as callers of the packed form expect
 }
 
 Color GetColor(unsigned int hexValue)

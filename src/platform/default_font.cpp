@@ -10,7 +10,7 @@ namespace
 {
 
 constexpr int kAtlasSide = 128;
-constexpr int kGlyphGap = 1;  // transparent pixels around every glyph, so scaled glyphs never pick up a neighbour
+constexpr int kGlyphGap = 1; // transparent pixels around every glyph, so scaled glyphs never pick up a neighbour
 
 struct DefaultFont
 {
@@ -31,7 +31,8 @@ void PaintGlyph(Image& atlas, const platform_detail::DefaultGlyphBitmap& bitmap,
     {
         for (int x = 0; x < bitmap.width; ++x)
         {
-            if ((bitmap.rows[static_cast<std::size_t>(y)] >> x & 1u) != 0) ImageDrawPixel(&atlas, left + x, top + y, WHITE);
+            if ((bitmap.rows[static_cast<std::size_t>(y)] >> x & 1u) != 0)
+                ImageDrawPixel(&atlas, left + x, top + y, WHITE);
         }
     }
 }
@@ -43,7 +44,8 @@ void LayOutGlyphs(DefaultFont& storage, Image& atlas)
     int y = kGlyphGap;
     for (int i = 0; i < platform_detail::kDefaultFontGlyphCount; ++i)
     {
-        const platform_detail::DefaultGlyphBitmap& bitmap = platform_detail::kDefaultFontGlyphs[static_cast<std::size_t>(i)];
+        const platform_detail::DefaultGlyphBitmap& bitmap =
+            platform_detail::kDefaultFontGlyphs[static_cast<std::size_t>(i)];
         if (x + bitmap.width + kGlyphGap > kAtlasSide)
         {
             x = kGlyphGap;
@@ -58,7 +60,7 @@ void LayOutGlyphs(DefaultFont& storage, Image& atlas)
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace platform_detail
 {
@@ -80,8 +82,14 @@ void UnloadDefaultFont()
     storage.font.texture = {};
 }
 
-bool IsDefaultFont(const Font& font) { return font.recs == GetDefaultFontStorage().recs.data(); }
+bool IsDefaultFont(const Font& font)
+{
+    return font.recs == GetDefaultFontStorage().recs.data();
+}
 
-}  // namespace platform_detail
+} // namespace platform_detail
 
-Font GetFontDefault() { return GetDefaultFontStorage().font; }
+Font GetFontDefault()
+{
+    return GetDefaultFontStorage().font;
+}

@@ -8,8 +8,8 @@
 namespace platform_detail
 {
 
-inline constexpr int kDefaultFontFirst = 32;  // space
-inline constexpr int kDefaultFontGlyphCount = 95;  // 32..126
+inline constexpr int kDefaultFontFirst = 32;      // space
+inline constexpr int kDefaultFontGlyphCount = 95; // 32..126
 inline constexpr int kDefaultFontHeight = 10;
 
 // Bit x of rows[y] is the pixel at column x (0 = left) of row y (0 = top).
@@ -21,4 +21,4 @@ struct DefaultGlyphBitmap
 
 extern const std::array<DefaultGlyphBitmap, kDefaultFontGlyphCount> kDefaultFontGlyphs;
 
-}  // namespace platform_detail
+} // namespace platform_detail

@@ -5,7 +5,6 @@
 #include "platform/sdl_context.h"
 
 #include <SDL.h>
-
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -15,14 +14,23 @@ using namespace platform_detail;
 namespace
 {
 
-constexpr int kCircleSegments = 36;  // 10 degrees each
+constexpr int kCircleSegments = 36; // 10 degrees each
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 
-float CameraZoom(const CameraState& camera) { return camera.active ? camera.camera.zoom : 1.0f; }
+float CameraZoom(const CameraState& camera)
+{
+    return camera.active ? camera.camera.zoom : 1.0f;
+}
 
-float CameraRotation(const CameraState& camera) { return camera.active ? camera.camera.rotation : 0.0f; }
+float CameraRotation(const CameraState& camera)
+{
+    return camera.active ? camera.camera.rotation : 0.0f;
+}
 
-bool IsWholeTurn(float degrees) { return std::fmod(degrees, 360.0f) == 0.0f; }
+bool IsWholeTurn(float degrees)
+{
+    return std::fmod(degrees, 360.0f) == 0.0f;
+}
 
 // Whole-pixel edges: both edges of a span round on their own, so neighbouring tiles share an edge exactly.
 SDL_FRect SnapToPixels(float left, float top, float width, float height)
@@ -46,7 +54,10 @@ bool IsCircleOffScreen(const Context& context, Vector2 centre, float radius)
            centre.y - radius > static_cast<float>(context.height);
 }
 
-SDL_Vertex MakeVertex(Vector2 point, Color color) { return {{point.x, point.y}, {color.r, color.g, color.b, color.a}, {}}; }
+SDL_Vertex MakeVertex(Vector2 point, Color color)
+{
+    return {{point.x, point.y}, {color.r, color.g, color.b, color.a}, {}};
+}
 
 void SetDrawColor(const Context& context, Color color)
 {
@@ -86,7 +97,7 @@ void ApplyTint(SDL_Texture* texture, Color tint)
     SDL_SetTextureAlphaMod(texture, tint.a);
 }
 
-}  // namespace
+} // namespace
 
 void ClearBackground(Color color)
 {
@@ -138,7 +149,7 @@ void DrawRectangleRec(Rectangle rec, Color color)
 {
     const Context& context = GetContext();
     if (context.renderer == nullptr) return;
-    if ((rec.width < 0.0f) != (rec.height < 0.0f)) return;  // one negative side faces away and is culled
+    if ((rec.width < 0.0f) != (rec.height < 0.0f)) return; // one negative side faces away and is culled
     const Rectangle area{std::fmin(rec.x, rec.x + rec.width), std::fmin(rec.y, rec.y + rec.height),
                          std::fabs(rec.width), std::fabs(rec.height)};
     const CameraState& camera = context.camera;
@@ -152,17 +163,18 @@ void DrawRectangleRec(Rectangle rec, Color color)
         SDL_RenderFillRectF(context.renderer, &target);
         return;
     }
-    const std::array<Vector2, 4> corners{
-        ToScreen(camera, {area.x, area.y}), ToScreen(camera, {area.x + area.width, area.y}),
-        ToScreen(camera, {area.x + area.width, area.y + area.height}), ToScreen(camera, {area.x, area.y + area.height})};
+    const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),
+                                         ToScreen(camera, {area.x + area.width, area.y}),
+                                         ToScreen(camera, {area.x + area.width, area.y + area.height}),
+                                         ToScreen(camera, {area.x, area.y + area.height})};
     FillQuad(context, corners, color);
 }
 
 void DrawRectangle(int posX, int posY, int width, int height, Color color)
 {
-    DrawRectangleRec({static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
-                      static_cast<float>(height)},
-                     color);
+    DrawRectangleRec(
+        {static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height)},
+        color);
 }
 
 // The border lies inside the rectangle; a border thicker than the rectangle shrinks to half its smaller side.
@@ -216,7 +228,8 @@ void DrawCircleV(Vector2 center, float radius, Color color)
     for (int i = 0; i < kCircleSegments; ++i)
     {
         const float angle = static_cast<float>(i) * 10.0f * kRadiansPerDegree;
-        const Vector2 rim{screenCentre.x + screenRadius * std::cos(angle), screenCentre.y + screenRadius * std::sin(angle)};
+        const Vector2 rim{screenCentre.x + screenRadius * std::cos(angle),
+                          screenCentre.y + screenRadius * std::sin(angle)};
         vertices[static_cast<std::size_t>(i + 1)] = MakeVertex(rim, color);
     }
     std::array<int, kCircleSegments * 3> indices{};

@@ -3,4 +3,7 @@
 
 #include <unistd.h>
 
-bool FileExists(const char* fileName) { return fileName != nullptr && access(fileName, F_OK) == 0; }
+bool FileExists(const char* fileName)
+{
+    return fileName != nullptr && access(fileName, F_OK) == 0;
+}

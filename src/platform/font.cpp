@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,19 +19,25 @@ namespace
 constexpr int kMaxFontSize = 1024;
 constexpr int kMaxGlyphs = 65536;
 constexpr int kMaxAtlasSide = 8192;
-constexpr int kGlyphPadding = 1;  // transparent border around each glyph, drawn with it
+constexpr int kGlyphPadding = 1; // transparent border around each glyph, drawn with it
 constexpr int kAsciiFirst = 32;
 constexpr int kAsciiCount = 95;
 
 struct TtfFontCloser
 {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    void operator()(TTF_Font* font) const
+    {
+        TTF_CloseFont(font);
+    }
 };
 using TtfFontPtr = std::unique_ptr<TTF_Font, TtfFontCloser>;
 
 struct SurfaceFreer
 {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    void operator()(SDL_Surface* surface) const
+    {
+        SDL_FreeSurface(surface);
+    }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFreer>;
 
@@ -77,7 +82,8 @@ SDL_Rect InkBounds(const SDL_Surface* surface)
     int left = surface->w, top = surface->h, right = -1, bottom = -1;
     for (int y = 0; y < surface->h; ++y)
     {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x)
         {
             if ((row[x] & surface->format->Amask) == 0) continue;
@@ -131,7 +137,8 @@ AtlasLayout LayOutAtlas(const std::vector<RasterGlyph>& glyphs, int rowHeight)
 {
     long area = 0;
     for (const RasterGlyph& glyph : glyphs)
-        if (glyph.pixels != nullptr) area += static_cast<long>(glyph.pixels->w + 2 * kGlyphPadding) * (rowHeight + 2 * kGlyphPadding);
+        if (glyph.pixels != nullptr)
+            area += static_cast<long>(glyph.pixels->w + 2 * kGlyphPadding) * (rowHeight + 2 * kGlyphPadding);
     int side = 64;
     while (side < kMaxAtlasSide && static_cast<long>(side) * side < area * 5 / 4) side *= 2;
 
@@ -186,16 +193,19 @@ Font PackFont(std::vector<RasterGlyph>& glyphs, int fontSize)
     if (layout.width == 0) return {};
     const Texture2D texture = BuildAtlasTexture(glyphs, layout);
     if (texture.id == 0) return {};
-    Font font{fontSize, static_cast<int>(glyphs.size()), kGlyphPadding, texture, new Rectangle[glyphs.size()],
-              new GlyphInfo[glyphs.size()]};
+    Font font{fontSize, static_cast<int>(glyphs.size()), kGlyphPadding,
+              texture,  new Rectangle[glyphs.size()],    new GlyphInfo[glyphs.size()]};
     std::copy(layout.recs.begin(), layout.recs.end(), font.recs);
     for (std::size_t i = 0; i < glyphs.size(); ++i) font.glyphs[i] = glyphs[i].info;
     return font;
 }
 
-bool EnsureTtf() { return TTF_WasInit() > 0 || TTF_Init() == 0; }
+bool EnsureTtf()
+{
+    return TTF_WasInit() > 0 || TTF_Init() == 0;
+}
 
-}  // namespace
+} // namespace
 
 Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int codepointCount)
 {
@@ -217,10 +227,13 @@ Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int c
 
 void UnloadFont(Font font)
 {
-    if (IsDefaultFont(font)) return;  // the compiled-in font lives until CloseWindow
+    if (IsDefaultFont(font)) return; // the compiled-in font lives until CloseWindow
     UnloadTexture(font.texture);
     delete[] font.recs;
     delete[] font.glyphs;
 }
 
-bool IsFontReady(Font font) { return font.texture.id != 0 && font.glyphs != nullptr && font.recs != nullptr; }
+bool IsFontReady(Font font)
+{
+    return font.texture.id != 0 && font.glyphs != nullptr && font.recs != nullptr;
+}

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +35,8 @@ Image CopySurfacePixels(SDL_Surface* rgba)
     const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4u;
     for (int y = 0; y < rgba->h; ++y)
     {
-        const auto* source = static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+        const auto* source =
+            static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
         std::memcpy(static_cast<unsigned char*>(image.data) + static_cast<std::size_t>(y) * rowBytes, source, rowBytes);
     }
     return image;
@@ -52,7 +52,7 @@ unsigned char* PixelAt(const Image& image, int x, int y)
     return static_cast<unsigned char*>(image.data) + (static_cast<std::size_t>(y) * image.width + x) * 4u;
 }
 
-}  // namespace
+} // namespace
 
 Image LoadImage(const char* fileName)
 {
@@ -88,7 +88,10 @@ Image GenImageColor(int width, int height, Color color)
     return image;
 }
 
-void UnloadImage(Image image) { std::free(image.data); }
+void UnloadImage(Image image)
+{
+    std::free(image.data);
+}
 
 Color GetImageColor(Image image, int x, int y)
 {

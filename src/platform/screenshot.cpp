@@ -4,7 +4,6 @@
 #include "platform/sdl_context.h"
 
 #include <SDL.h>
-
 #include <cstdio>
 
 using namespace platform_detail;

@@ -5,7 +5,6 @@
 #include "platform/types.h"
 
 #include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -27,9 +26,9 @@ struct QueuedInput
         MouseWheel
     };
     Kind kind = Kind::Key;
-    int code = 0;  // key or button
+    int code = 0; // key or button
     bool down = false;
-    Vector2 value{};  // position or wheel amount (in y)
+    Vector2 value{}; // position or wheel amount (in y)
 };
 
 struct InputState
@@ -50,16 +49,16 @@ struct CameraState
 {
     bool active = false;
     Camera2D camera{};
-    float cosZoom = 1.0f;  // cos(rotation) * zoom
-    float sinZoom = 0.0f;  // sin(rotation) * zoom
+    float cosZoom = 1.0f; // cos(rotation) * zoom
+    float sinZoom = 0.0f; // sin(rotation) * zoom
 };
 
 struct Timing
 {
-    std::uint64_t start = 0;           // performance counter at InitWindow
-    double previous = 0.0;             // seconds at the last time mark
-    double targetFrameTime = 0.0;      // 0 means unpaced
-    float frameTime = 0.0f;            // measured duration of the previous frame
+    std::uint64_t start = 0;      // performance counter at InitWindow
+    double previous = 0.0;        // seconds at the last time mark
+    double targetFrameTime = 0.0; // 0 means unpaced
+    float frameTime = 0.0f;       // measured duration of the previous frame
     std::array<float, 30> fpsSamples{};
     int fpsSampleCount = 0;
     int fpsNext = 0;
@@ -72,12 +71,12 @@ struct Context
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* canvas = nullptr;  // every frame is drawn here, so it can be read back after it was presented
+    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented
     bool headless = false;
     int width = 0;
     int height = 0;
 
-    std::vector<SDL_Texture*> textures;  // texture id N lives at index N - 1; null once unloaded
+    std::vector<SDL_Texture*> textures; // texture id N lives at index N - 1; null once unloaded
     std::vector<unsigned int> freeTextureIds;
 
     CameraState camera;
@@ -111,4 +110,4 @@ bool IsDefaultFont(const Font& font);
 // Seconds since InitWindow.
 double Now();
 
-}  // namespace platform_detail
+} // namespace platform_detail

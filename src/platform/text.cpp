@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr int kLineSpacing = 2;  // pixels between lines, on top of the font size, never scaled
+constexpr int kLineSpacing = 2; // pixels between lines, on top of the font size, never scaled
 constexpr int kTextFormatBuffers = 4;
 constexpr int kTextFormatLength = 1024;
 constexpr int kReplacementCodepoint = '?';
@@ -22,11 +22,14 @@ struct Decoded
     int bytes = 1;
 };
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0u) == 0x80u; }
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0u) == 0x80u;
+}
 
 struct LeadByte
 {
-    int length = 0;  // 0: not a valid lead byte
+    int length = 0; // 0: not a valid lead byte
     int bits = 0;
 };
 
@@ -91,7 +94,7 @@ Color FpsColor(int fps)
     return RED;
 }
 
-}  // namespace
+} // namespace
 
 void DrawText(const char* text, int posX, int posY, int fontSize, Color color)
 {

@@ -4,7 +4,6 @@
 #include "platform/sdl_context.h"
 
 #include <SDL.h>
-
 #include <cstdio>
 
 namespace platform_detail
@@ -42,7 +41,7 @@ void DestroyAllTextures()
     context.freeTextureIds.clear();
 }
 
-}  // namespace platform_detail
+} // namespace platform_detail
 
 using namespace platform_detail;
 
@@ -90,4 +89,7 @@ void UnloadTexture(Texture2D texture)
     context.freeTextureIds.push_back(texture.id);
 }
 
-bool IsTextureReady(Texture2D texture) { return FindTexture(texture.id) != nullptr; }
+bool IsTextureReady(Texture2D texture)
+{
+    return FindTexture(texture.id) != nullptr;
+}

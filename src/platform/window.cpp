@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,7 @@ double Now()
     return static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-}  // namespace platform_detail
+} // namespace platform_detail
 
 using namespace platform_detail;
 
@@ -120,11 +119,17 @@ void PresentCanvas(Context& context)
     SDL_SetRenderTarget(context.renderer, context.canvas);
 }
 
-}  // namespace
+} // namespace
 
-void SetHeadlessMode(bool headless) { GetContext().headlessRequested = headless; }
+void SetHeadlessMode(bool headless)
+{
+    GetContext().headlessRequested = headless;
+}
 
-void SetFixedFrameTime(float seconds) { GetContext().fixedFrameTime = seconds > 0.0f ? seconds : 0.0f; }
+void SetFixedFrameTime(float seconds)
+{
+    GetContext().fixedFrameTime = seconds > 0.0f ? seconds : 0.0f;
+}
 
 void InitWindow(int width, int height, const char* title)
 {
@@ -174,7 +179,10 @@ void CloseWindow()
     context.timing = Timing{};
 }
 
-bool IsWindowReady() { return GetContext().renderer != nullptr; }
+bool IsWindowReady()
+{
+    return GetContext().renderer != nullptr;
+}
 
 bool WindowShouldClose()
 {
@@ -182,7 +190,10 @@ bool WindowShouldClose()
     return GetContext().input.closeRequested || IsKeyPressed(KEY_ESCAPE);
 }
 
-void SetTargetFPS(int fps) { GetContext().timing.targetFrameTime = fps < 1 ? 0.0 : 1.0 / fps; }
+void SetTargetFPS(int fps)
+{
+    GetContext().timing.targetFrameTime = fps < 1 ? 0.0 : 1.0 / fps;
+}
 
 float GetFrameTime()
 {
@@ -191,7 +202,10 @@ float GetFrameTime()
     return context.timing.frameTime;
 }
 
-double GetTime() { return Now(); }
+double GetTime()
+{
+    return Now();
+}
 
 int GetFPS()
 {
@@ -202,9 +216,15 @@ int GetFPS()
     return static_cast<int>(std::lround(timing.fpsSampleCount / sum));
 }
 
-int GetScreenWidth() { return GetContext().width; }
+int GetScreenWidth()
+{
+    return GetContext().width;
+}
 
-int GetScreenHeight() { return GetContext().height; }
+int GetScreenHeight()
+{
+    return GetContext().height;
+}
 
 void BeginDrawing()
 {
