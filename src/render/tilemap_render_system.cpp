@@ -531,10 +531,9 @@ namespace tilemap_render_system_detail
 {
 
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk)
+                    CellWalk walk, std::uint32_t clockMs)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
-    const std::uint32_t clockMs = AnimationClockMs();
     registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
         if (!tilemap.visible || !tilemap.map) return;
@@ -550,5 +549,5 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
 
 void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue)
 {
-    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView);
+    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView, AnimationClockMs());
 }

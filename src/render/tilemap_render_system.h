@@ -6,6 +6,8 @@
 #include "platform/types.h"
 #include "render/render_queue.h"
 
+#include <cstdint>
+
 // Draws and queues everything of `pass` for every map entity. Call inside BeginMode2D with the same camera;
 // the caller flushes the appended items. Only the cells whose tile can reach the camera's view are visited.
 void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue);
@@ -20,7 +22,9 @@ enum class CellWalk
     AllCells, // every cell, each culled on its own
 };
 
+// The system with its two choices open: the cell walk, and the animation clock in whole milliseconds (the
+// system itself reads GetTime).
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk);
+                    CellWalk walk, std::uint32_t clockMs);
 
 } // namespace tilemap_render_system_detail
