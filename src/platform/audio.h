@@ -38,6 +38,7 @@ void SetSoundVolume(Sound sound, float volume); // linear gain; negative is igno
 void SetSoundPitch(Sound sound, float pitch);   // playback rate factor; ignored unless above 0
 float GetSoundVolume(Sound sound);              // 0 for an empty handle
 float GetSoundPitch(Sound sound);               // 0 for an empty handle
+float GetSoundTimePlayed(Sound sound);          // seconds into the sound, 0 when stopped
 
 Music LoadMusicStream(const char* fileName);
 void UnloadMusicStream(Music music);

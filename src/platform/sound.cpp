@@ -115,3 +115,11 @@ float GetSoundPitch(Sound sound)
     alGetSourcef(sound.source, AL_PITCH, &pitch);
     return pitch;
 }
+
+float GetSoundTimePlayed(Sound sound)
+{
+    if (!IsSoundPlaying(sound)) return 0.0f;
+    ALfloat seconds = 0.0f;
+    alGetSourcef(sound.source, AL_SEC_OFFSET, &seconds);
+    return seconds;
+}
