@@ -917,10 +917,10 @@ std::string TileObject(int id, const std::string& name, Prop prop, Cell cell, bo
     return out.str();
 }
 
-std::string ObjectLayer()
+std::string ObjectLayers()
 {
     std::ostringstream out;
-    out << " <objectgroup id=\"7\" name=\"Objects\" color=\"#e8e4d8\" opacity=\"0.9\">\n"
+    out << " <objectgroup id=\"7\" name=\"Objects\" color=\"#70e8e4d8\">\n"
         << TileObject(1, "Signpost", Signpost, {10, 9}) << TileObject(2, "Lantern", Lantern, {14, 10})
         << TileObject(3, "Lantern", Lantern, {20, 10}, true) << TileObject(4, "Lantern", Lantern, {14, 16})
         << TileObject(5, "Lantern", Lantern, {20, 16}, true) << TileObject(6, "Barrel", Barrel, {22, 5})
@@ -935,13 +935,15 @@ std::string ObjectLayer()
         << "\" width=\"" << 5 * kCell << "\" height=\"" << 5 * kCell << "\"/>\n"
         << "  <object id=\"14\" name=\"Ruin\" type=\"Zone\" x=\"" << 21 * kCell << "\" y=\"" << 4 * kCell << "\">\n"
         << "   <polygon points=\"0,0 " << 7 * kCell << ",0 " << 7 * kCell << "," << kCell << " " << kCell << ","
-        << 5 * kCell << " 0," << 5 * kCell << "\"/>\n  </object>\n"
+        << kCell << " " << kCell << "," << 5 * kCell << " 0," << 5 * kCell << "\"/>\n  </object>\n"
         << "  <object id=\"15\" name=\"Trail\" type=\"Route\" x=\"" << 17 * kCell + 48 << "\" y=\"" << 16 * kCell
         << "\">\n   <polyline points=\"0,0 0," << 9 * kCell + 48 << " " << 9 * kCell << "," << 9 * kCell + 48
         << "\"/>\n  </object>\n"
+        << " </objectgroup>\n"
+        << " <objectgroup id=\"10\" name=\"Labels\" color=\"#e8e4d8\" draworder=\"index\">\n"
         << "  <object id=\"16\" name=\"Title\" x=\"" << 15 * kCell + 60 << "\" y=\"" << 10 * kCell + 10
         << "\" width=\"360\" height=\"40\">\n"
-        << "   <text fontfamily=\"sans-serif\" pixelsize=\"40\" color=\"#e8e4d8\">GLOAMREACH</text>\n  </object>\n"
+        << "   <text fontfamily=\"sans-serif\" pixelsize=\"40\" color=\"#ffe8e4d8\">GLOAMREACH</text>\n  </object>\n"
         << " </objectgroup>\n";
     return out.str();
 }
@@ -973,7 +975,7 @@ std::string MapDocument()
                      "  <properties>\n   <property name=\"collidable\" type=\"bool\" value=\"true\"/>\n"
                      "  </properties>\n")
         << TileLayer(6, "Props", PropsLayer(), "gzip") << " </group>\n"
-        << ObjectLayer() << " <group id=\"8\" name=\"Treetops\" opacity=\"0.92\" tintcolor=\"#e0e8f0\">\n"
+        << ObjectLayers() << " <group id=\"8\" name=\"Treetops\" opacity=\"0.92\" tintcolor=\"#e0e8f0\">\n"
         << "  <properties>\n   <property name=\"foreground\" type=\"bool\" value=\"true\"/>\n  </properties>\n"
         << TileLayer(9, "Canopy", CanopyLayer(), "none") << " </group>\n</map>\n";
     return out.str();
