@@ -1,5 +1,5 @@
 // tile_collision_bench.cpp: building the tile colliders of the 1024² and 2048² benchmark maps, as they come (only
-// the tiles with their own collision shapes collide) and with every layer collidable (the greedy merge at full load).
+// the tiles with their own collision shapes collide) and with their dense ground layer collidable too.
 #include "bench_maps.h"
 #include "ecs/components.h"
 #include "ecs/world.h"
@@ -28,31 +28,46 @@ std::shared_ptr<tiled::MapRuntime> LoadBenchMap(benchmark::State& state, int siz
     return tiled::Importer(ResourceManager::Instance()).LoadFromFile(path);
 }
 
-void BuildColliders(benchmark::State& state, bool everyLayerCollidable)
+// Each run builds into a fresh world, as the game does at start-up. Rebuilding in place would also time Box2D
+// destroying the previous bodies, whose broad-phase removal scans its move buffer until the world first steps.
+void BuildColliders(benchmark::State& state, bool groundCollidable)
 {
     auto map = LoadBenchMap(state, int(state.range(0)));
     if (!map) return;
-    if (everyLayerCollidable)
-        for (tiled::LayerData& layer : map->Layers()) layer.runtimeFlags.collidable = true;
-    World world;
-    world.Init({0.0f, 0.0f});
-    const ecs::Entity mapEntity = world.CreateEntity();
-    world.Registry().emplace<TilemapComponent>(mapEntity).map = map;
-    for (auto _ : state) RebuildTilemapCollision(world, mapEntity); // each run also destroys the previous set
-    state.counters["colliders"] = double(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size());
+    if (groundCollidable) map->Layers().front().runtimeFlags.collidable = true;
+    std::size_t colliders = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->Init({0.0f, 0.0f});
+        const ecs::Entity mapEntity = world->CreateEntity();
+        world->Registry().emplace<TilemapComponent>(mapEntity).map = map;
+        state.ResumeTiming();
+
+        RebuildTilemapCollision(*world, mapEntity);
+
+        state.PauseTiming();
+        colliders = world->Registry().get<TilemapComponent>(mapEntity).colliderEntities.size();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["colliders"] = double(colliders);
 }
 
-void BM_CollisionShapesOnly(benchmark::State& state)
+// Only the tiles with their own collision shapes collide: one box per shape.
+void BM_ShapedTiles(benchmark::State& state)
 {
     BuildColliders(state, false);
 }
 
-void BM_EveryLayerCollidable(benchmark::State& state)
+// The dense ground layer marked collidable as well: the greedy merge at full load.
+void BM_GroundLayerCollidable(benchmark::State& state)
 {
     BuildColliders(state, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_CollisionShapesOnly)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EveryLayerCollidable)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShapedTiles)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroundLayerCollidable)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,6 +2,8 @@
 // Pixel art is painted at 1/3 scale in one dusky palette and enlarged without smoothing; everything is seeded, so
 // the output is the same on every run. Usage: generate_map [ASSETS_DIR] (default: ./assets, run from the repository
 // root).
+// Sections: palette and canvas; ground tiles; props; large pictures; tilesets; PNG and tile data encoding; the map
+// layout; TMX text.
 #include <algorithm>
 #include <array>
 #include <cmath>
