@@ -264,3 +264,51 @@ TEST(AudioSystemDetail, EmptyIdsAndPathsAreNeverLoaded)
     EXPECT_FALSE(resources.HasSound("empty path"));
     EXPECT_FALSE(resources.HasMusic("empty path"));
 }
+
+// Runs only as the child of the wave-output test below, with OpenAL writing its mix to a file: a stretch of quiet
+// frames, then one dash of the game's own whoosh, then the close that completes the file.
+TEST_F(AudioSystemTest, DISABLED_MixOneDashIntoTheWaveOutput)
+{
+    const ecs::Entity dasher = AddDasher(std::string(GLOAMREACH_SOURCE_DIR) + "/assets/audio/dash.wav");
+    auto& dash = registry.get<DashComponent>(dasher);
+    const auto runFrames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            AudioSystem(registry, 0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            dash.timeRemaining = std::max(0.0f, dash.timeRemaining - 0.01f);
+        }
+    };
+    runFrames(40);
+    dash.timeRemaining = 0.14f;
+    runFrames(60);
+    audio.Shutdown();
+}
+
+TEST(AudioSystemOutput, ADashIsAudibleInTheMixedOutput)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("gloamreach_mix_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto mix = dir / "mix.wav";
+    std::ofstream(dir / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 22050\n"
+                                       << "[wave]\nfile = " << mix.string() << "\n";
+    const std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' '" +
+                                std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=AudioSystemTest.DISABLED_MixOneDashIntoTheWaveOutput"
+                                " --gtest_also_run_disabled_tests > '" +
+                                (dir / "child.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the child run failed; see " << (dir / "child.log");
+
+    const wav_file::Recording recording = wav_file::Read(mix);
+    ASSERT_EQ(recording.channels, 2);
+    ASSERT_EQ(recording.sampleRate, 22050);
+    const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) > 1000; };
+    const auto first = std::find_if(recording.samples.begin(), recording.samples.end(), loud);
+    ASSERT_NE(first, recording.samples.end()) << "the dash left no sound in the mix";
+    const double onset = static_cast<double>(first - recording.samples.begin()) / 2.0 / recording.sampleRate;
+    EXPECT_GT(onset, 0.2) << "the quiet frames before the dash must stay silent";
+    const auto peak = std::abs(static_cast<int>(
+        *std::max_element(first, recording.samples.end(), [](auto a, auto b) { return std::abs(a) < std::abs(b); })));
+    EXPECT_GT(peak, 32767 / 5) << "the whoosh at volume 0.8 is clearly heard";
+    std::filesystem::remove_all(dir);
+}
