@@ -6,6 +6,7 @@
 #include "platform/core.h"
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
+#include "support/null_audio_output.h"
 #include "support/wav_file.h"
 
 #include <chrono>
