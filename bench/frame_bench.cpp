@@ -1,5 +1,6 @@
 // frame_bench.cpp: one game frame with 1, 1,000 and 10,000 walking sprite entities, drawn headless through the
-// camera the game uses; and the same frame's systems alone (input, dash, walking, physics step), without drawing.
+// camera the game uses; then its parts: the systems without drawing (input, dash, walking, physics step), the
+// registry-only character systems (input, dash, walking), and the renderer alone.
 // Run from a build folder (or anywhere: it moves beside assets/ itself) so the fallback texture resolves.
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
@@ -71,13 +72,25 @@ void FeedKeys(int frame)
     InjectKeyEvent(KEY_LEFT_SHIFT, phase % kWalkFrames == kWalkFrames / 2);
 }
 
-void RunSystems(World& world)
+void RunCharacterSystems(ecs::Registry& registry)
 {
-    ecs::Registry& registry = world.Registry();
     InputSystem(registry);
     DashSystem(registry, kFrameTime);
     MovementSystem(registry);
+}
+
+void RunSystems(World& world)
+{
+    RunCharacterSystems(world.Registry());
     world.Step(kFrameTime, 4);
+}
+
+void DrawFrame(World& world)
+{
+    const Camera2D camera{{kScreenWidth / 2.0f, kScreenHeight / 2.0f}, {0.0f, 0.0f}, 0.0f, kZoom};
+    BeginDrawing();
+    RendererSystem(world.Registry(), camera, true); // outlines on, as the game runs
+    EndDrawing();                                   // also polls the next frame's input, as in the game
 }
 
 void SetPerSpriteCounter(benchmark::State& state, int count)
@@ -93,15 +106,12 @@ void BM_FrameWithDrawing(benchmark::State& state)
     World world;
     world.Init({0.0f, 0.0f});
     SpawnWalkers(world, count);
-    const Camera2D camera{{kScreenWidth / 2.0f, kScreenHeight / 2.0f}, {0.0f, 0.0f}, 0.0f, kZoom};
     int frame = 0;
     for (auto _ : state)
     {
         FeedKeys(frame++);
         RunSystems(world);
-        BeginDrawing();
-        RendererSystem(world.Registry(), camera, true);
-        EndDrawing(); // polls the next frame's input, as in the game
+        DrawFrame(world);
     }
     SetPerSpriteCounter(state, count);
 }
@@ -123,7 +133,37 @@ void BM_SystemsWithoutDrawing(benchmark::State& state)
     SetPerSpriteCounter(state, count);
 }
 
+void BM_CharacterSystems(benchmark::State& state)
+{
+    OpenHeadlessWindow();
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    world.Init({0.0f, 0.0f});
+    SpawnWalkers(world, count);
+    int frame = 0;
+    for (auto _ : state)
+    {
+        FeedKeys(frame++);
+        PollInputEvents();
+        RunCharacterSystems(world.Registry());
+    }
+    SetPerSpriteCounter(state, count);
+}
+
+void BM_RendererOnly(benchmark::State& state)
+{
+    OpenHeadlessWindow();
+    const int count = static_cast<int>(state.range(0));
+    World world;
+    world.Init({0.0f, 0.0f});
+    SpawnWalkers(world, count);
+    for (auto _ : state) DrawFrame(world);
+    SetPerSpriteCounter(state, count);
+}
+
 } // namespace
 
 BENCHMARK(BM_FrameWithDrawing)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SystemsWithoutDrawing)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacterSystems)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RendererOnly)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 using Samples = std::vector<float>;
 
-// Deterministic white noise in [-1, 1], so every run writes the same files.
+// Deterministic white noise in [-1, 1], so every run writes the same sounds.
 class Noise
 {
   public:
@@ -153,24 +153,26 @@ Samples MakeMusic()
 // Sound effects
 //------------------------------------------------------------------------------------------------------------------
 
-// Air rushing past: noise through a band that sweeps up and back down, swelling in and dying away.
+// Air rushing past: noise through a band that sweeps up and back down, swelling in and dying away, then softened
+// by a low-pass so that it rushes rather than hisses.
 Samples MakeDash()
 {
     Noise noise;
     const int length = static_cast<int>(0.32 * kSampleRate);
     Samples samples(static_cast<size_t>(length));
-    double low = 0.0, band = 0.0;
+    double low = 0.0, band = 0.0, soft = 0.0;
     for (int i = 0; i < length; ++i)
     {
         const double t = static_cast<double>(i) / length;
-        const double centre = 300.0 + 2200.0 * std::sin(std::numbers::pi * std::pow(t, 0.7));
+        const double centre = 250.0 + 1400.0 * std::sin(std::numbers::pi * std::pow(t, 0.7));
         const double f = 2.0 * std::sin(std::numbers::pi * centre / kSampleRate);
-        // A state-variable filter; its band output keeps the rush and drops the hiss.
-        const double high = noise.Next() - low - 0.6 * band;
+        // A state-variable filter; its band output is the moving column of air.
+        const double high = noise.Next() - low - 0.8 * band;
         band += f * high;
         low += f * band;
+        soft += 0.35 * (band - soft);
         const double envelope = std::min(1.0, t / 0.12) * std::pow(1.0 - t, 2.0);
-        samples[static_cast<size_t>(i)] = static_cast<float>(band * envelope);
+        samples[static_cast<size_t>(i)] = static_cast<float>(soft * envelope);
     }
     Normalise(samples, 0.7f);
     return samples;
@@ -190,12 +192,12 @@ Samples MakeFootstep()
         phase += kTwoPi * hz / kSampleRate;
         const double attack = std::min(1.0, t / 0.004);
         const double thump = std::sin(phase) * std::exp(-t / 0.035);
-        dull += 0.12 * (noise.Next() - dull); // one-pole low-pass: a scuff, not a hiss
+        dull += 0.2 * (noise.Next() - dull); // one-pole low-pass: a scuff, not a hiss
         const double scuff = dull * std::exp(-t / 0.025);
         const double tail = 1.0 - static_cast<double>(i) / length; // reaches exactly zero at the end
-        samples[static_cast<size_t>(i)] = static_cast<float>(attack * tail * (thump + 1.5 * scuff));
+        samples[static_cast<size_t>(i)] = static_cast<float>(attack * tail * (thump + 2.5 * scuff));
     }
-    Normalise(samples, 0.8f);
+    Normalise(samples, 0.95f); // played at a tenth of full volume under the music: make the most of it
     return samples;
 }
 

@@ -1,6 +1,7 @@
 // audio_test.cpp: the platform's sounds and music streams on OpenAL's null output: loading, one voice per sound,
 // streaming with loops and the stop at the end, and calls without a device.
 #include "platform/audio.h"
+#include "support/null_audio_output.h"
 #include "support/wav_file.h"
 
 #include <algorithm>
