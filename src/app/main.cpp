@@ -16,6 +16,7 @@
 #include "systems/movement_system.h"
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_collision_builder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +78,7 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
         auto& tilemap = world.Registry().emplace<TilemapComponent>(mapEntity);
         tilemap.map = map;
         tilemap.mapPath = map->Meta().mapPath;
+        RebuildTilemapCollision(world, mapEntity);
     }
     catch (const std::exception& error)
     {
