@@ -55,13 +55,13 @@ Font FailToLoad(const char* fileName, const char* reason)
     return {};
 }
 
+// Without a count the list cannot be read safely, so it stands for printable ASCII, as a null list does.
 std::vector<int> RequestedCodepoints(const int* codepoints, int count)
 {
-    const int total = count > 0 ? count : kAsciiCount;
-    std::vector<int> result(static_cast<std::size_t>(total));
-    for (int i = 0; i < total; ++i)
-        result[static_cast<std::size_t>(i)] = codepoints != nullptr ? codepoints[i] : kAsciiFirst + i;
-    return result;
+    if (codepoints != nullptr && count > 0) return {codepoints, codepoints + count};
+    std::vector<int> ascii(static_cast<std::size_t>(count > 0 ? count : kAsciiCount));
+    for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = kAsciiFirst + static_cast<int>(i);
+    return ascii;
 }
 
 // Glyphs are scaled so that ascent plus descent spans fontSize pixels, which SDL_ttf's point size does not promise.
