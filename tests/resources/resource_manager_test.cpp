@@ -98,15 +98,14 @@ TEST_F(ResourceManagerTest, FallbackTextureIsTheShippedChecker)
 TEST_F(ResourceManagerTest, LoadsATextureOnceUnderItsId)
 {
     const std::string red = WriteImage("red.png", 3, 5, RED);
-    const std::string blue = WriteImage("blue.png", 7, 2, BLUE);
     Texture& first = manager.LoadTexture("hero", red);
     EXPECT_EQ(first.width, 3);
     EXPECT_EQ(first.height, 5);
 
-    fs::remove(red);
-    Texture& again = manager.LoadTexture("hero", blue); // cached: the new path is ignored, no file is read
-    EXPECT_EQ(&again, &first);
-    EXPECT_EQ(again.width, 3);
+    // Cached: the new path is ignored and no file is read, so even a path that does not exist succeeds.
+    Texture* again = nullptr;
+    EXPECT_NO_THROW(again = &manager.LoadTexture("hero", (scratch / "absent.png").string()));
+    EXPECT_EQ(again, &first);
     EXPECT_EQ(manager.GetTexture("hero"), &first);
     EXPECT_EQ(&manager.RequireTexture("hero"), &first);
     EXPECT_TRUE(manager.HasTexture("hero"));

@@ -119,7 +119,8 @@ TEST_F(InputSystemTest, DashFlagsFollowTheKeyOverFrames)
     EXPECT_EQ(dash(), std::tuple(false, false, true)) << "frame it goes up";
 }
 
-// An unmapped key may reach the event table as code 0; an unbound action must still never fire.
+// KEY_NULL marks an unbound action: it never fires, even with an event for code 0 in the queue, and it leaves
+// the other bindings working.
 TEST_F(InputSystemTest, UnboundKeyNeverReadsAsHeld)
 {
     InputBindingsComponent bindings;
