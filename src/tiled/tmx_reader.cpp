@@ -761,7 +761,10 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
             if (tiles.size() == cells) Fail(source.path, body, "more <tile> elements than cells");
             tiles.push_back(DecodeGid(GidAttribute(tile, "gid")));
         }
-        tiles.resize(cells); // cells the file leaves out are empty
+        // The editor writes every cell; accepting fewer would let a tiny file claim a huge empty layer.
+        if (tiles.size() != cells)
+            Fail(source.path, body,
+                 "holds " + std::to_string(tiles.size()) + " <tile> elements, expected " + std::to_string(cells));
         return tiles;
     }
     TileEncoding decodeAs = TileEncoding::Csv;
