@@ -1,8 +1,10 @@
-// corpus_test.cpp: every example map of the Tiled editor in ../shared/corpus loads through the importer with the
-// layer, tileset, tile and object counts its README lists.
+// corpus_test.cpp: every example map of the Tiled editor in ../shared/corpus loads, through the importer and
+// through the game's --map option, with the layer, tileset, tile and object counts its README lists.
+#include "app/game_runner.h"
 #include "headless_window.h"
 #include "tiled/importer.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -49,9 +51,11 @@ void Count(const std::vector<tiled::LayerData>& layers, CorpusMap& counted)
     }
 }
 
+const std::filesystem::path kCorpusFolder = std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples";
+
 TEST(TiledCorpus, EveryExampleMapLoadsWithItsCounts)
 {
-    const std::filesystem::path corpus = std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples";
+    const std::filesystem::path& corpus = kCorpusFolder;
     if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no Tiled example corpus at " << corpus << " (../shared)";
     const tiled::Importer importer(ResourceManager::Instance());
     for (const CorpusMap& expected : kCorpus)
@@ -67,5 +71,43 @@ TEST(TiledCorpus, EveryExampleMapLoadsWithItsCounts)
         EXPECT_EQ(counted.objects, expected.objects) << expected.path;
     }
 }
+
+class TiledCorpusInGame : public ::testing::TestWithParam<CorpusMap>
+{
+};
+
+// One run of the game per map: it loads the map given with --map and dumps what it loaded.
+TEST_P(TiledCorpusInGame, DumpsTheCountsOfTheMapItLoaded)
+{
+    const CorpusMap& expected = GetParam();
+    if (!std::filesystem::exists(kCorpusFolder))
+        GTEST_SKIP() << "no Tiled example corpus at " << kCorpusFolder << " (../shared)";
+    const std::filesystem::path scratch = game_test::MakeScratchDir("tiled_corpus");
+    const std::filesystem::path dump = scratch / "state.json";
+    const game_test::GameRun run =
+        game_test::RunGame({"--headless", "--frames", "1", "--map", (kCorpusFolder / expected.path).string(),
+                            "--dump-state", dump.string()},
+                           scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Error loading TMX map"), std::string::npos) << run.output;
+    const nlohmann::json map = game_test::ReadJson(dump)["map"];
+    std::filesystem::remove_all(scratch);
+    ASSERT_TRUE(map.is_object()) << expected.path;
+    EXPECT_EQ(map["tilesets"], expected.tilesets);
+    EXPECT_EQ(map["layers"], expected.topLayers);
+    EXPECT_EQ(map["layersTotal"], expected.totalLayers);
+    EXPECT_EQ(map["tiles"], expected.tiles);
+    EXPECT_EQ(map["objects"], expected.objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleMaps, TiledCorpusInGame, ::testing::ValuesIn(kCorpus),
+                         [](const ::testing::TestParamInfo<CorpusMap>& info) {
+                             std::string name = std::filesystem::path(info.param.path).replace_extension().string();
+                             for (char& c : name)
+                             {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 } // namespace
