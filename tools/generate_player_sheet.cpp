@@ -4,7 +4,7 @@
 //
 // The hooded wanderer is drawn in 32 x 30 pixel frames; the game shows a frame at 320 x 300 world pixels, ten
 // world pixels per texel, so every texel is a crisp 5 x 5 block at the camera's zoom of 0.5. The feet stand on
-// texel row 27, where the player's collider sits (121 world pixels below the sprite's centre). One row per tag:
+// texel row 26, where the player's collider sits (121 world pixels below the sprite's centre). One row per tag:
 // Idle (breathing), WalkDown, WalkUp and WalkSide (facing right; the game mirrors it for left).
 #include "platform/types.h"
 
@@ -249,13 +249,16 @@ void DrawSide(Canvas& frame, const Pose& pose)
 
 Canvas DrawFrame(const Pose& pose, View view)
 {
-    Canvas frame(kFrameWidth, kFrameHeight);
+    Canvas figure(kFrameWidth, kFrameHeight);
     if (view == View::Side)
-        DrawSide(frame, pose);
+        DrawSide(figure, pose);
     else
-        DrawFrontOrBack(frame, pose, view);
+        DrawFrontOrBack(figure, pose, view);
+    // The poses stand on row 27; raised by one texel, a foot planted forward keeps its outline inside the frame.
+    Canvas frame(kFrameWidth, kFrameHeight);
+    frame.Blit(figure, 0, -1);
     frame.Outline();
-    frame.GroundShadow(16, 28, 7.0f, 1.6f);
+    frame.GroundShadow(16, 27, 7.0f, 1.2f);
     return frame;
 }
 
