@@ -306,7 +306,7 @@ std::vector<Pose> WalkPoses(View view)
     return poses;
 }
 
-struct TagSpec
+struct TagPlan
 {
     const char* name;
     std::vector<Pose> poses;
@@ -380,7 +380,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const std::vector<TagSpec> tags = {
+    const std::vector<TagPlan> tags = {
         {"Idle", IdlePoses(), View::Front, 130},
         {"WalkDown", WalkPoses(View::Front), View::Front, 100},
         {"WalkUp", WalkPoses(View::Back), View::Back, 100},
@@ -388,7 +388,7 @@ int main(int argc, char** argv)
     };
 
     std::size_t columns = 0;
-    for (const TagSpec& tag : tags) columns = std::max(columns, tag.poses.size());
+    for (const TagPlan& tag : tags) columns = std::max(columns, tag.poses.size());
     Canvas sheet(static_cast<int>(columns) * kFrameWidth, static_cast<int>(tags.size()) * kFrameHeight);
 
     nlohmann::ordered_json frames = nlohmann::ordered_json::array();
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
     int frameNumber = 0;
     for (std::size_t row = 0; row < tags.size(); ++row)
     {
-        const TagSpec& tag = tags[row];
+        const TagPlan& tag = tags[row];
         const int first = frameNumber;
         for (std::size_t col = 0; col < tag.poses.size(); ++col, ++frameNumber)
         {
