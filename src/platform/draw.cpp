@@ -1,0 +1,261 @@
+// draw.cpp: clearing, textured quads and shapes on the SDL renderer, with the active 2D camera applied on the CPU.
+// Rectangles become single SDL copies or fills; only true non-rectangles (circles, ellipses, thick or rotated
+// lines, rotated fills) go through SDL_RenderGeometry, which the software renderer neither batches nor rounds.
+#include "platform/core.h"
+#include "platform/sdl_context.h"
+
+#include <SDL.h>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+using namespace platform_detail;
+
+namespace
+{
+
+constexpr int kCircleSegments = 36; // 10 degrees each
+constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
+
+float CameraZoom(const CameraState& camera)
+{
+    return camera.active ? camera.camera.zoom : 1.0f;
+}
+
+float CameraRotation(const CameraState& camera)
+{
+    return camera.active ? camera.camera.rotation : 0.0f;
+}
+
+bool IsWholeTurn(float degrees)
+{
+    return std::fmod(degrees, 360.0f) == 0.0f;
+}
+
+// Whole-pixel edges: both edges of a span round on their own, so neighbouring tiles share an edge exactly.
+SDL_FRect SnapToPixels(float left, float top, float width, float height)
+{
+    const float x0 = std::round(left);
+    const float y0 = std::round(top);
+    return {x0, y0, std::round(left + width) - x0, std::round(top + height) - y0};
+}
+
+bool IsOffScreen(const Context& context, const SDL_FRect& rect)
+{
+    return rect.w <= 0.0f || rect.h <= 0.0f || rect.x + rect.w <= 0.0f || rect.y + rect.h <= 0.0f ||
+           rect.x >= static_cast<float>(context.width) || rect.y >= static_cast<float>(context.height);
+}
+
+// A circle of `radius` around `centre` that holds the whole shape; used to skip rotated shapes off screen.
+bool IsCircleOffScreen(const Context& context, Vector2 centre, float radius)
+{
+    return centre.x + radius < 0.0f || centre.y + radius < 0.0f ||
+           centre.x - radius > static_cast<float>(context.width) ||
+           centre.y - radius > static_cast<float>(context.height);
+}
+
+SDL_Vertex MakeVertex(Vector2 point, Color color)
+{
+    return {{point.x, point.y}, {color.r, color.g, color.b, color.a}, {}};
+}
+
+void SetDrawColor(const Context& context, Color color)
+{
+    SDL_SetRenderDrawColor(context.renderer, color.r, color.g, color.b, color.a);
+}
+
+// Two triangles through four screen corners given in order around the quad.
+void FillQuad(const Context& context, const std::array<Vector2, 4>& corners, Color color)
+{
+    const std::array<SDL_Vertex, 4> vertices{MakeVertex(corners[0], color), MakeVertex(corners[1], color),
+                                             MakeVertex(corners[2], color), MakeVertex(corners[3], color)};
+    static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), 4, kIndices.data(), 6);
+}
+
+struct SourceRegion
+{
+    SDL_Rect rect{};
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+};
+
+// A negative source width or height mirrors that axis in place: the region stays [x, x + |w|] x [y, y + |h|].
+SourceRegion ToSourceRegion(Rectangle source)
+{
+    int flip = SDL_FLIP_NONE;
+    if (source.width < 0.0f) flip |= SDL_FLIP_HORIZONTAL;
+    if (source.height < 0.0f) flip |= SDL_FLIP_VERTICAL;
+    const SDL_Rect rect{static_cast<int>(std::floor(source.x)), static_cast<int>(std::floor(source.y)),
+                        static_cast<int>(std::lround(std::fabs(source.width))),
+                        static_cast<int>(std::lround(std::fabs(source.height)))};
+    return {rect, static_cast<SDL_RendererFlip>(flip)};
+}
+
+void ApplyTint(SDL_Texture* texture, Color tint)
+{
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+}
+
+} // namespace
+
+void ClearBackground(Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    SetDrawColor(context, color);
+    SDL_RenderClear(context.renderer);
+}
+
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
+{
+    const Context& context = GetContext();
+    SDL_Texture* sdlTexture = FindTexture(texture.id);
+    if (sdlTexture == nullptr) return;
+    const CameraState& camera = context.camera;
+    const float zoom = CameraZoom(camera);
+    const float angle = rotation + CameraRotation(camera);
+    const Vector2 pivot = ToScreen(camera, {dest.x, dest.y});
+    const float width = std::fabs(dest.width) * zoom;
+    const float height = std::fabs(dest.height) * zoom;
+    const SDL_FPoint centre{origin.x * zoom, origin.y * zoom};
+    const SourceRegion region = ToSourceRegion(source);
+
+    if (IsWholeTurn(angle))
+    {
+        const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
+        if (IsOffScreen(context, target)) return;
+        ApplyTint(sdlTexture, tint);
+        SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, 0.0, nullptr, region.flip);
+        return;
+    }
+    const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
+    const float reachY = std::fmax(std::fabs(centre.y), std::fabs(height - centre.y));
+    if (width <= 0.0f || height <= 0.0f || IsCircleOffScreen(context, pivot, std::hypot(reachX, reachY))) return;
+    const SDL_FRect target{pivot.x - centre.x, pivot.y - centre.y, width, height};
+    ApplyTint(sdlTexture, tint);
+    SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, angle, &centre, region.flip);
+}
+
+void DrawTexture(Texture2D texture, int posX, int posY, Color tint)
+{
+    const auto width = static_cast<float>(texture.width);
+    const auto height = static_cast<float>(texture.height);
+    DrawTexturePro(texture, {0.0f, 0.0f, width, height},
+                   {static_cast<float>(posX), static_cast<float>(posY), width, height}, {}, 0.0f, tint);
+}
+
+void DrawRectangleRec(Rectangle rec, Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    if ((rec.width < 0.0f) != (rec.height < 0.0f)) return; // one negative side faces away and is culled
+    const Rectangle area{std::fmin(rec.x, rec.x + rec.width), std::fmin(rec.y, rec.y + rec.height),
+                         std::fabs(rec.width), std::fabs(rec.height)};
+    const CameraState& camera = context.camera;
+    if (IsWholeTurn(CameraRotation(camera)))
+    {
+        const Vector2 topLeft = ToScreen(camera, {area.x, area.y});
+        const float zoom = CameraZoom(camera);
+        const SDL_FRect target = SnapToPixels(topLeft.x, topLeft.y, area.width * zoom, area.height * zoom);
+        if (IsOffScreen(context, target)) return;
+        SetDrawColor(context, color);
+        SDL_RenderFillRectF(context.renderer, &target);
+        return;
+    }
+    const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),
+                                         ToScreen(camera, {area.x + area.width, area.y}),
+                                         ToScreen(camera, {area.x + area.width, area.y + area.height}),
+                                         ToScreen(camera, {area.x, area.y + area.height})};
+    FillQuad(context, corners, color);
+}
+
+void DrawRectangle(int posX, int posY, int width, int height, Color color)
+{
+    DrawRectangleRec(
+        {static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width), static_cast<float>(height)},
+        color);
+}
+
+// The border lies inside the rectangle; a border thicker than the rectangle shrinks to half its smaller side.
+void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color)
+{
+    float thick = lineThick;
+    if (thick > rec.width || thick > rec.height) thick = rec.width >= rec.height ? rec.height / 2.0f : rec.width / 2.0f;
+    DrawRectangleRec({rec.x, rec.y, rec.width, thick}, color);
+    DrawRectangleRec({rec.x, rec.y + rec.height - thick, rec.width, thick}, color);
+    DrawRectangleRec({rec.x, rec.y + thick, thick, rec.height - 2.0f * thick}, color);
+    DrawRectangleRec({rec.x + rec.width - thick, rec.y + thick, thick, rec.height - 2.0f * thick}, color);
+}
+
+// Thin lines stay one screen pixel wide at any zoom; only their end points follow the camera.
+void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    const Vector2 start = ToScreen(context.camera, startPos);
+    const Vector2 end = ToScreen(context.camera, endPos);
+    SetDrawColor(context, color);
+    SDL_RenderDrawLineF(context.renderer, start.x, start.y, end.x, end.y);
+}
+
+// A quad `thick` wide centred on the segment, with flat ends at the end points.
+void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    const Vector2 along = endPos - startPos;
+    const float length = std::hypot(along.x, along.y);
+    if (length <= 0.0f || thick <= 0.0f) return;
+    const Vector2 side = Vector2{-along.y, along.x} * (thick / 2.0f / length);
+    const CameraState& camera = context.camera;
+    const std::array<Vector2, 4> corners{ToScreen(camera, startPos + side), ToScreen(camera, endPos + side),
+                                         ToScreen(camera, endPos - side), ToScreen(camera, startPos - side)};
+    FillQuad(context, corners, color);
+}
+
+void DrawCircleV(Vector2 center, float radius, Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    const float worldRadius = radius > 0.0f ? radius : 0.1f;
+    const Vector2 screenCentre = ToScreen(context.camera, center);
+    const float screenRadius = worldRadius * std::fabs(CameraZoom(context.camera));
+    if (IsCircleOffScreen(context, screenCentre, screenRadius)) return;
+
+    std::array<SDL_Vertex, kCircleSegments + 1> vertices{};
+    vertices[0] = MakeVertex(screenCentre, color);
+    for (int i = 0; i < kCircleSegments; ++i)
+    {
+        const float angle = static_cast<float>(i) * 10.0f * kRadiansPerDegree;
+        const Vector2 rim{screenCentre.x + screenRadius * std::cos(angle),
+                          screenCentre.y + screenRadius * std::sin(angle)};
+        vertices[static_cast<std::size_t>(i + 1)] = MakeVertex(rim, color);
+    }
+    std::array<int, kCircleSegments * 3> indices{};
+    for (int i = 0; i < kCircleSegments; ++i)
+    {
+        indices[static_cast<std::size_t>(i * 3)] = 0;
+        indices[static_cast<std::size_t>(i * 3 + 1)] = i + 1;
+        indices[static_cast<std::size_t>(i * 3 + 2)] = (i + 1) % kCircleSegments + 1;
+    }
+    SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color)
+{
+    const Context& context = GetContext();
+    if (context.renderer == nullptr) return;
+    std::array<SDL_FPoint, kCircleSegments + 1> points{};
+    for (int i = 0; i <= kCircleSegments; ++i)
+    {
+        const float angle = static_cast<float>(i) * 10.0f * kRadiansPerDegree;
+        const Vector2 world{static_cast<float>(centerX) + radiusH * std::cos(angle),
+                            static_cast<float>(centerY) + radiusV * std::sin(angle)};
+        const Vector2 screen = ToScreen(context.camera, world);
+        points[static_cast<std::size_t>(i)] = {screen.x, screen.y};
+    }
+    SetDrawColor(context, color);
+    SDL_RenderDrawLinesF(context.renderer, points.data(), static_cast<int>(points.size()));
+}

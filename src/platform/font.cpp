@@ -1,0 +1,239 @@
+// font.cpp: loading a TrueType font's chosen code points into one atlas texture (SDL2_ttf), and unloading it.
+// The glyphs are laid out in rows; text.cpp draws and measures with the result.
+#include "platform/core.h"
+#include "platform/sdl_context.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace platform_detail;
+
+namespace
+{
+
+constexpr int kMaxFontSize = 1024;
+constexpr int kMaxGlyphs = 65536;
+constexpr int kMaxAtlasSide = 8192;
+constexpr int kGlyphPadding = 1; // transparent border around each glyph, drawn with it
+constexpr int kAsciiFirst = 32;
+constexpr int kAsciiCount = 95;
+
+struct TtfFontCloser
+{
+    void operator()(TTF_Font* font) const
+    {
+        TTF_CloseFont(font);
+    }
+};
+using TtfFontPtr = std::unique_ptr<TTF_Font, TtfFontCloser>;
+
+struct SurfaceFreer
+{
+    void operator()(SDL_Surface* surface) const
+    {
+        SDL_FreeSurface(surface);
+    }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFreer>;
+
+// One rasterised glyph before packing: its cropped RGBA pixels (none for blanks) and its metrics.
+struct RasterGlyph
+{
+    GlyphInfo info{};
+    SurfacePtr pixels;
+};
+
+// Reports why a font could not be loaded and gives the empty font, which text drawing replaces by the default one.
+Font FailToLoad(const char* fileName, const char* reason)
+{
+    std::fprintf(stderr, "WARNING: FONT: %s: %s\n", fileName, reason);
+    return {};
+}
+
+std::vector<int> RequestedCodepoints(const int* codepoints, int count)
+{
+    const int total = count > 0 ? count : kAsciiCount;
+    std::vector<int> result(static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i)
+        result[static_cast<std::size_t>(i)] = codepoints != nullptr ? codepoints[i] : kAsciiFirst + i;
+    return result;
+}
+
+// Glyphs are scaled so that ascent plus descent spans fontSize pixels, which SDL_ttf's point size does not promise.
+TtfFontPtr OpenSized(const char* fileName, int fontSize)
+{
+    TtfFontPtr font(TTF_OpenFont(fileName, fontSize));
+    if (font == nullptr) return nullptr;
+    const int height = TTF_FontAscent(font.get()) - TTF_FontDescent(font.get());
+    if (height <= 0 || height == fontSize) return font;
+    const long scaled = std::lround(static_cast<double>(fontSize) * fontSize / height);
+    TTF_SetFontSize(font.get(), static_cast<int>(std::max(1L, scaled)));
+    return font;
+}
+
+// The smallest rectangle holding every pixel with any coverage; empty when the glyph has no ink.
+SDL_Rect InkBounds(const SDL_Surface* surface)
+{
+    int left = surface->w, top = surface->h, right = -1, bottom = -1;
+    for (int y = 0; y < surface->h; ++y)
+    {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+        {
+            if ((row[x] & surface->format->Amask) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+// A code point the font lacks keeps its place but has no ink and no advance, so it shows as nothing.
+RasterGlyph RasteriseGlyph(TTF_Font* font, int codepoint)
+{
+    RasterGlyph glyph;
+    glyph.info.value = codepoint;
+    const auto character = static_cast<Uint32>(codepoint);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    if (codepoint < 0 || TTF_GlyphIsProvided32(font, character) == 0) return glyph;
+    if (TTF_GlyphMetrics32(font, character, &minX, &maxX, &minY, &maxY, &advance) != 0) return glyph;
+    glyph.info.advanceX = advance;
+    if (codepoint == ' ' || codepoint == '\t') return glyph;
+
+    const SurfacePtr rendered(TTF_RenderGlyph32_Blended(font, character, SDL_Color{255, 255, 255, 255}));
+    if (rendered == nullptr) return glyph;
+    const SurfacePtr converted(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    if (converted == nullptr) return glyph;
+    const SDL_Rect ink = InkBounds(converted.get());
+    if (ink.w == 0) return glyph;
+    glyph.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (glyph.pixels == nullptr) return glyph;
+    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(converted.get(), &ink, glyph.pixels.get(), nullptr);
+    // The rendered surface starts at the pen position (or at the glyph's overhang left of it) and the line top.
+    glyph.info.offsetX = ink.x + std::min(0, minX);
+    glyph.info.offsetY = ink.y;
+    return glyph;
+}
+
+struct AtlasLayout
+{
+    int width = 0;
+    int height = 0;
+    std::vector<Rectangle> recs;
+};
+
+// Rows of glyphs, each with its padding on every side; the atlas grows in height until everything fits.
+AtlasLayout LayOutAtlas(const std::vector<RasterGlyph>& glyphs, int rowHeight)
+{
+    long area = 0;
+    for (const RasterGlyph& glyph : glyphs)
+        if (glyph.pixels != nullptr)
+            area += static_cast<long>(glyph.pixels->w + 2 * kGlyphPadding) * (rowHeight + 2 * kGlyphPadding);
+    int side = 64;
+    while (side < kMaxAtlasSide && static_cast<long>(side) * side < area * 5 / 4) side *= 2;
+
+    AtlasLayout layout{side, 0, {}};
+    int x = 0, y = 0, lineHeight = 0;
+    for (const RasterGlyph& glyph : glyphs)
+    {
+        if (glyph.pixels == nullptr)
+        {
+            layout.recs.push_back({});
+            continue;
+        }
+        const int cellWidth = glyph.pixels->w + 2 * kGlyphPadding;
+        const int cellHeight = glyph.pixels->h + 2 * kGlyphPadding;
+        if (cellWidth > side) return {};
+        if (x + cellWidth > side)
+        {
+            x = 0;
+            y += lineHeight;
+            lineHeight = 0;
+        }
+        layout.recs.push_back({static_cast<float>(x + kGlyphPadding), static_cast<float>(y + kGlyphPadding),
+                               static_cast<float>(glyph.pixels->w), static_cast<float>(glyph.pixels->h)});
+        x += cellWidth;
+        lineHeight = std::max(lineHeight, cellHeight);
+    }
+    layout.height = y + lineHeight;
+    if (layout.height > kMaxAtlasSide) return {};
+    layout.height = std::max(layout.height, 1);
+    return layout;
+}
+
+Texture2D BuildAtlasTexture(const std::vector<RasterGlyph>& glyphs, const AtlasLayout& layout)
+{
+    const SurfacePtr atlas(SDL_CreateRGBSurfaceWithFormat(0, layout.width, layout.height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (atlas == nullptr) return {};
+    SDL_FillRect(atlas.get(), nullptr, SDL_MapRGBA(atlas->format, 255, 255, 255, 0));
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+    {
+        if (glyphs[i].pixels == nullptr) continue;
+        SDL_Rect target{static_cast<int>(layout.recs[i].x), static_cast<int>(layout.recs[i].y), 0, 0};
+        SDL_SetSurfaceBlendMode(glyphs[i].pixels.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(glyphs[i].pixels.get(), nullptr, atlas.get(), &target);
+    }
+    const Image image{atlas->pixels, atlas->w, atlas->h, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    return LoadTextureFromImage(image);
+}
+
+Font PackFont(std::vector<RasterGlyph>& glyphs, int fontSize)
+{
+    const AtlasLayout layout = LayOutAtlas(glyphs, fontSize);
+    if (layout.width == 0) return {};
+    const Texture2D texture = BuildAtlasTexture(glyphs, layout);
+    if (texture.id == 0) return {};
+    Font font{fontSize, static_cast<int>(glyphs.size()), kGlyphPadding,
+              texture,  new Rectangle[glyphs.size()],    new GlyphInfo[glyphs.size()]};
+    std::copy(layout.recs.begin(), layout.recs.end(), font.recs);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) font.glyphs[i] = glyphs[i].info;
+    return font;
+}
+
+bool EnsureTtf()
+{
+    return TTF_WasInit() > 0 || TTF_Init() == 0;
+}
+
+} // namespace
+
+Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int codepointCount)
+{
+    if (fileName == nullptr) return {};
+    if (!IsWindowReady()) return FailToLoad(fileName, "cannot load a font before InitWindow");
+    if (fontSize <= 0 || fontSize > kMaxFontSize) return FailToLoad(fileName, "font size out of range");
+    if (codepointCount > kMaxGlyphs) return FailToLoad(fileName, "too many code points");
+    if (!EnsureTtf()) return FailToLoad(fileName, TTF_GetError());
+    const TtfFontPtr ttf = OpenSized(fileName, fontSize);
+    if (ttf == nullptr) return FailToLoad(fileName, TTF_GetError());
+
+    std::vector<RasterGlyph> glyphs;
+    for (const int codepoint : RequestedCodepoints(codepoints, codepointCount))
+        glyphs.push_back(RasteriseGlyph(ttf.get(), codepoint));
+    const Font font = PackFont(glyphs, fontSize);
+    if (font.texture.id == 0) return FailToLoad(fileName, "the glyphs do not fit in one atlas texture");
+    return font;
+}
+
+void UnloadFont(Font font)
+{
+    if (IsDefaultFont(font)) return; // the compiled-in font lives until CloseWindow
+    UnloadTexture(font.texture);
+    delete[] font.recs;
+    delete[] font.glyphs;
+}
+
+bool IsFontReady(Font font)
+{
+    return font.texture.id != 0 && font.glyphs != nullptr && font.recs != nullptr;
+}

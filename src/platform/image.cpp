@@ -1,0 +1,123 @@
+// image.cpp: CPU-side RGBA8 images: loading and decoding files, filling, reading and writing pixels, PNG export.
+// Uploading an image to the renderer is texture.cpp's job.
+#include "platform/core.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// Larger images are refused rather than allocated: no real asset comes close.
+constexpr int kMaxImageSide = 16384;
+
+bool IsSaneSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
+}
+
+Image AllocateImage(int width, int height)
+{
+    if (!IsSaneSize(width, height)) return {};
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u;
+    void* data = std::malloc(bytes);
+    if (data == nullptr) return {};
+    return {data, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+}
+
+Image CopySurfacePixels(SDL_Surface* rgba)
+{
+    Image image = AllocateImage(rgba->w, rgba->h);
+    if (image.data == nullptr) return image;
+    const std::size_t rowBytes = static_cast<std::size_t>(rgba->w) * 4u;
+    for (int y = 0; y < rgba->h; ++y)
+    {
+        const auto* source =
+            static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+        std::memcpy(static_cast<unsigned char*>(image.data) + static_cast<std::size_t>(y) * rowBytes, source, rowBytes);
+    }
+    return image;
+}
+
+bool ContainsPixel(const Image& image, int x, int y)
+{
+    return image.data != nullptr && x >= 0 && y >= 0 && x < image.width && y < image.height;
+}
+
+unsigned char* PixelAt(const Image& image, int x, int y)
+{
+    return static_cast<unsigned char*>(image.data) + (static_cast<std::size_t>(y) * image.width + x) * 4u;
+}
+
+} // namespace
+
+Image LoadImage(const char* fileName)
+{
+    if (fileName == nullptr) return {};
+    SDL_Surface* decoded = IMG_Load(fileName);
+    if (decoded == nullptr)
+    {
+        std::fprintf(stderr, "WARNING: IMAGE: failed to load %s: %s\n", fileName, IMG_GetError());
+        return {};
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (rgba == nullptr) return {};
+    Image image = CopySurfacePixels(rgba);
+    SDL_FreeSurface(rgba);
+    if (image.data == nullptr) std::fprintf(stderr, "WARNING: IMAGE: %s is too large\n", fileName);
+    return image;
+}
+
+Image GenImageColor(int width, int height, Color color)
+{
+    Image image = AllocateImage(width, height);
+    if (image.data == nullptr) return image;
+    auto* pixels = static_cast<unsigned char*>(image.data);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        pixels[i * 4] = color.r;
+        pixels[i * 4 + 1] = color.g;
+        pixels[i * 4 + 2] = color.b;
+        pixels[i * 4 + 3] = color.a;
+    }
+    return image;
+}
+
+void UnloadImage(Image image)
+{
+    std::free(image.data);
+}
+
+Color GetImageColor(Image image, int x, int y)
+{
+    if (!ContainsPixel(image, x, y)) return {};
+    const unsigned char* pixel = PixelAt(image, x, y);
+    return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+void ImageDrawPixel(Image* image, int x, int y, Color color)
+{
+    if (image == nullptr || !ContainsPixel(*image, x, y)) return;
+    unsigned char* pixel = PixelAt(*image, x, y);
+    pixel[0] = color.r;
+    pixel[1] = color.g;
+    pixel[2] = color.b;
+    pixel[3] = color.a;
+}
+
+bool ExportImage(Image image, const char* fileName)
+{
+    if (fileName == nullptr || image.data == nullptr || !IsSaneSize(image.width, image.height)) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.data, image.width, image.height, 32,
+                                                              image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return false;
+    const bool saved = IMG_SavePNG(surface, fileName) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved) std::fprintf(stderr, "WARNING: IMAGE: failed to write %s: %s\n", fileName, IMG_GetError());
+    return saved;
+}

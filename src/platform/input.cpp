@@ -1,0 +1,287 @@
+// input.cpp: the keyboard and mouse state table, fed by SDL events and by scripted events, read by the game.
+// The table changes only in PollInputEvents (called at the end of EndDrawing), so all queries in a frame agree.
+#include "platform/core.h"
+#include "platform/sdl_context.h"
+
+#include <SDL.h>
+#include <cmath>
+
+using namespace platform_detail;
+
+namespace
+{
+
+bool IsKeyInRange(int key)
+{
+    return key > 0 && key < kKeyCount;
+}
+
+bool IsButtonInRange(int button)
+{
+    return button >= 0 && button < kMouseButtonCount;
+}
+
+// Key codes name physical positions on a US layout, so they come from scancodes, not from the keyboard layout.
+int KeyFromScancode(SDL_Scancode scancode)
+{
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return KEY_A + (scancode - SDL_SCANCODE_A);
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return KEY_ONE + (scancode - SDL_SCANCODE_1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return KEY_F1 + (scancode - SDL_SCANCODE_F1);
+    switch (scancode)
+    {
+    case SDL_SCANCODE_0:
+        return KEY_ZERO;
+    case SDL_SCANCODE_SPACE:
+        return KEY_SPACE;
+    case SDL_SCANCODE_APOSTROPHE:
+        return KEY_APOSTROPHE;
+    case SDL_SCANCODE_COMMA:
+        return KEY_COMMA;
+    case SDL_SCANCODE_MINUS:
+        return KEY_MINUS;
+    case SDL_SCANCODE_PERIOD:
+        return KEY_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return KEY_SLASH;
+    case SDL_SCANCODE_SEMICOLON:
+        return KEY_SEMICOLON;
+    case SDL_SCANCODE_EQUALS:
+        return KEY_EQUAL;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return KEY_LEFT_BRACKET;
+    case SDL_SCANCODE_BACKSLASH:
+        return KEY_BACKSLASH;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return KEY_RIGHT_BRACKET;
+    case SDL_SCANCODE_GRAVE:
+        return KEY_GRAVE;
+    case SDL_SCANCODE_ESCAPE:
+        return KEY_ESCAPE;
+    case SDL_SCANCODE_RETURN:
+        return KEY_ENTER;
+    case SDL_SCANCODE_TAB:
+        return KEY_TAB;
+    case SDL_SCANCODE_BACKSPACE:
+        return KEY_BACKSPACE;
+    case SDL_SCANCODE_INSERT:
+        return KEY_INSERT;
+    case SDL_SCANCODE_DELETE:
+        return KEY_DELETE;
+    case SDL_SCANCODE_RIGHT:
+        return KEY_RIGHT;
+    case SDL_SCANCODE_LEFT:
+        return KEY_LEFT;
+    case SDL_SCANCODE_DOWN:
+        return KEY_DOWN;
+    case SDL_SCANCODE_UP:
+        return KEY_UP;
+    case SDL_SCANCODE_PAGEUP:
+        return KEY_PAGE_UP;
+    case SDL_SCANCODE_PAGEDOWN:
+        return KEY_PAGE_DOWN;
+    case SDL_SCANCODE_HOME:
+        return KEY_HOME;
+    case SDL_SCANCODE_END:
+        return KEY_END;
+    case SDL_SCANCODE_LSHIFT:
+        return KEY_LEFT_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+        return KEY_LEFT_CONTROL;
+    case SDL_SCANCODE_LALT:
+        return KEY_LEFT_ALT;
+    case SDL_SCANCODE_LGUI:
+        return KEY_LEFT_SUPER;
+    case SDL_SCANCODE_RSHIFT:
+        return KEY_RIGHT_SHIFT;
+    case SDL_SCANCODE_RCTRL:
+        return KEY_RIGHT_CONTROL;
+    case SDL_SCANCODE_RALT:
+        return KEY_RIGHT_ALT;
+    case SDL_SCANCODE_RGUI:
+        return KEY_RIGHT_SUPER;
+    default:
+        return KEY_NULL;
+    }
+}
+
+// SDL numbers the buttons 1 left, 2 middle, 3 right; the game's numbering is 0 left, 1 right, 2 middle.
+int ButtonFromSdl(Uint8 button)
+{
+    switch (button)
+    {
+    case SDL_BUTTON_LEFT:
+        return MOUSE_BUTTON_LEFT;
+    case SDL_BUTTON_RIGHT:
+        return MOUSE_BUTTON_RIGHT;
+    case SDL_BUTTON_MIDDLE:
+        return MOUSE_BUTTON_MIDDLE;
+    default:
+        return -1;
+    }
+}
+
+void SetKey(InputState& input, int key, bool down)
+{
+    if (IsKeyInRange(key)) input.keys[static_cast<std::size_t>(key)] = down;
+}
+
+void SetButton(InputState& input, int button, bool down)
+{
+    if (IsButtonInRange(button)) input.buttons[static_cast<std::size_t>(button)] = down;
+}
+
+// Every wheel event of a poll overwrites the last one, as the game's input model expects.
+void SetWheel(InputState& input, float x, float y)
+{
+    input.wheel = std::fabs(x) > std::fabs(y) ? x : y;
+}
+
+void ApplyQueued(InputState& input, const QueuedInput& event)
+{
+    switch (event.kind)
+    {
+    case QueuedInput::Kind::Key:
+        SetKey(input, event.code, event.down);
+        break;
+    case QueuedInput::Kind::MouseButton:
+        SetButton(input, event.code, event.down);
+        break;
+    case QueuedInput::Kind::MouseMove:
+        input.mouse = event.value;
+        break;
+    case QueuedInput::Kind::MouseWheel:
+        SetWheel(input, 0.0f, event.value.y);
+        break;
+    }
+}
+
+void ApplySdlEvent(InputState& input, const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        input.closeRequested = true;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (event.key.repeat != 0) break; // auto-repeat never counts as a new press
+        SetKey(input, KeyFromScancode(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        SetButton(input, ButtonFromSdl(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEMOTION:
+        input.mouse = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        break;
+    case SDL_MOUSEWHEEL:
+        SetWheel(input, event.wheel.preciseX, event.wheel.preciseY);
+        break;
+    default:
+        break;
+    }
+}
+
+void Enqueue(const QueuedInput& event)
+{
+    GetContext().input.queue.push_back(event);
+}
+
+} // namespace
+
+bool IsKeyPressed(int key)
+{
+    if (!IsKeyInRange(key)) return false;
+    const InputState& input = GetContext().input;
+    const auto index = static_cast<std::size_t>(key);
+    return input.keys[index] && !input.previousKeys[index];
+}
+
+bool IsKeyDown(int key)
+{
+    return IsKeyInRange(key) && GetContext().input.keys[static_cast<std::size_t>(key)];
+}
+
+bool IsKeyReleased(int key)
+{
+    if (!IsKeyInRange(key)) return false;
+    const InputState& input = GetContext().input;
+    const auto index = static_cast<std::size_t>(key);
+    return !input.keys[index] && input.previousKeys[index];
+}
+
+bool IsKeyUp(int key)
+{
+    return IsKeyInRange(key) && !GetContext().input.keys[static_cast<std::size_t>(key)];
+}
+
+bool IsMouseButtonPressed(int button)
+{
+    if (!IsButtonInRange(button)) return false;
+    const InputState& input = GetContext().input;
+    const auto index = static_cast<std::size_t>(button);
+    return input.buttons[index] && !input.previousButtons[index];
+}
+
+bool IsMouseButtonDown(int button)
+{
+    return IsButtonInRange(button) && GetContext().input.buttons[static_cast<std::size_t>(button)];
+}
+
+bool IsMouseButtonReleased(int button)
+{
+    if (!IsButtonInRange(button)) return false;
+    const InputState& input = GetContext().input;
+    const auto index = static_cast<std::size_t>(button);
+    return !input.buttons[index] && input.previousButtons[index];
+}
+
+Vector2 GetMousePosition()
+{
+    return GetContext().input.mouse;
+}
+
+Vector2 GetMouseDelta()
+{
+    const InputState& input = GetContext().input;
+    return input.mouse - input.previousMouse;
+}
+
+float GetMouseWheelMove()
+{
+    return GetContext().input.wheel;
+}
+
+void InjectKeyEvent(int key, bool down)
+{
+    Enqueue({QueuedInput::Kind::Key, key, down, {}});
+}
+
+void InjectMouseButtonEvent(int button, bool down)
+{
+    Enqueue({QueuedInput::Kind::MouseButton, button, down, {}});
+}
+
+void InjectMouseMove(Vector2 position)
+{
+    Enqueue({QueuedInput::Kind::MouseMove, 0, false, position});
+}
+
+void InjectMouseWheel(float amount)
+{
+    Enqueue({QueuedInput::Kind::MouseWheel, 0, false, {0.0f, amount}});
+}
+
+void PollInputEvents()
+{
+    InputState& input = GetContext().input;
+    input.previousKeys = input.keys;
+    input.previousButtons = input.buttons;
+    input.previousMouse = input.mouse;
+    input.wheel = 0.0f;
+    for (const QueuedInput& event : input.queue) ApplyQueued(input, event);
+    input.queue.clear();
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) ApplySdlEvent(input, event);
+}

@@ -1,0 +1,113 @@
+// sdl_context.h: the state the platform files share (window, renderer, textures, camera, input, timing).
+// Private to src/platform: nothing above the platform includes this or any SDL header.
+#pragma once
+
+#include "platform/types.h"
+
+#include <SDL.h>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace platform_detail
+{
+
+inline constexpr int kKeyCount = 512;
+inline constexpr int kMouseButtonCount = 3;
+
+// One scripted event waiting for the next poll.
+struct QueuedInput
+{
+    enum class Kind
+    {
+        Key,
+        MouseButton,
+        MouseMove,
+        MouseWheel
+    };
+    Kind kind = Kind::Key;
+    int code = 0; // key or button
+    bool down = false;
+    Vector2 value{}; // position or wheel amount (in y)
+};
+
+struct InputState
+{
+    std::array<bool, kKeyCount> keys{};
+    std::array<bool, kKeyCount> previousKeys{};
+    std::array<bool, kMouseButtonCount> buttons{};
+    std::array<bool, kMouseButtonCount> previousButtons{};
+    Vector2 mouse{};
+    Vector2 previousMouse{};
+    float wheel = 0.0f;
+    bool closeRequested = false;
+    std::vector<QueuedInput> queue;
+};
+
+// The active 2D camera, with its rotation and zoom folded into one 2x2 matrix for the per-quad transform.
+struct CameraState
+{
+    bool active = false;
+    Camera2D camera{};
+    float cosZoom = 1.0f; // cos(rotation) * zoom
+    float sinZoom = 0.0f; // sin(rotation) * zoom
+};
+
+struct Timing
+{
+    std::uint64_t start = 0;      // performance counter at InitWindow
+    double previous = 0.0;        // seconds at the last time mark
+    double targetFrameTime = 0.0; // 0 means unpaced
+    float frameTime = 0.0f;       // measured duration of the previous frame
+    std::array<float, 30> fpsSamples{};
+    int fpsSampleCount = 0;
+    int fpsNext = 0;
+};
+
+struct Context
+{
+    bool headlessRequested = false;
+    float fixedFrameTime = 0.0f;
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented
+    bool headless = false;
+    int width = 0;
+    int height = 0;
+
+    std::vector<SDL_Texture*> textures; // texture id N lives at index N - 1; null once unloaded
+    std::vector<unsigned int> freeTextureIds;
+
+    CameraState camera;
+    InputState input;
+    Timing timing;
+};
+
+Context& GetContext();
+
+// Where a world point lands on screen under the active camera (the identity without one).
+inline Vector2 ToScreen(const CameraState& state, Vector2 point)
+{
+    if (!state.active) return point;
+    const float dx = point.x - state.camera.target.x;
+    const float dy = point.y - state.camera.target.y;
+    return {state.camera.offset.x + state.cosZoom * dx - state.sinZoom * dy,
+            state.camera.offset.y + state.sinZoom * dx + state.cosZoom * dy};
+}
+
+// Registers a renderer texture and returns its id; 0 (and the texture destroyed) when no slot is free.
+unsigned int AddTexture(SDL_Texture* texture);
+SDL_Texture* FindTexture(unsigned int id);
+void DestroyAllTextures();
+
+// Builds and frees the compiled-in font's atlas; called by InitWindow and CloseWindow.
+void LoadDefaultFont();
+void UnloadDefaultFont();
+// True for GetFontDefault()'s font and its copies, whose arrays the platform owns.
+bool IsDefaultFont(const Font& font);
+
+// Seconds since InitWindow.
+double Now();
+
+} // namespace platform_detail

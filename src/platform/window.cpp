@@ -1,0 +1,248 @@
+// window.cpp: the window and renderer's lifetime, the frame (BeginDrawing/EndDrawing) and its timing.
+// Drawing itself is in draw.cpp, input in input.cpp, textures in texture.cpp.
+#include "platform/core.h"
+#include "platform/sdl_context.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform_detail
+{
+
+Context& GetContext()
+{
+    static Context context;
+    return context;
+}
+
+double Now()
+{
+    const Context& context = GetContext();
+    if (context.timing.start == 0) return 0.0;
+    const std::uint64_t elapsed = SDL_GetPerformanceCounter() - context.timing.start;
+    return static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+} // namespace platform_detail
+
+using namespace platform_detail;
+
+namespace
+{
+
+constexpr int kMaxWindowSide = 16384;
+
+bool NoDisplayAvailable()
+{
+    return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool headless)
+{
+    if (!headless)
+    {
+        SDL_Renderer* accelerated = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (accelerated != nullptr) return accelerated;
+    }
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+void ReportInitFailure(const char* what)
+{
+    std::fprintf(stderr, "WARNING: InitWindow: %s: %s\n", what, SDL_GetError());
+}
+
+void DestroyWindowObjects(Context& context)
+{
+    if (context.canvas != nullptr) SDL_DestroyTexture(context.canvas);
+    if (context.renderer != nullptr) SDL_DestroyRenderer(context.renderer);
+    if (context.window != nullptr) SDL_DestroyWindow(context.window);
+    context.canvas = nullptr;
+    context.renderer = nullptr;
+    context.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool CreateWindowObjects(Context& context, int width, int height, const char* title)
+{
+    const Uint32 flags = context.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    context.window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, flags);
+    if (context.window == nullptr)
+    {
+        ReportInitFailure("cannot create the window");
+        return false;
+    }
+    context.renderer = CreateRenderer(context.window, context.headless);
+    if (context.renderer == nullptr)
+    {
+        ReportInitFailure("cannot create a renderer");
+        return false;
+    }
+    context.canvas =
+        SDL_CreateTexture(context.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (context.canvas == nullptr || SDL_SetRenderTarget(context.renderer, context.canvas) != 0)
+    {
+        ReportInitFailure("cannot create the frame canvas");
+        return false;
+    }
+    return true;
+}
+
+// Sleeps most of the remaining time, then spins, because SDL_Delay overshoots by up to a scheduler tick.
+void WaitUntil(double deadline)
+{
+    const double remaining = deadline - Now();
+    if (remaining <= 0.0) return;
+    const double sleepSeconds = remaining * 0.95;
+    if (sleepSeconds > 0.001) SDL_Delay(static_cast<Uint32>(sleepSeconds * 1000.0));
+    while (Now() < deadline)
+    {
+    }
+}
+
+void RecordFpsSample(Timing& timing, float frameTime)
+{
+    timing.fpsSamples[static_cast<std::size_t>(timing.fpsNext)] = frameTime;
+    timing.fpsNext = (timing.fpsNext + 1) % static_cast<int>(timing.fpsSamples.size());
+    if (timing.fpsSampleCount < static_cast<int>(timing.fpsSamples.size())) ++timing.fpsSampleCount;
+}
+
+void PresentCanvas(Context& context)
+{
+    SDL_SetRenderTarget(context.renderer, nullptr);
+    SDL_RenderCopy(context.renderer, context.canvas, nullptr, nullptr);
+    SDL_RenderPresent(context.renderer);
+    SDL_SetRenderTarget(context.renderer, context.canvas);
+}
+
+} // namespace
+
+void SetHeadlessMode(bool headless)
+{
+    GetContext().headlessRequested = headless;
+}
+
+void SetFixedFrameTime(float seconds)
+{
+    GetContext().fixedFrameTime = seconds > 0.0f ? seconds : 0.0f;
+}
+
+void InitWindow(int width, int height, const char* title)
+{
+    Context& context = GetContext();
+    if (IsWindowReady()) return;
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide)
+    {
+        std::fprintf(stderr, "WARNING: InitWindow: invalid window size %dx%d\n", width, height);
+        return;
+    }
+    context.headless = context.headlessRequested || NoDisplayAvailable();
+    if (context.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        ReportInitFailure("cannot initialise SDL video");
+        return;
+    }
+    if (!CreateWindowObjects(context, width, height, title))
+    {
+        DestroyWindowObjects(context);
+        return;
+    }
+    context.width = width;
+    context.height = height;
+    context.input = InputState{};
+    context.camera = CameraState{};
+    context.timing = Timing{};
+    context.timing.start = SDL_GetPerformanceCounter();
+    SDL_SetRenderDrawBlendMode(context.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(context.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(context.renderer);
+    LoadDefaultFont();
+}
+
+void CloseWindow()
+{
+    Context& context = GetContext();
+    if (!IsWindowReady()) return;
+    UnloadDefaultFont();
+    DestroyAllTextures();
+    DestroyWindowObjects(context);
+    if (TTF_WasInit() > 0) TTF_Quit();
+    context.width = 0;
+    context.height = 0;
+    context.timing = Timing{};
+}
+
+bool IsWindowReady()
+{
+    return GetContext().renderer != nullptr;
+}
+
+bool WindowShouldClose()
+{
+    if (!IsWindowReady()) return true;
+    return GetContext().input.closeRequested || IsKeyPressed(KEY_ESCAPE);
+}
+
+void SetTargetFPS(int fps)
+{
+    GetContext().timing.targetFrameTime = fps < 1 ? 0.0 : 1.0 / fps;
+}
+
+float GetFrameTime()
+{
+    const Context& context = GetContext();
+    if (context.fixedFrameTime > 0.0f) return context.fixedFrameTime;
+    return context.timing.frameTime;
+}
+
+double GetTime()
+{
+    return Now();
+}
+
+int GetFPS()
+{
+    const Timing& timing = GetContext().timing;
+    float sum = 0.0f;
+    for (int i = 0; i < timing.fpsSampleCount; ++i) sum += timing.fpsSamples[static_cast<std::size_t>(i)];
+    if (sum <= 0.0f) return 0;
+    return static_cast<int>(std::lround(timing.fpsSampleCount / sum));
+}
+
+int GetScreenWidth()
+{
+    return GetContext().width;
+}
+
+int GetScreenHeight()
+{
+    return GetContext().height;
+}
+
+void BeginDrawing()
+{
+    GetContext().camera.active = false;
+}
+
+void EndDrawing()
+{
+    Context& context = GetContext();
+    if (!IsWindowReady()) return;
+    context.camera.active = false;
+    PresentCanvas(context);
+
+    Timing& timing = context.timing;
+    if (!context.headless && timing.targetFrameTime > 0.0) WaitUntil(timing.previous + timing.targetFrameTime);
+    const double now = Now();
+    timing.frameTime = static_cast<float>(now - timing.previous);
+    timing.previous = now;
+    RecordFpsSample(timing, GetFrameTime());
+    PollInputEvents();
+}

@@ -1,0 +1,107 @@
+#include "app/command_line.h"
+#include "app/input_script.h"
+#include "platform/types.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+
+CommandLineResult Parse(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "gloamreach");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
+{
+    const auto result = Parse({});
+    ASSERT_TRUE(result.options);
+    EXPECT_FALSE(result.options->headless);
+    EXPECT_EQ(result.options->frames, -1);
+    EXPECT_EQ(result.options->fixedDt, 0.0f);
+    EXPECT_EQ(result.options->mapPath, "assets/maps/map.tmx");
+}
+
+TEST(CommandLine, ReadsEveryOption)
+{
+    const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
+                               "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx"});
+    ASSERT_TRUE(result.options) << result.error;
+    EXPECT_TRUE(result.options->headless);
+    EXPECT_EQ(result.options->frames, 30);
+    EXPECT_FLOAT_EQ(result.options->fixedDt, 0.0166667f);
+    EXPECT_EQ(result.options->inputPath, "keys.txt");
+    EXPECT_EQ(result.options->screenshotPath, "shot.png");
+    EXPECT_EQ(result.options->dumpStatePath, "state.json");
+    EXPECT_EQ(result.options->mapPath, "my.tmx");
+}
+
+TEST(CommandLine, RejectsUnusableArguments)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"},
+        {"--fixed-dt", "0"}, {"--fixed-dt", "-1"}, {"--fixed-dt", "nan"}, {"--map"}, {"positional"}};
+    for (const auto& args : cases)
+    {
+        const auto result = Parse(args);
+        EXPECT_FALSE(result.options) << args[0];
+        EXPECT_FALSE(result.error.empty()) << args[0];
+    }
+}
+
+TEST(InputScript, ParsesEventsSortedByFrame)
+{
+    const auto events = ParseInputScript("# walk right, then dash\n"
+                                         "10 LEFT_SHIFT down  # mid-walk\n"
+                                         "0 D down\n"
+                                         "\n"
+                                         "10 LEFT_SHIFT up\n"
+                                         "30 D up\n",
+                                         "keys.txt");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].frame, 0);
+    EXPECT_EQ(events[0].key, KEY_D);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[1].key, KEY_LEFT_SHIFT);
+    EXPECT_TRUE(events[1].down);  // same frame keeps file order: down before up
+    EXPECT_FALSE(events[2].down);
+    EXPECT_EQ(events[3].frame, 30);
+}
+
+TEST(InputScript, NamesKeysAsRaylibDoes)
+{
+    const std::pair<const char*, int> cases[] = {{"A", KEY_A},         {"Z", KEY_Z},   {"ZERO", KEY_ZERO},
+                                                 {"NINE", KEY_NINE},   {"F12", KEY_F12}, {"SPACE", KEY_SPACE},
+                                                 {"RIGHT_ALT", KEY_RIGHT_ALT}, {"UP", KEY_UP}, {"d", 0},
+                                                 {"KEY_D", 0}};
+    for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeFromName(name), code) << name;
+}
+
+TEST(InputScript, BadLinesNameTheFileAndLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0 D down\nx D down\n", "keys.txt:2: frame must be a whole number of at least 0: x"},
+        {"-1 D down\n", "keys.txt:1: frame must be a whole number of at least 0: -1"},
+        {"0 MOUSE down\n", "keys.txt:1: unknown key: MOUSE"},
+        {"0 D pressed\n", "keys.txt:1: action must be down or up: pressed"},
+        {"0 D\n", "keys.txt:1: expected \"FRAME KEY down|up\""},
+        {"0 D down now\n", "keys.txt:1: expected \"FRAME KEY down|up\""}};
+    for (const auto& [text, message] : cases)
+    {
+        try
+        {
+            ParseInputScript(text, "keys.txt");
+            ADD_FAILURE() << "no error for: " << text;
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+// game_runner.h: runs the built game as a child process for end-to-end tests and reads what it left behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace game_test
+{
+
+struct GameRun
+{
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+};
+
+inline std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A fresh folder per test, removed with the fixture.
+inline std::filesystem::path MakeScratchDir(const std::string& name)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("gloamreach_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs the game from the build folder (where its assets are) with the given arguments.
+inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& scratch)
+{
+    std::string command = "cd " + Quote(GLOAMREACH_BUILD_DIR) + " && " + Quote(GLOAMREACH_GAME_EXECUTABLE);
+    for (const auto& arg : args) command += " " + Quote(arg);
+    const auto outputPath = scratch / "output.txt";
+    command += " > " + Quote(outputPath.string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+
+    GameRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream output(outputPath);
+    std::stringstream text;
+    text << output.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+inline std::string WriteFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path) << text;
+    return path.string();
+}
+
+inline nlohmann::json ReadJson(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return nlohmann::json::parse(file);
+}
+
+}  // namespace game_test

@@ -1,0 +1,54 @@
+// End-to-end: the built game, run headless from its build folder.
+#include "game_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace game_test;
+
+class Game : public ::testing::Test
+{
+  protected:
+    void SetUp() override { scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override { std::filesystem::remove_all(scratch); }
+    std::filesystem::path scratch;
+};
+
+TEST_F(Game, HelpPrintsUsageAndSucceeds)
+{
+    const GameRun run = RunGame({"--help"}, scratch);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("Usage: gloamreach"), std::string::npos);
+}
+
+TEST_F(Game, WrongOptionPrintsUsageAndExitsTwo)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--nope"}, {"--frames", "x"}})
+    {
+        const GameRun run = RunGame(args, scratch);
+        EXPECT_EQ(run.exitCode, 2) << args[0];
+        EXPECT_NE(run.output.find("Usage: gloamreach"), std::string::npos) << args[0];
+    }
+}
+
+TEST_F(Game, BadInputScriptIsReportedBeforeTheWindowOpens)
+{
+    const std::string script = WriteFile(scratch / "keys.txt", "0 NOPE down\n");
+    const GameRun run = RunGame({"--headless", "--frames", "1", "--input", script}, scratch);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("unknown key: NOPE"), std::string::npos) << run.output;
+}
+
+TEST_F(Game, RunsTheGivenFramesThenWritesScreenshotAndState)
+{
+    const auto shot = scratch / "shot.png";
+    const auto state = scratch / "state.json";
+    const GameRun run = RunGame({"--headless", "--frames", "60", "--screenshot", shot.string(), "--dump-state",
+                                 state.string()},
+                                scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    const nlohmann::json dumped = ReadJson(state);
+    EXPECT_EQ(dumped["frames"], 60);
+}
