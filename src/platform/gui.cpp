@@ -168,23 +168,45 @@ void DrawIcon(int id, int x, int y, Color color)
 // [SECTION] Text
 //------------------------------------------------------------------------------------------------------------------
 
-// A line of text split into its "#N#" icon prefix (icon -1 when there is none) and the text after it.
+// A line of text split into its icon (-1 when there is none) and the text beside it.
 struct TextLine
 {
     int icon = -1;
+    bool iconAfterText = false;
     std::string_view text;
 };
 
-// "#N#" with one to three digits, or "##" for icon 0; anything else is plain text.
-TextLine SplitIconPrefix(std::string_view line)
+// One to three decimal digits, as icon numbers are written.
+std::optional<int> IconNumber(std::string_view digits)
 {
-    if (line.size() < 2 || line[0] != '#') return {-1, line};
-    std::size_t end = 1;
-    int icon = 0;
-    while (end < line.size() && end <= 3 && line[end] >= '0' && line[end] <= '9')
-        icon = icon * 10 + (line[end++] - '0');
-    if (end >= line.size() || line[end] != '#') return {-1, line};
-    return {icon, line.substr(end + 1)};
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    int number = 0;
+    for (const char digit : digits)
+    {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        number = number * 10 + (digit - '0');
+    }
+    return number;
+}
+
+// "#N#" at the start of a line ("##" is icon 0) puts the icon before the text. " #N#" at its end puts it after,
+// which is how a caption asks for an icon on the right. Anything else is plain text.
+TextLine SplitIcon(std::string_view line)
+{
+    const std::size_t prefixEnd = line.size() >= 2 && line[0] == '#' ? line.find('#', 1) : std::string_view::npos;
+    if (prefixEnd == 1) return {0, false, line.substr(2)};
+    if (prefixEnd != std::string_view::npos && prefixEnd <= 4)
+    {
+        if (const auto icon = IconNumber(line.substr(1, prefixEnd - 1)))
+            return {*icon, false, line.substr(prefixEnd + 1)};
+    }
+    if (line.size() < 4 || line.back() != '#') return {-1, false, line};
+    const std::size_t suffixStart = line.rfind('#', line.size() - 2);
+    if (suffixStart == std::string_view::npos || suffixStart == 0 || line[suffixStart - 1] != ' ')
+        return {-1, false, line};
+    const auto icon = IconNumber(line.substr(suffixStart + 1, line.size() - suffixStart - 2));
+    if (!icon) return {-1, false, line};
+    return {*icon, true, line.substr(0, suffixStart)};
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)
@@ -259,36 +281,45 @@ struct TextBlock
     int totalHeight = 0; // of all lines together
 };
 
-void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Color tint)
+// Top-left of a line's text (or of its leading icon) for the block's alignment, on whole pixels.
+Vector2 LinePosition(const TextBlock& block, int lineWidth, int offsetY)
 {
     const Rectangle& bounds = block.bounds;
-    const int width = LineWidth(line);
     float x = bounds.x;
-    if (block.alignment == TEXT_ALIGN_CENTER) x = bounds.x + bounds.width / 2 - static_cast<float>(width / 2);
-    if (block.alignment == TEXT_ALIGN_RIGHT) x = bounds.x + bounds.width - static_cast<float>(width);
+    if (block.alignment == TEXT_ALIGN_CENTER) x = bounds.x + bounds.width / 2 - static_cast<float>(lineWidth / 2);
+    if (block.alignment == TEXT_ALIGN_RIGHT) x = bounds.x + bounds.width - static_cast<float>(lineWidth);
 
     const int parity = static_cast<int>(bounds.height) % 2; // keeps odd-height boxes from centring a pixel high
     const int vertical = GuiGetStyle(DEFAULT, TEXT_ALIGNMENT_VERTICAL);
     float y = bounds.y + static_cast<float>(offsetY);
     if (vertical == TEXT_ALIGN_MIDDLE) y += bounds.height / 2 - static_cast<float>(block.totalHeight / 2 - parity);
     if (vertical == TEXT_ALIGN_BOTTOM) y += bounds.height - static_cast<float>(block.totalHeight - parity);
-
-    int penX = static_cast<int>(x);
-    if (line.icon >= 0)
-    {
-        const int iconY =
-            static_cast<int>(bounds.y + bounds.height / 2 - kGuiIconSize / 2 + static_cast<float>(parity));
-        DrawIcon(line.icon, penX, iconY, tint);
-        penX += kGuiIconSize + kIconTextGap;
-    }
-    const std::string glyphs(FittingGlyphs(line.text, bounds.width));
-    if (glyphs.empty()) return;
-    const Vector2 position{static_cast<float>(penX), static_cast<float>(static_cast<int>(y))};
-    DrawTextEx(GuiGetFont(), glyphs.c_str(), position, static_cast<float>(TextSize()),
-               static_cast<float>(TextSpacing()), tint);
+    return {static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y))};
 }
 
-// Lines split at '\n', each with its own icon prefix, aligned as a block inside `bounds`.
+void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Color tint)
+{
+    Vector2 pen = LinePosition(block, LineWidth(line), offsetY);
+    const Rectangle& bounds = block.bounds;
+    // Icons centre on the whole box, whatever line they are on.
+    const int iconY = static_cast<int>(bounds.y + bounds.height / 2 - kGuiIconSize / 2 +
+                                       static_cast<float>(static_cast<int>(bounds.height) % 2));
+    if (line.icon >= 0 && !line.iconAfterText)
+    {
+        DrawIcon(line.icon, static_cast<int>(pen.x), iconY, tint);
+        pen.x += kGuiIconSize + kIconTextGap;
+    }
+    const std::string glyphs(FittingGlyphs(line.text, bounds.width));
+    if (!glyphs.empty())
+    {
+        DrawTextEx(GuiGetFont(), glyphs.c_str(), pen, static_cast<float>(TextSize()), static_cast<float>(TextSpacing()),
+                   tint);
+    }
+    if (line.icon >= 0 && line.iconAfterText)
+        DrawIcon(line.icon, static_cast<int>(pen.x) + TextWidth(line.text) + kIconTextGap, iconY, tint);
+}
+
+// Lines split at '\n', each with its own icon, aligned as a block inside `bounds`.
 void DrawGuiText(const char* text, Rectangle bounds, int alignment, Color tint)
 {
     if (text == nullptr || text[0] == '\0') return;
@@ -299,7 +330,7 @@ void DrawGuiText(const char* text, Rectangle bounds, int alignment, Color tint)
     int offsetY = 0;
     for (const std::string_view line : lines)
     {
-        DrawTextLine(SplitIconPrefix(line), block, offsetY, tint);
+        DrawTextLine(SplitIcon(line), block, offsetY, tint);
         offsetY += GuiGetStyle(DEFAULT, TEXT_LINE_SPACING);
     }
 }
@@ -337,13 +368,13 @@ void DrawProgressTexts(Rectangle bounds, const char* textLeft, const char* textR
     const float y = bounds.y + bounds.height / 2 - static_cast<float>(size / 2);
     if (textLeft != nullptr)
     {
-        const auto width = static_cast<float>(LineWidth(SplitIconPrefix(textLeft)));
+        const auto width = static_cast<float>(LineWidth(SplitIcon(textLeft)));
         const Rectangle left{bounds.x - width - static_cast<float>(padding), y, width, static_cast<float>(size)};
         DrawGuiText(textLeft, left, TEXT_ALIGN_RIGHT, tint);
     }
     if (textRight != nullptr)
     {
-        const auto width = static_cast<float>(LineWidth(SplitIconPrefix(textRight)));
+        const auto width = static_cast<float>(LineWidth(SplitIcon(textRight)));
         const Rectangle right{bounds.x + bounds.width + static_cast<float>(padding), y, width,
                               static_cast<float>(size)};
         DrawGuiText(textRight, right, TEXT_ALIGN_LEFT, tint);

@@ -109,7 +109,8 @@ void GuiSetFont(Font font);
 Font GuiGetFont(); // the font set, or the default font
 
 //------------------------------------------------------------------------------------------------------------------
-// Controls. Text is UTF-8, drawn in the gui font at DEFAULT's TEXT_SIZE; "#N#" at the start of a line draws icon N.
+// Controls. Text is UTF-8, drawn in the gui font at DEFAULT's TEXT_SIZE. "#N#" at the start of a line draws icon N
+// before the text, " #N#" at its end draws it after the text (N: one to three digits).
 //------------------------------------------------------------------------------------------------------------------
 
 // Drawn FOCUSED while hovered and PRESSED while the left button is held over it. Returns 1 in the frame the left

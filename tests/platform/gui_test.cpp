@@ -155,11 +155,18 @@ TEST_F(GuiControls, DisabledButtonNeitherReactsNorClicks)
     EXPECT_TRUE(ColorNear(shot.At(40, 60), Style(BUTTON, BORDER_COLOR_DISABLED)));
 }
 
-// A label's text box is its rectangle less the 1-pixel border; the icon sits at its left, centred vertically.
-TEST_F(GuiControls, IconPrefixDrawsTheIconImage)
+// A label's text box is its rectangle less the 1-pixel border; icons sit 8 pixels above its middle, 4 pixels from
+// the text.
+TEST_F(GuiControls, IconNotationDrawsTheIconImage)
 {
-    const std::tuple<const char*, int> cases[] = {{"#112#", 112}, {"#5#OK", 5}, {"#186# heart", 186}};
-    for (const auto& [text, icon] : cases)
+    const int textBeforeIcon = static_cast<int>(MeasureTextEx(GetFontDefault(), "A ", 10, 1).x + 1);
+    const std::tuple<const char*, int, int> cases[] = {
+        {"#112#", 112, 21},
+        {"#5#OK", 5, 21},
+        {"#186# heart", 186, 21},
+        {"A #113#", 113, 21 + textBeforeIcon + 4},
+    };
+    for (const auto& [text, icon, iconX] : cases)
     {
         const GuiIconBits* bits = GuiIconImage(icon);
         ASSERT_NE(bits, nullptr) << text;
@@ -170,7 +177,7 @@ TEST_F(GuiControls, IconPrefixDrawsTheIconImage)
         {
             for (int x = 0; x < kGuiIconSize; ++x)
             {
-                const bool drawn = shot.At(21 + x, 29 + y) == ink;
+                const bool drawn = shot.At(iconX + x, 29 + y) == ink;
                 wrong += drawn == GuiIconPixel(*bits, x, y) ? 0 : 1;
             }
         }
@@ -178,12 +185,16 @@ TEST_F(GuiControls, IconPrefixDrawsTheIconImage)
     }
 }
 
-TEST_F(GuiControls, TextThatIsNoIconPrefixIsDrawnAsText)
+TEST_F(GuiControls, OtherHashesAreDrawnAsText)
 {
-    const Screenshot icon = DrawFrame([] { GuiLabel({20, 20, 200, 34}, "#112#"); });
-    const Screenshot text = DrawFrame([] { GuiLabel({20, 20, 200, 34}, "#1121#"); });
-    EXPECT_GT(text.CountOtherThan(WHITE, 21, 21, 198, 32), 0) << "drawn as characters";
-    EXPECT_NE(icon, text);
+    for (const char* text : {"#1121#", "#12a#", "A#113#", "A #1131#"})
+    {
+        const Screenshot shot = DrawFrame([text] { GuiLabel({20, 20, 200, 34}, text); });
+        const Screenshot withoutIcons = DrawFrame([text] {
+            DrawTextEx(GuiGetFont(), text, {21, 32}, 10, 1, Style(LABEL, TEXT_COLOR_NORMAL));
+        });
+        EXPECT_EQ(shot, withoutIcons) << text;
+    }
 }
 
 TEST_F(GuiControls, BlankIconStillTakesItsRoom)
