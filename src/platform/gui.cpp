@@ -264,13 +264,25 @@ int LineWidth(const TextLine& line)
     return width;
 }
 
+// Pen advance over one glyph, unrounded: the sum over a line stays exact.
+float GlyphAdvance(std::string_view glyph)
+{
+    const std::string text(glyph);
+    const auto spacing = static_cast<float>(TextSpacing());
+    return MeasureTextEx(GuiGetFont(), text.c_str(), static_cast<float>(TextSize()), spacing).x + spacing;
+}
+
 // The glyphs whose pen position still lies within `width`: text never runs far past its box.
 std::string_view FittingGlyphs(std::string_view text, float width)
 {
-    if (static_cast<float>(TextWidth(text)) <= width) return text;
+    float pen = 0;
     std::size_t end = 0;
-    while (end < text.size() && static_cast<float>(TextWidth(text.substr(0, end))) <= width)
-        end += Utf8Length(text, end);
+    while (end < text.size() && pen <= width)
+    {
+        const std::size_t length = Utf8Length(text, end);
+        pen += GlyphAdvance(text.substr(end, length));
+        end += length;
+    }
     return text.substr(0, end);
 }
 

@@ -9,7 +9,6 @@
 namespace
 {
 constexpr Color kTooltipBackground{40, 40, 40, 220};
-constexpr Color kWhite{255, 255, 255, 255};
 constexpr int kTooltipMargin = 6;  // pixels around the text at scale 1
 constexpr int kTooltipOffset = 12; // pixels from the pointer at scale 1
 
@@ -38,8 +37,12 @@ namespace ui_button_detail
 std::string ButtonCaption(std::string_view label, int iconId, bool iconOnRight)
 {
     if (iconId < 0) return std::string(label);
-    const std::string icon = "#" + std::to_string(iconId) + "#";
-    return iconOnRight ? std::string(label) + " " + icon : icon + " " + std::string(label);
+    std::string icon(1, '#');
+    icon.append(std::to_string(iconId)).push_back('#');
+    std::string caption;
+    caption.reserve(label.size() + icon.size() + 1);
+    if (iconOnRight) return caption.append(label).append(1, ' ').append(icon);
+    return caption.append(icon).append(1, ' ').append(label);
 }
 
 Rectangle TooltipBox(Vector2 mouse, int textWidth, int textSize, int margin, int offset, int screenWidth,
@@ -86,8 +89,8 @@ void UiButton::DrawTooltip() const
         ui_button_detail::TooltipBox(GetMousePosition(), MeasureText(tooltip.c_str(), textSize), textSize, margin,
                                      ScaleStyleMetric(kTooltipOffset, 1), GetScreenWidth(), GetScreenHeight());
     DrawRectangleRec(box, kTooltipBackground);
-    // The tooltip uses the built-in font on purpose: it must read the same whatever font the GUI has.
-    DrawText(tooltip.c_str(), static_cast<int>(box.x) + margin, static_cast<int>(box.y) + margin, textSize, kWhite);
+    // Drawn at once in the built-in font, which covers ASCII only; widgets drawn later cover it.
+    DrawText(tooltip.c_str(), static_cast<int>(box.x) + margin, static_cast<int>(box.y) + margin, textSize, WHITE);
 }
 
 void UiButton::SetLabel(std::string text)
@@ -129,21 +132,21 @@ const std::string& UiButton::GetTooltip() const
 void UiButton::SetStylePrimary()
 {
     SetBaseColor({52, 120, 235, 255}, {70, 140, 255, 255}, {30, 90, 190, 255}, {180, 200, 240, 255});
-    SetTextColor(kWhite, kWhite, kWhite, {200, 200, 200, 255});
+    SetTextColor(WHITE, WHITE, WHITE, {200, 200, 200, 255});
     SetBorderColor({30, 90, 200, 255}, {40, 110, 220, 255}, {20, 60, 160, 255}, {150, 170, 210, 255});
 }
 
 void UiButton::SetStyleDanger()
 {
     SetBaseColor({210, 50, 50, 255}, {235, 70, 70, 255}, {160, 30, 30, 255}, {240, 180, 180, 255});
-    SetTextColor(kWhite, kWhite, kWhite, {200, 180, 180, 255});
+    SetTextColor(WHITE, WHITE, WHITE, {200, 180, 180, 255});
     SetBorderColor({160, 30, 30, 255}, {190, 50, 50, 255}, {120, 20, 20, 255}, {210, 160, 160, 255});
 }
 
 void UiButton::SetStyleSuccess()
 {
     SetBaseColor({50, 190, 80, 255}, {70, 210, 100, 255}, {30, 140, 55, 255}, {180, 230, 190, 255});
-    SetTextColor(kWhite, kWhite, kWhite, {190, 210, 195, 255});
+    SetTextColor(WHITE, WHITE, WHITE, {190, 210, 195, 255});
     SetBorderColor({30, 140, 55, 255}, {50, 170, 70, 255}, {20, 100, 40, 255}, {160, 210, 170, 255});
 }
 
