@@ -69,7 +69,15 @@ class UiButtonDrawing : public test_support::HeadlessWindowTest
 TEST_F(UiButtonDrawing, ScriptedClickCallsOnClickOnce)
 {
     UiButton button(10, 10, 100, 20, "Кнопка", [this] { ++clicks; });
-    Click(button, {50, 20});
+    test_support::MoveMouse({50, 20});
+    test_support::SetLeftButton(true);
+    DrawFrame([&button] { button.Draw(); });
+    DrawFrame([&button] { button.Draw(); });
+    EXPECT_EQ(clicks, 0) << "held, not yet released";
+    test_support::SetLeftButton(false);
+    DrawFrame([&button] { button.Draw(); });
+    EXPECT_EQ(clicks, 1) << "in the frame of the release";
+    DrawFrame([&button] { button.Draw(); });
     EXPECT_EQ(clicks, 1);
     Click(button, {50, 20});
     EXPECT_EQ(clicks, 2);
