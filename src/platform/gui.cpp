@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,6 +124,14 @@ Color StateColor(int control, ColorElement element, int state)
 // [SECTION] Boxes and icons
 //------------------------------------------------------------------------------------------------------------------
 
+// Truncates toward zero as a C cast does, but NaN gives 0 and absurd sizes stop at +-2^24 instead of overflowing.
+int ToPixels(float value)
+{
+    constexpr float kLimit = 16777216.0f;
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+
 void FillRect(int x, int y, int width, int height, Color color)
 {
     if (width <= 0 || height <= 0 || color.a == 0) return;
@@ -132,10 +141,10 @@ void FillRect(int x, int y, int width, int height, Color color)
 // A box on whole pixels: the fill, then a border of `borderWidth` drawn inside the rectangle.
 void DrawBox(Rectangle bounds, int borderWidth, Color border, Color fill)
 {
-    const int x = static_cast<int>(bounds.x);
-    const int y = static_cast<int>(bounds.y);
-    const int width = static_cast<int>(bounds.width);
-    const int height = static_cast<int>(bounds.height);
+    const int x = ToPixels(bounds.x);
+    const int y = ToPixels(bounds.y);
+    const int width = ToPixels(bounds.width);
+    const int height = ToPixels(bounds.height);
     FillRect(x, y, width, height, fill);
     if (borderWidth <= 0) return;
     FillRect(x, y, width, borderWidth, border);
@@ -254,7 +263,7 @@ int TextWidth(std::string_view text)
     if (text.empty() || font.texture.id == 0) return 0;
     const std::string line(text);
     const auto spacing = static_cast<float>(TextSpacing());
-    return static_cast<int>(MeasureTextEx(font, line.c_str(), static_cast<float>(TextSize()), spacing).x + spacing);
+    return ToPixels(MeasureTextEx(font, line.c_str(), static_cast<float>(TextSize()), spacing).x + spacing);
 }
 
 int LineWidth(const TextLine& line)
@@ -301,12 +310,12 @@ Vector2 LinePosition(const TextBlock& block, int lineWidth, int offsetY)
     if (block.alignment == TEXT_ALIGN_CENTER) x = bounds.x + bounds.width / 2 - static_cast<float>(lineWidth / 2);
     if (block.alignment == TEXT_ALIGN_RIGHT) x = bounds.x + bounds.width - static_cast<float>(lineWidth);
 
-    const int parity = static_cast<int>(bounds.height) % 2; // keeps odd-height boxes from centring a pixel high
+    const int parity = ToPixels(bounds.height) % 2; // keeps odd-height boxes from centring a pixel high
     const int vertical = GuiGetStyle(DEFAULT, TEXT_ALIGNMENT_VERTICAL);
     float y = bounds.y + static_cast<float>(offsetY);
     if (vertical == TEXT_ALIGN_MIDDLE) y += bounds.height / 2 - static_cast<float>(block.totalHeight / 2 - parity);
     if (vertical == TEXT_ALIGN_BOTTOM) y += bounds.height - static_cast<float>(block.totalHeight - parity);
-    return {static_cast<float>(static_cast<int>(x)), static_cast<float>(static_cast<int>(y))};
+    return {static_cast<float>(ToPixels(x)), static_cast<float>(ToPixels(y))};
 }
 
 void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Color tint)
@@ -314,11 +323,11 @@ void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Col
     Vector2 pen = LinePosition(block, LineWidth(line), offsetY);
     const Rectangle& bounds = block.bounds;
     // Icons centre on the whole box, whatever line they are on.
-    const int iconY = static_cast<int>(bounds.y + bounds.height / 2 - kGuiIconSize / 2 +
-                                       static_cast<float>(static_cast<int>(bounds.height) % 2));
+    const int iconY =
+        ToPixels(bounds.y + bounds.height / 2 - kGuiIconSize / 2 + static_cast<float>(ToPixels(bounds.height) % 2));
     if (line.icon >= 0 && !line.iconAfterText)
     {
-        DrawIcon(line.icon, static_cast<int>(pen.x), iconY, tint);
+        DrawIcon(line.icon, ToPixels(pen.x), iconY, tint);
         pen.x += kGuiIconSize + kIconTextGap;
     }
     const std::string glyphs(FittingGlyphs(line.text, bounds.width));
@@ -328,7 +337,7 @@ void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Col
                    tint);
     }
     if (line.icon >= 0 && line.iconAfterText)
-        DrawIcon(line.icon, static_cast<int>(pen.x) + TextWidth(line.text) + kIconTextGap, iconY, tint);
+        DrawIcon(line.icon, ToPixels(pen.x) + TextWidth(line.text) + kIconTextGap, iconY, tint);
 }
 
 // Lines split at '\n', each with its own icon, aligned as a block inside `bounds`.
@@ -365,9 +374,9 @@ void DrawProgressOutline(Rectangle bounds, int borderWidth, int filledWidth, boo
     const Color focused = StateColor(PROGRESSBAR, kBorder, STATE_FOCUSED);
     DrawBox(bounds, borderWidth, full ? focused : normal, BLANK);
     if (full || filledWidth <= 0) return;
-    const int x = static_cast<int>(bounds.x);
-    const int y = static_cast<int>(bounds.y);
-    const int height = static_cast<int>(bounds.height);
+    const int x = ToPixels(bounds.x);
+    const int y = ToPixels(bounds.y);
+    const int height = ToPixels(bounds.height);
     FillRect(x, y, borderWidth + filledWidth, borderWidth, focused);
     FillRect(x, y + borderWidth, borderWidth, height - 2 * borderWidth, focused);
     FillRect(x, y + height - borderWidth, borderWidth + filledWidth, borderWidth, focused);
@@ -481,7 +490,8 @@ int GuiProgressBar(Rectangle bounds, const char* textLeft, const char* textRight
     if (value != nullptr && *value > maxValue) *value = maxValue;
     const float shown = value != nullptr ? *value : minValue + (maxValue - minValue) / 2;
     const float range = maxValue - minValue;
-    const float fraction = range > 0 ? std::clamp((shown - minValue) / range, 0.0f, 1.0f) : 0.0f;
+    const float share = range > 0 ? (shown - minValue) / range : 0.0f;
+    const float fraction = std::isnan(share) ? 0.0f : std::clamp(share, 0.0f, 1.0f);
 
     const int borderWidth = GuiGetStyle(PROGRESSBAR, BORDER_WIDTH);
     if (g_state == STATE_DISABLED)
@@ -491,12 +501,11 @@ int GuiProgressBar(Rectangle bounds, const char* textLeft, const char* textRight
     else
     {
         const int padding = GuiGetStyle(PROGRESSBAR, PROGRESS_PADDING);
-        const int innerWidth = static_cast<int>(bounds.width) - 2 * borderWidth;
-        const int filledWidth = static_cast<int>(static_cast<float>(innerWidth) * fraction);
+        const int innerWidth = ToPixels(bounds.width) - 2 * borderWidth;
+        const int filledWidth = ToPixels(static_cast<float>(innerWidth) * fraction);
         DrawProgressOutline(bounds, borderWidth, filledWidth, fraction >= 1.0f);
-        FillRect(static_cast<int>(bounds.x) + borderWidth, static_cast<int>(bounds.y) + borderWidth + padding,
-                 filledWidth, static_cast<int>(bounds.height) - 2 * (borderWidth + padding),
-                 StateColor(PROGRESSBAR, kBase, STATE_PRESSED));
+        FillRect(ToPixels(bounds.x) + borderWidth, ToPixels(bounds.y) + borderWidth + padding, filledWidth,
+                 ToPixels(bounds.height) - 2 * (borderWidth + padding), StateColor(PROGRESSBAR, kBase, STATE_PRESSED));
     }
     DrawProgressTexts(bounds, textLeft, textRight, StateColor(PROGRESSBAR, kText, g_state));
     return 0;

@@ -5,7 +5,9 @@
 #include "platform/gui_icons.h"
 #include "support/headless_window.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <tuple>
 
 using test_support::ColorNear;
@@ -245,6 +247,22 @@ TEST_F(GuiControls, ProgressBarTextsSitOutsideTheBar)
     EXPECT_EQ(texts.CountOtherThan(WHITE, 97, 20, 3, 20), 0);
     EXPECT_GT(texts.CountOtherThan(WHITE, 204, 20, 60, 20), 0) << "right text starts 4 pixels after it";
     EXPECT_EQ(texts.CountOtherThan(WHITE, 200, 20, 4, 20), 0);
+}
+
+TEST_F(GuiControls, ProgressBarSurvivesValuesThatAreNoNumbers)
+{
+    const Color fill = Style(PROGRESSBAR, BASE_COLOR_PRESSED);
+    float notANumber = std::nanf("");
+    const Screenshot nan = DrawFrame([&] { GuiProgressBar({20, 20, 200, 20}, nullptr, nullptr, &notANumber, 0, 100); });
+    EXPECT_EQ(nan.CountOtherThan(fill, 21, 30, 198, 1), 198) << "nothing filled";
+
+    float infinite = std::numeric_limits<float>::infinity();
+    const Screenshot full = DrawFrame([&] {
+        GuiProgressBar({20, 20, 1e30f, 20}, nullptr, nullptr, &infinite, 0, 100);
+    });
+    EXPECT_EQ(infinite, 100);
+    EXPECT_EQ(full.CountOtherThan(fill, 21, 30, test_support::kWindowWidth - 21, 1), 0)
+        << "filled to the screen's edge";
 }
 
 TEST_F(GuiControls, DisabledProgressBarShowsOnlyItsOutline)
