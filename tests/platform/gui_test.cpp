@@ -3,7 +3,7 @@
 #include "platform/core.h"
 #include "platform/gui.h"
 #include "platform/gui_icons.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // gui_russian_font_test.cpp: the GUI font's glyph set, its load states, and Cyrillic text read back from the screen.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/gui_russian_font.h"
 #include "ui/ui_button.h"
 #include "ui/ui_label.h"

@@ -1,7 +1,7 @@
 // ui_button_test.cpp: the button's caption, tooltip placement, scripted clicks and hovers, and its looks.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/ui_button.h"
 
 #include <gtest/gtest.h>

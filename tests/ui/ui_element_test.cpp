@@ -1,7 +1,7 @@
 // ui_element_test.cpp: scaling, scaled metrics, the style push and restore, and the decorative texture's placement.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/ui_button.h"
 #include "ui/ui_element.h"
 #include "ui/ui_label.h"

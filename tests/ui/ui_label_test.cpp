@@ -1,7 +1,7 @@
 // ui_label_test.cpp: the label's text and optional background.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/ui_label.h"
 
 #include <gtest/gtest.h>

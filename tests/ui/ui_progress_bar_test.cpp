@@ -1,7 +1,7 @@
 // ui_progress_bar_test.cpp: value clamps, percentages, and the texts and fill the bar is drawn with.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/ui_progress_bar.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // ui_status_bar_test.cpp: the status bar's caption and border.
 #include "platform/core.h"
 #include "platform/gui.h"
-#include "support/headless_window.h"
+#include "support/screen_capture.h"
 #include "ui/ui_status_bar.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// headless_window.h: a hidden window for tests that draw and read pixels back, with frame, pixel and mouse helpers.
+// screen_capture.h: a hidden window per test suite for drawing tests, pixel read-back, and frame and mouse helpers.
 // Input follows the platform's rule: injected events take effect at the next poll (PollInputEvents or EndDrawing).
 #pragma once
 
