@@ -1,0 +1,44 @@
+// sound_file.cpp: opening and reading sound files through libsndfile for the platform's sounds and music.
+#include "platform/sound_file.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
+
+namespace
+{
+// Beyond these bounds a header is broken or hostile, not a sound the game could play.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxSampleRate = 384000;
+} // namespace
+
+std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
+{
+    if (fileName == nullptr) return nullptr;
+    SF_INFO info{};
+    SNDFILE* handle = sf_open(fileName, SFM_READ, &info);
+    if (handle == nullptr) return nullptr;
+    auto file = std::make_unique<SoundFile>();
+    file->handle.reset(handle);
+    if (info.channels < 1 || info.channels > 2) return nullptr;
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) return nullptr;
+    if (info.frames <= 0 || !info.seekable) return nullptr;
+    // Floats decoded from integer files come out in [-1, 1], the range OpenAL's float formats expect.
+    sf_command(handle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    file->channels = info.channels;
+    file->sampleRate = info.samplerate;
+    file->frames = info.frames;
+    file->openAlFormat = info.channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
+    return file;
+}
+
+long long ReadSoundFrames(SoundFile& file, float* out, long long frameCount)
+{
+    if (frameCount <= 0) return 0;
+    const sf_count_t read = sf_readf_float(file.handle.get(), out, frameCount);
+    return read > 0 ? read : 0;
+}
+
+bool RewindSoundFile(SoundFile& file)
+{
+    return sf_seek(file.handle.get(), 0, SEEK_SET) == 0;
+}

@@ -1,0 +1,167 @@
+// renderer_system.cpp: the frame's world drawing. Sprites and map objects are queued, sorted by
+// (layer, bottom edge, insertion) and drawn; tile layers are drawn at once by TilemapRenderSystem.
+#include "render/renderer_system.h"
+
+#include "ecs/components.h"
+#include "ecs/spatial_utils.h"
+#include "platform/core.h"
+#include "render/render_queue.h"
+#include "render/tilemap_render_system.h"
+#include "resources/resource_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float kRadiansToDegrees = 57.2957763671875f; // 180 / pi as a float
+constexpr Color kBackgroundColor = WHITE;
+constexpr Color kColliderOutlineColor = RED;
+constexpr Color kColliderCentreColor = BLUE;
+constexpr float kColliderCentreRadius = 3.0f; // pixels
+
+// Same area, non-negative size: a negative width or height extends the rectangle to the left or up.
+Rectangle NormalizeRectangle(Rectangle r)
+{
+    if (r.width < 0.0f)
+    {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0.0f)
+    {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
+// Strict on every side: rectangles that only touch along an edge do not intersect.
+bool Intersects(Rectangle a, Rectangle b)
+{
+    a = NormalizeRectangle(a);
+    b = NormalizeRectangle(b);
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The axis-aligned world box around what the screen shows; all four corners count, so rotation widens it.
+Rectangle ComputeCameraWorldBounds(const Camera2D& camera)
+{
+    const auto width = static_cast<float>(GetScreenWidth());
+    const auto height = static_cast<float>(GetScreenHeight());
+    const Vector2 corners[] = {GetScreenToWorld2D({0.0f, 0.0f}, camera), GetScreenToWorld2D({width, 0.0f}, camera),
+                               GetScreenToWorld2D({0.0f, height}, camera), GetScreenToWorld2D({width, height}, camera)};
+    Vector2 low = corners[0];
+    Vector2 high = corners[0];
+    for (const Vector2 corner : corners)
+    {
+        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+    }
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+Vector2 RotateVector(Vector2 v, float radians)
+{
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    return {v.x * cosine - v.y * sine, v.x * sine + v.y * cosine};
+}
+
+Camera2D BuildDefaultCamera()
+{
+    return Camera2D{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
+}
+
+// Lower layers draw first; within a layer the item whose bottom edge is lower on screen draws later, on top.
+bool DrawsBefore(const RenderQueueItem& a, const RenderQueueItem& b)
+{
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.sortY != b.sortY) return a.sortY < b.sortY;
+    return a.sequence < b.sequence; // equal keys keep insertion order, so overlapping sprites never flicker
+}
+
+// Appends one item per visible, textured sprite whose rectangle overlaps the camera bounds.
+void CollectSpriteRenderItems(ecs::Registry& registry, Rectangle cameraBounds, RenderQueue& queue)
+{
+    const auto& resources = ResourceManager::Instance();
+    registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent>().each(
+        [&](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent& sprite) {
+            if (!sprite.visible) return;
+            const Texture* texture = resources.GetTexture(sprite.textureId);
+            if (texture == nullptr) return;
+
+            const Rectangle placed = SpatialUtils::ComputeSpriteDestination(transform, bounds, sprite, kPixelsPerUnit);
+            const Rectangle destination{placed.x, placed.y, std::abs(placed.width), std::abs(placed.height)};
+            const Rectangle culling{destination.x - 0.5f * destination.width, destination.y - 0.5f * destination.height,
+                                    destination.width, destination.height};
+            if (!Intersects(culling, cameraBounds)) return;
+
+            Rectangle source = SpatialUtils::ResolveSpriteSource(sprite, *texture);
+            if (sprite.flipX) source.width = -source.width; // the platform mirrors on a negative source width
+            const Vector2 origin = SpatialUtils::ComputeSpriteOriginPixels(placed);
+            const float degrees = kRadiansToDegrees * transform.rotation;
+            const Color tint = sprite.tint;
+            queue.emplace_back(sprite.layer, culling.y + culling.height, queue.size(),
+                               [=] { DrawTexturePro(*texture, source, destination, origin, degrees, tint); });
+        });
+}
+
+void FlushRenderQueue(RenderQueue& queue)
+{
+    std::stable_sort(queue.begin(), queue.end(), DrawsBefore);
+    for (const RenderQueueItem& item : queue)
+        if (item.draw) item.draw();
+    queue.clear();
+}
+
+void DrawColliderOutline(const TransformComponent& transform, const BoundsComponent& bounds,
+                         const BoxColliderComponent& collider)
+{
+    const Vector2 centre = transform.position + RotateVector(collider.offset, transform.rotation);
+    const Vector2 half = SpatialUtils::ComputeColliderWorldSize(bounds, collider) * 0.5f;
+    const Vector2 local[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    Vector2 corners[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector2 world = centre + RotateVector(local[i], transform.rotation);
+        corners[i] = SpatialUtils::WorldToPixels(world, kPixelsPerUnit);
+    }
+    for (int i = 0; i < 4; ++i) DrawLineV(corners[i], corners[(i + 1) % 4], kColliderOutlineColor);
+    DrawCircleV(SpatialUtils::WorldToPixels(centre, kPixelsPerUnit), kColliderCentreRadius, kColliderCentreColor);
+}
+
+// Only entities that also have a sprite are outlined; tile colliders have one (hidden), so they show too.
+void RenderColliderDebug(ecs::Registry& registry)
+{
+    registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent, const BoxColliderComponent>()
+        .each([](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
+                 const BoxColliderComponent& collider) { DrawColliderOutline(transform, bounds, collider); });
+}
+
+} // namespace
+
+void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders)
+{
+    ClearBackground(kBackgroundColor);
+    RenderQueue queue;
+    const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
+    BeginMode2D(camera);
+
+    TilemapRenderSystem(registry, camera, TilemapRenderPass::Background, queue);
+    CollectSpriteRenderItems(registry, cameraBounds, queue);
+    FlushRenderQueue(queue);
+
+    // Sprites never take part in this second flush: foreground layers and objects cover them all.
+    TilemapRenderSystem(registry, camera, TilemapRenderPass::Foreground, queue);
+    FlushRenderQueue(queue);
+
+    if (debugColliders) RenderColliderDebug(registry);
+    EndMode2D();
+}
+
+void RendererSystem(ecs::Registry& registry, bool debugColliders)
+{
+    RendererSystem(registry, BuildDefaultCamera(), debugColliders);
+}

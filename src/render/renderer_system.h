@@ -1,0 +1,13 @@
+// renderer_system.h: draws the world view of one frame: the tile-map passes, the sorted sprites and objects,
+// and optionally the collider outlines. The screen-space overlay (text, UI) is drawn by the caller afterwards.
+#pragma once
+
+#include "ecs/registry.h"
+#include "platform/types.h"
+
+// Clears to white and draws the world through `camera`; call between BeginDrawing and EndDrawing.
+// `debugColliders` outlines every box collider of an entity that has a sprite.
+void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders);
+
+// The same through a camera with world pixel (0, 0) at the screen's top-left corner and zoom 1.
+void RendererSystem(ecs::Registry& registry, bool debugColliders);

@@ -1,0 +1,77 @@
+// importer.cpp: after the reader has built the map, loads the images under "texture:" + their normalised path (so
+// one file is one texture however it was referenced) and derives the runtime flags and the infinite flag.
+#include "tiled/importer.h"
+
+#include "resources/resource_manager.h"
+#include "tiled/map_paths.h"
+#include "tiled/tmx_reader.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tiled
+{
+namespace
+{
+
+std::string MakeTextureId(const std::string& path)
+{
+    return path.empty() ? std::string() : "texture:" + path;
+}
+
+void EnsureTextureLoaded(ResourceManager& resources, const std::string& path, std::string& textureId)
+{
+    textureId = MakeTextureId(path);
+    if (textureId.empty()) return;
+    resources.LoadTexture(textureId, path);
+}
+
+void PopulateObjectRuntimeFlags(std::vector<ObjectData>& objects)
+{
+    for (ObjectData& object : objects) object.runtimeFlags = ReadObjectRuntimeFlags(object.properties);
+}
+
+void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
+{
+    EnsureTextureLoaded(resources, tileset.imagePath, tileset.textureId);
+    for (auto& [gid, tile] : tileset.tiles)
+    {
+        PopulateObjectRuntimeFlags(tile.collisionObjects);
+        tile.runtimeFlags = ReadTileRuntimeFlags(tile.properties, !tile.collisionObjects.empty());
+        // A tile cut from its tileset's own image draws from the tileset's texture.
+        const bool ownImage = !tile.imagePath.empty() && tile.imagePath != tileset.imagePath;
+        if (ownImage) EnsureTextureLoaded(resources, tile.imagePath, tile.textureId);
+    }
+}
+
+void PrepareLayer(ResourceManager& resources, LayerData& layer)
+{
+    layer.runtimeFlags = ReadLayerRuntimeFlags(layer.properties);
+    PopulateObjectRuntimeFlags(layer.objectLayer.objects);
+    EnsureTextureLoaded(resources, layer.imageLayer.imagePath, layer.imageLayer.textureId);
+    for (LayerData& child : layer.children) PrepareLayer(resources, child);
+}
+
+} // namespace
+
+Importer::Importer(ResourceManager& resourceManager) : resources(resourceManager)
+{
+}
+
+std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
+{
+    const std::string resolved = ResolvePath({}, std::string(path));
+    if (resolved.empty()) throw std::runtime_error("Importer: empty map path");
+    std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved);
+    if (!map) throw std::runtime_error("Failed to load TMX map: " + resolved);
+    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, tileset);
+    for (LayerData& layer : map->Layers())
+    {
+        PrepareLayer(resources, layer);
+        // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
+        if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
+    }
+    return map;
+}
+
+} // namespace tiled

@@ -1,0 +1,172 @@
+// tile_data_decoder.cpp: CSV and base64 parsing, and zlib/gzip/zstd decompression into an exact-size buffer.
+// Every decoder checks the length it produces against the cell count, so short or long data is an error,
+// never a read past the end or a silently partial layer.
+#include "tiled/tile_data_decoder.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <zlib.h>
+#include <zstd.h>
+
+namespace tiled
+{
+namespace
+{
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+std::string CountMismatch(std::size_t got, std::size_t expected, const char* unit)
+{
+    return "holds " + std::to_string(got) + " " + unit + ", expected " + std::to_string(expected);
+}
+
+// Whitespace is skipped anywhere, even inside a number, as the editor's own reader does.
+std::vector<TileInstance> DecodeCsv(std::string_view text, std::size_t cellCount)
+{
+    std::vector<TileInstance> cells;
+    // Every cell needs at least one digit, so a short text cannot make us reserve a huge layer.
+    if (cellCount > text.size()) throw TileDataError("CSV data " + CountMismatch(0, cellCount, "cells") + " at most");
+    cells.reserve(cellCount);
+    std::uint64_t value = 0;
+    bool inNumber = false;
+    for (const char c : text)
+    {
+        if (IsXmlSpace(c)) continue;
+        if (c >= '0' && c <= '9')
+        {
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+            if (value > std::numeric_limits<std::uint32_t>::max()) throw TileDataError("CSV value out of range");
+            inNumber = true;
+            continue;
+        }
+        if (c != ',') throw TileDataError(std::string("unexpected character '") + c + "' in CSV data");
+        if (!inNumber) throw TileDataError("empty value in CSV data");
+        if (cells.size() == cellCount) throw TileDataError("CSV data holds more cells than expected");
+        cells.push_back(DecodeGid(static_cast<std::uint32_t>(value)));
+        value = 0;
+        inNumber = false;
+    }
+    if (inNumber)
+    {
+        if (cells.size() == cellCount) throw TileDataError("CSV data holds more cells than expected");
+        cells.push_back(DecodeGid(static_cast<std::uint32_t>(value)));
+    }
+    if (cells.size() != cellCount) throw TileDataError("CSV data " + CountMismatch(cells.size(), cellCount, "cells"));
+    return cells;
+}
+
+constexpr std::array<std::int8_t, 256> MakeBase64Table()
+{
+    std::array<std::int8_t, 256> table{};
+    for (auto& entry : table) entry = -1;
+    constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}
+
+constexpr std::array<std::int8_t, 256> kBase64Table = MakeBase64Table();
+
+// Standard base64 with '=' padding; whitespace anywhere is skipped.
+std::vector<unsigned char> DecodeBase64(std::string_view text)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    std::uint32_t accumulator = 0;
+    int bits = 0;
+    std::size_t padding = 0;
+    for (const char c : text)
+    {
+        if (IsXmlSpace(c)) continue;
+        if (c == '=')
+        {
+            ++padding;
+            continue;
+        }
+        const std::int8_t sextet = kBase64Table[static_cast<unsigned char>(c)];
+        if (sextet < 0 || padding > 0) throw TileDataError("invalid base64 data");
+        accumulator = (accumulator << 6) | static_cast<std::uint32_t>(sextet);
+        bits += 6;
+        if (bits < 8) continue;
+        bits -= 8;
+        bytes.push_back(static_cast<unsigned char>((accumulator >> bits) & 0xFFu));
+    }
+    if (padding > 2 || bits >= 6) throw TileDataError("truncated base64 data");
+    return bytes;
+}
+
+std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input, std::size_t expected)
+{
+    if (expected > std::numeric_limits<uInt>::max() || input.size() > std::numeric_limits<uInt>::max())
+        throw TileDataError("tile data too large to decompress");
+    std::vector<unsigned char> output(expected);
+    z_stream stream{};
+    // 15 window bits plus 32: accept both zlib and gzip headers, as the editor does for either name.
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw TileDataError("cannot start zlib decompression");
+    stream.next_in = const_cast<unsigned char*>(input.data());
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = output.data();
+    stream.avail_out = static_cast<uInt>(expected);
+    const int status = inflate(&stream, Z_FINISH);
+    const std::size_t produced = expected - stream.avail_out;
+    inflateEnd(&stream);
+    if (status == Z_STREAM_END && produced == expected) return output;
+    if (status == Z_STREAM_END) throw TileDataError("compressed data " + CountMismatch(produced, expected, "bytes"));
+    if (stream.avail_out == 0)
+        throw TileDataError("compressed data does not end after the expected " + std::to_string(expected) + " bytes");
+    throw TileDataError("compressed data is corrupt or truncated");
+}
+
+std::vector<unsigned char> ZstdExact(const std::vector<unsigned char>& input, std::size_t expected)
+{
+    const unsigned long long declared = ZSTD_getFrameContentSize(input.data(), input.size());
+    if (declared == ZSTD_CONTENTSIZE_ERROR) throw TileDataError("zstd data is corrupt");
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != expected)
+        throw TileDataError("zstd data " + CountMismatch(static_cast<std::size_t>(declared), expected, "bytes"));
+    std::vector<unsigned char> output(expected);
+    const std::size_t produced = ZSTD_decompress(output.data(), output.size(), input.data(), input.size());
+    if (ZSTD_isError(produced)) throw TileDataError(std::string("zstd data: ") + ZSTD_getErrorName(produced));
+    if (produced != expected) throw TileDataError("zstd data " + CountMismatch(produced, expected, "bytes"));
+    return output;
+}
+
+std::vector<TileInstance> CellsFromBytes(const std::vector<unsigned char>& bytes, std::size_t cellCount)
+{
+    if (bytes.size() != cellCount * 4)
+        throw TileDataError("base64 data " + CountMismatch(bytes.size(), cellCount * 4, "bytes"));
+    std::vector<TileInstance> cells(cellCount);
+    for (std::size_t i = 0; i < cellCount; ++i)
+    {
+        const unsigned char* b = bytes.data() + i * 4;
+        const std::uint32_t raw = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                  static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+        cells[i] = DecodeGid(raw);
+    }
+    return cells;
+}
+
+} // namespace
+
+std::vector<TileInstance> DecodeTileData(std::string_view text, TileEncoding encoding, TileCompression compression,
+                                         std::size_t cellCount)
+{
+    if (encoding == TileEncoding::Csv) return DecodeCsv(text, cellCount);
+    const std::vector<unsigned char> bytes = DecodeBase64(text);
+    switch (compression)
+    {
+    case TileCompression::None:
+        return CellsFromBytes(bytes, cellCount);
+    case TileCompression::Zlib:
+    case TileCompression::Gzip:
+        return CellsFromBytes(InflateExact(bytes, cellCount * 4), cellCount);
+    case TileCompression::Zstd:
+        return CellsFromBytes(ZstdExact(bytes, cellCount * 4), cellCount);
+    }
+    return {};
+}
+
+} // namespace tiled

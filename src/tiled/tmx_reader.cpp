@@ -1,0 +1,977 @@
+// tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Tile data decoding lives in
+// tile_data_decoder.cpp, image headers in image_header.cpp.
+//
+// [SECTION] Failures and element descriptions
+// [SECTION] Attribute readers (numbers, colours)
+// [SECTION] Reader state: files, documents, the tile budget
+// [SECTION] Properties
+// [SECTION] Objects and templates
+// [SECTION] Tilesets
+// [SECTION] Layers and tile data
+// [SECTION] Map and entry points
+#include "tiled/tmx_reader.h"
+
+#include "tiled/image_header.h"
+#include "tiled/map_paths.h"
+#include "tiled/tile_data_decoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tiled
+{
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Failures and element descriptions
+// ---------------------------------------------------------------------------------------------------------------
+
+constexpr int kMaxGroupDepth = 64;
+constexpr int kMaxPropertyDepth = 64;
+constexpr std::uint32_t kMaxGid = 0x0FFFFFFFu; // the top four bits of a stored gid are flags
+constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
+
+// Carries the complete reason: "file: element: what is wrong".
+class ReadFailure : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Describe(const pugi::xml_node& node)
+{
+    if (!node) return "(document)";
+    std::string text = std::string("<") + node.name();
+    for (const char* key : {"name", "id", "firstgid", "x"})
+    {
+        const pugi::xml_attribute attribute = node.attribute(key);
+        if (!attribute) continue;
+        text += std::string(" ") + key + "=\"" + std::string(attribute.value()).substr(0, 60) + "\"";
+        break;
+    }
+    return text + ">";
+}
+
+[[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what)
+{
+    throw ReadFailure(file + ": " + Describe(node) + ": " + what);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Attribute readers (numbers, colours)
+// ---------------------------------------------------------------------------------------------------------------
+
+// Absent or malformed numbers read as the fallback, as the editor reads them.
+float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    const std::string_view text = attribute.value();
+    float value = fallback;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : fallback;
+}
+
+std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    std::string_view text = attribute.value();
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = fallback;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() ? value : fallback;
+}
+
+// A count or size that must not be negative; the editor never writes one.
+std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
+                            std::uint32_t fallback = 0)
+{
+    const std::int64_t value = IntAttribute(node, name, fallback);
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+        Fail(file, node, std::string("attribute ") + name + " is out of range");
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
+{
+    const std::int64_t value = IntAttribute(node, name, 0);
+    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
+    return static_cast<std::uint32_t>(value);
+}
+
+bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)
+{
+    return IntAttribute(node, name, fallback ? 1 : 0) != 0;
+}
+
+std::string ClassAttribute(const pugi::xml_node& node)
+{
+    const pugi::xml_attribute attribute = node.attribute("class");
+    return attribute ? attribute.value() : node.attribute("type").value();
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#rrggbb" or "#aarrggbb" (alpha first), any case, '#' optional.
+std::optional<Color> ParseColour(std::string_view text)
+{
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6 && text.size() != 8) return std::nullopt;
+    unsigned char bytes[4] = {255, 0, 0, 0};
+    const std::size_t first = text.size() == 6 ? 1 : 0;
+    for (std::size_t i = 0; i < text.size() / 2; ++i)
+    {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes[first + i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return Color{bytes[1], bytes[2], bytes[3], bytes[0]};
+}
+
+Color ColourAttribute(const pugi::xml_node& node, const char* name, Color fallback)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    return ParseColour(attribute.value()).value_or(fallback);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Reader state: files, documents, the tile budget
+// ---------------------------------------------------------------------------------------------------------------
+
+// A parsed XML file; the document points into buffer, so both live together.
+struct Document
+{
+    std::string path;
+    std::string folder;
+    std::string buffer;
+    pugi::xml_document xml;
+};
+
+// Where an element was read from: its file, and how its gids map to the map's gids (templates only).
+struct Source
+{
+    const std::string& path;
+    const std::string& folder;
+    std::uint32_t gidFrom = 0; // gids of [gidFrom, gidTo] shift by gidShift (a template's own tileset)
+    std::uint32_t gidTo = 0;
+    std::int64_t gidShift = 0;
+};
+
+// An object as read so far: its box size is kept apart until the final box is computed.
+struct ObjectDraft
+{
+    ObjectData object;
+    std::vector<Property> properties;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) throw ReadFailure(path + ": file not found or not a file");
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw ReadFailure(path + ": cannot read the file size");
+    if (size == 0) throw ReadFailure(path + ": the file is empty");
+    if (size > kMaxFileBytes) throw ReadFailure(path + ": the file is larger than 1 GiB");
+    std::ifstream stream(path, std::ios::binary);
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    if (!stream.read(buffer.data(), static_cast<std::streamsize>(size))) throw ReadFailure(path + ": cannot read");
+    return buffer;
+}
+
+class Reader
+{
+  public:
+    Reader(MapRuntime& target, const TmxReadLimits& readLimits) : map(target), limits(readLimits)
+    {
+    }
+
+    void ReadMap(std::string contents, const std::string& path);
+
+  private:
+    // Documents
+    const Document& Open(const std::string& path, const char* rootName);
+    const Document& Parse(std::string contents, const std::string& path, const char* rootName);
+    std::string Resolve(const std::string& folder, const char* reference);
+    void ReserveTiles(const Source& source, const pugi::xml_node& node, std::uint64_t cells);
+
+    // Properties
+    std::vector<Property> ReadPropertyList(const Source& source, const pugi::xml_node& owner, int depth);
+    Property ReadProperty(const Source& source, const pugi::xml_node& node, int depth);
+
+    // Objects and templates
+    ObjectData ReadObject(const Source& source, const pugi::xml_node& node);
+    const ObjectDraft& TemplateDraft(const Source& source, const pugi::xml_node& node);
+    void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance);
+    std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
+    ObjectData Finish(ObjectDraft draft) const;
+    std::vector<ObjectData> ReadObjects(const Source& source, const pugi::xml_node& group);
+
+    // Tilesets
+    std::size_t TilesetIndexFor(const std::string& tsxPath);
+    TilesetData ReadTilesetReference(const Source& source, const pugi::xml_node& node, std::uint32_t firstGid);
+    TilesetData ReadTileset(const Source& source, const pugi::xml_node& node, std::uint32_t firstGid);
+    void ReadTilesetImage(const Source& source, const pugi::xml_node& node, TilesetData& tileset);
+    TileData ReadTile(const Source& source, const pugi::xml_node& node, const TilesetData& tileset);
+    void SizeTileset(const Source& source, const pugi::xml_node& node, TilesetData& tileset, std::uint32_t maxId);
+
+    // Layers
+    LayerData ReadLayer(const Source& source, const pugi::xml_node& node, int depth);
+    void ReadTileLayer(const Source& source, const pugi::xml_node& node, LayerData& layer);
+    std::vector<TileInstance> ReadCells(const Source& source, const pugi::xml_node& data, const pugi::xml_node& body,
+                                        std::uint32_t width, std::uint32_t height);
+    void ReadImageLayer(const Source& source, const pugi::xml_node& node, LayerData& layer);
+
+    MapRuntime& map;
+    TmxReadLimits limits;
+    std::uint64_t tileBytes = 0;
+    std::vector<std::string> openFiles; // files being read right now, to refuse references to themselves
+    std::unordered_map<std::string, std::unique_ptr<Document>> documents;
+    std::unordered_map<std::string, std::string> resolved; // folder + '\n' + reference -> normalised path
+    std::unordered_map<std::string, ObjectDraft> templates;
+    std::vector<std::string> tilesetSources; // normalised .tsx path of each map tileset; empty when embedded
+};
+
+const Document& Reader::Parse(std::string contents, const std::string& path, const char* rootName)
+{
+    auto document = std::make_unique<Document>();
+    document->path = path;
+    document->folder = ParentFolder(path);
+    document->buffer = std::move(contents);
+    if (document->buffer.empty()) throw ReadFailure(path + ": the file is empty");
+    const pugi::xml_parse_result result =
+        document->xml.load_buffer_inplace(document->buffer.data(), document->buffer.size(), pugi::parse_default);
+    if (!result)
+        throw ReadFailure(path + ": malformed XML at byte " + std::to_string(result.offset) + ": " +
+                          result.description());
+    const pugi::xml_node root = document->xml.document_element();
+    if (std::string_view(root.name()) != rootName)
+        throw ReadFailure(path + ": " + Describe(root) + ": expected a <" + rootName + "> root element");
+    return *documents.insert_or_assign(path, std::move(document)).first->second;
+}
+
+const Document& Reader::Open(const std::string& path, const char* rootName)
+{
+    const auto found = documents.find(path);
+    if (found != documents.end()) return *found->second;
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".json" || extension == ".tsj" || extension == ".tj")
+        throw ReadFailure(path + ": JSON tilesets and templates are not supported");
+    return Parse(ReadWholeFile(path), path, rootName);
+}
+
+std::string Reader::Resolve(const std::string& folder, const char* reference)
+{
+    std::string key = folder;
+    key += '\n';
+    key += reference;
+    const auto found = resolved.find(key);
+    if (found != resolved.end()) return found->second;
+    return resolved.emplace(std::move(key), ResolvePath(folder, reference)).first->second;
+}
+
+void Reader::ReserveTiles(const Source& source, const pugi::xml_node& node, std::uint64_t cells)
+{
+    const std::uint64_t bytes = cells * sizeof(TileInstance);
+    if (cells > limits.maxTileBytes || tileBytes + bytes > limits.maxTileBytes)
+        Fail(source.path, node, "tile data would need more than " + std::to_string(limits.maxTileBytes >> 20) + " MiB");
+    tileBytes += bytes;
+}
+
+// Guards against a file that refers back to itself, directly or through others.
+class OpenFileScope
+{
+  public:
+    OpenFileScope(std::vector<std::string>& stack, const std::string& path) : files(stack)
+    {
+        if (std::find(files.begin(), files.end(), path) != files.end())
+            throw ReadFailure(path + ": refers to itself (circular reference)");
+        files.push_back(path);
+    }
+    ~OpenFileScope()
+    {
+        files.pop_back();
+    }
+    OpenFileScope(const OpenFileScope&) = delete;
+    OpenFileScope& operator=(const OpenFileScope&) = delete;
+
+  private:
+    std::vector<std::string>& files;
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Properties
+// ---------------------------------------------------------------------------------------------------------------
+
+PropertyType ToPropertyType(std::string_view type)
+{
+    if (type.empty() || type == "string") return PropertyType::String;
+    if (type == "bool") return PropertyType::Boolean;
+    if (type == "float") return PropertyType::Float;
+    if (type == "int") return PropertyType::Int;
+    if (type == "color") return PropertyType::Colour;
+    if (type == "file") return PropertyType::File;
+    if (type == "object") return PropertyType::Object;
+    if (type == "class") return PropertyType::Class;
+    return PropertyType::Undefined;
+}
+
+std::vector<Property> Reader::ReadPropertyList(const Source& source, const pugi::xml_node& owner, int depth)
+{
+    std::vector<Property> list;
+    const pugi::xml_node properties = owner.child("properties");
+    if (!properties) return list;
+    if (depth > kMaxPropertyDepth) Fail(source.path, owner, "class properties nested deeper than 64 levels");
+    for (const pugi::xml_node node : properties.children("property")) list.push_back(ReadProperty(source, node, depth));
+    return list;
+}
+
+Property Reader::ReadProperty(const Source& source, const pugi::xml_node& node, int depth)
+{
+    Property property;
+    property.name = node.attribute("name").value();
+    property.type = ToPropertyType(node.attribute("type").value());
+    // A multi-line string has no value attribute; its text is the element's content, untrimmed.
+    const pugi::xml_attribute valueAttribute = node.attribute("value");
+    const std::string text = valueAttribute ? valueAttribute.value() : node.child_value();
+    switch (property.type)
+    {
+    case PropertyType::Boolean:
+        property.value = text == "true" || text == "1";
+        break;
+    case PropertyType::Float:
+        property.value = FloatAttribute(node, "value");
+        break;
+    case PropertyType::Int:
+        property.value = static_cast<std::int32_t>(std::clamp<std::int64_t>(IntAttribute(node, "value"),
+                                                                            std::numeric_limits<std::int32_t>::min(),
+                                                                            std::numeric_limits<std::int32_t>::max()));
+        break;
+    case PropertyType::String:
+    case PropertyType::File:
+        property.value = text;
+        break;
+    case PropertyType::Colour:
+        property.value = ParseColour(text).value_or(Color{0, 0, 0, 0});
+        break;
+    case PropertyType::Object:
+        property.value = GidAttribute(node, "value");
+        break;
+    case PropertyType::Class: {
+        property.propertyType = node.attribute("propertytype").value();
+        auto members = std::make_shared<ClassValue>();
+        members->typeName = property.propertyType;
+        members->members = ReadPropertyList(source, node, depth + 1);
+        property.value = std::move(members);
+        break;
+    }
+    case PropertyType::Undefined:
+        break;
+    }
+    return property;
+}
+
+// Later entries replace earlier ones of the same name in place; new names are appended.
+void MergeProperties(std::vector<Property>& base, std::vector<Property> overrides)
+{
+    for (Property& property : overrides)
+    {
+        const auto same = std::find_if(base.begin(), base.end(),
+                                       [&](const Property& existing) { return existing.name == property.name; });
+        if (same != base.end())
+            *same = std::move(property);
+        else
+            base.push_back(std::move(property));
+    }
+}
+
+PropertyBag MakeBag(std::vector<Property> list)
+{
+    PropertyBag bag;
+    bag.SetProperties(std::move(list));
+    return bag;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Objects and templates
+// ---------------------------------------------------------------------------------------------------------------
+
+std::vector<Vector2> ParsePoints(const std::string& file, const pugi::xml_node& node)
+{
+    std::vector<Vector2> points;
+    std::string_view text = node.attribute("points").value();
+    while (!text.empty())
+    {
+        const std::size_t start = text.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        Vector2 point;
+        const char* end = text.data() + text.size();
+        const auto [afterX, errorX] = std::from_chars(text.data(), end, point.x);
+        if (errorX != std::errc() || afterX == end || *afterX != ',') Fail(file, node, "malformed points");
+        const auto [afterY, errorY] = std::from_chars(afterX + 1, end, point.y);
+        if (errorY != std::errc()) Fail(file, node, "malformed points");
+        points.push_back(point);
+        text.remove_prefix(static_cast<std::size_t>(afterY - text.data()));
+    }
+    return points;
+}
+
+TextData ReadText(const pugi::xml_node& node)
+{
+    TextData text;
+    text.fontFamily = node.attribute("fontfamily").as_string("sans-serif");
+    text.text = node.child_value();
+    text.pixelSize = static_cast<std::uint32_t>(std::max<std::int64_t>(0, IntAttribute(node, "pixelsize", 16)));
+    text.wrap = FlagAttribute(node, "wrap", false);
+    text.bold = FlagAttribute(node, "bold", false);
+    text.italic = FlagAttribute(node, "italic", false);
+    text.underline = FlagAttribute(node, "underline", false);
+    text.strikeout = FlagAttribute(node, "strikeout", false);
+    text.kerning = FlagAttribute(node, "kerning", true);
+    text.color = ColourAttribute(node, "color", Color{0, 0, 0, 255});
+    return text;
+}
+
+// A template's tile gid belongs to the template's own tileset; shift it into the map's numbering.
+std::uint32_t Reader::MapGid(const Source& source, std::uint32_t raw) const
+{
+    const TileInstance cell = DecodeGid(raw);
+    if (cell.gid == 0 || cell.gid < source.gidFrom || cell.gid > source.gidTo) return raw;
+    const std::int64_t shifted = static_cast<std::int64_t>(cell.gid) + source.gidShift;
+    if (shifted <= 0 || shifted > kMaxGid) return raw & 0xF0000000u;
+    return static_cast<std::uint32_t>(shifted) | (raw & 0xF0000000u);
+}
+
+void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance)
+{
+    ObjectData& object = draft.object;
+    if (node.attribute("id")) object.uid = GidAttribute(node, "id");
+    if (node.attribute("name")) object.name = node.attribute("name").value();
+    if (const std::string className = ClassAttribute(node); !className.empty()) object.className = className;
+    object.position = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
+    if (node.attribute("rotation")) object.rotation = FloatAttribute(node, "rotation");
+    if (node.attribute("visible")) object.visible = FlagAttribute(node, "visible", true);
+    if (node.attribute("gid"))
+    {
+        const TileInstance cell = DecodeGid(MapGid(source, GidAttribute(node, "gid")));
+        object.tileId = cell.gid;
+        object.flipFlags = cell.flipFlags;
+    }
+    const float width = FloatAttribute(node, "width");
+    const float height = FloatAttribute(node, "height");
+    if (!instance || (width > 0.0f && height > 0.0f)) draft.width = width, draft.height = height;
+
+    if (node.child("ellipse")) object.shape = ObjectShape::Ellipse;
+    if (node.child("point")) object.shape = ObjectShape::Point;
+    if (const pugi::xml_node polygon = node.child("polygon"))
+        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source.path, polygon);
+    if (const pugi::xml_node polyline = node.child("polyline"))
+        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source.path, polyline);
+    if (const pugi::xml_node text = node.child("text")) object.shape = ObjectShape::Text, object.text = ReadText(text);
+    MergeProperties(draft.properties, ReadPropertyList(source, node, 0));
+}
+
+const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_node& node)
+{
+    const std::string path = Resolve(source.folder, node.attribute("template").value());
+    if (const auto found = templates.find(path); found != templates.end()) return found->second;
+    const OpenFileScope scope(openFiles, path);
+    const Document& document = Open(path, "template");
+    const pugi::xml_node root = document.xml.document_element();
+    const pugi::xml_node object = root.child("object");
+    if (!object) Fail(path, root, "the template holds no <object>");
+
+    Source templateSource{document.path, document.folder};
+    if (const pugi::xml_node tileset = root.child("tileset"))
+    {
+        const std::string tsxPath = Resolve(document.folder, tileset.attribute("source").value());
+        if (tsxPath.empty()) Fail(path, tileset, "a template's tileset must be an external .tsx file");
+        const TilesetData& mapTileset = map.Tilesets()[TilesetIndexFor(tsxPath)];
+        const std::uint32_t firstGid = GidAttribute(tileset, "firstgid");
+        templateSource.gidFrom = firstGid;
+        templateSource.gidTo = firstGid + (mapTileset.lastGid - mapTileset.firstGid);
+        templateSource.gidShift = static_cast<std::int64_t>(mapTileset.firstGid) - firstGid;
+    }
+    ObjectDraft draft;
+    if (object.attribute("template")) draft = TemplateDraft(templateSource, object);
+    ApplyObjectNode(draft, templateSource, object, false);
+    return templates.insert_or_assign(path, std::move(draft)).first->second;
+}
+
+// The box the editor shows: a tile object's (x, y) is the anchor its tileset's alignment names.
+ObjectData Reader::Finish(ObjectDraft draft) const
+{
+    ObjectData& object = draft.object;
+    object.properties = MakeBag(std::move(draft.properties));
+    Rectangle box{object.position.x, object.position.y, draft.width, draft.height};
+    if (object.shape == ObjectShape::Polygon || object.shape == ObjectShape::Polyline)
+    {
+        Vector2 low{0.0f, 0.0f};
+        Vector2 high{0.0f, 0.0f};
+        if (!object.points.points.empty()) low = high = object.points.points.front();
+        for (const Vector2 point : object.points.points)
+        {
+            low = {std::min(low.x, point.x), std::min(low.y, point.y)};
+            high = {std::max(high.x, point.x), std::max(high.y, point.y)};
+        }
+        box = {object.position.x + low.x, object.position.y + low.y, high.x - low.x, high.y - low.y};
+    }
+    if (object.shape == ObjectShape::Point) box.width = box.height = 0.0f;
+    const TilesetData* tileset = object.tileId ? map.FindTilesetByGid(object.tileId) : nullptr;
+    if (tileset && object.shape == ObjectShape::Rectangle)
+    {
+        object.tilesetName = tileset->name;
+        const TileData* tile = map.FindTileByGid(object.tileId);
+        const bool ownImage = tile && !tile->imagePath.empty() && tile->imageSize.x > 0.0f;
+        if (box.width <= 0.0f || box.height <= 0.0f)
+        {
+            box.width = ownImage ? tile->imageSize.x : tileset->tileSize.x;
+            box.height = ownImage ? tile->imageSize.y : tileset->tileSize.y;
+        }
+        ObjectAlignment alignment = tileset->objectAlignment;
+        if (alignment == ObjectAlignment::Unspecified)
+            alignment = map.Meta().orientation == Orientation::Isometric ? ObjectAlignment::Bottom
+                                                                         : ObjectAlignment::BottomLeft;
+        static constexpr float kAnchorX[] = {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+        static constexpr float kAnchorY[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+        const auto anchor = static_cast<std::size_t>(alignment);
+        box.x -= kAnchorX[anchor] * box.width;
+        box.y -= kAnchorY[anchor] * box.height;
+    }
+    object.aabb = box;
+    return std::move(draft.object);
+}
+
+ObjectData Reader::ReadObject(const Source& source, const pugi::xml_node& node)
+{
+    const bool instance = static_cast<bool>(node.attribute("template"));
+    ObjectDraft draft = instance ? TemplateDraft(source, node) : ObjectDraft{};
+    ApplyObjectNode(draft, source, node, instance);
+    return Finish(std::move(draft));
+}
+
+std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xml_node& group)
+{
+    std::vector<ObjectData> objects;
+    for (const pugi::xml_node node : group.children("object")) objects.push_back(ReadObject(source, node));
+    return objects;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Tilesets
+// ---------------------------------------------------------------------------------------------------------------
+
+ObjectAlignment ToObjectAlignment(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, ObjectAlignment> kNames[] = {
+        {"topleft", ObjectAlignment::TopLeft},        {"top", ObjectAlignment::Top},
+        {"topright", ObjectAlignment::TopRight},      {"left", ObjectAlignment::Left},
+        {"center", ObjectAlignment::Center},          {"right", ObjectAlignment::Right},
+        {"bottomleft", ObjectAlignment::BottomLeft},  {"bottom", ObjectAlignment::Bottom},
+        {"bottomright", ObjectAlignment::BottomRight}};
+    for (const auto& [name, alignment] : kNames)
+    {
+        if (name == text) return alignment;
+    }
+    return ObjectAlignment::Unspecified;
+}
+
+// Tiled's terrain attribute: four comma-separated corner indices, an empty entry meaning none (-1).
+std::array<std::int32_t, 4> ParseTerrain(std::string_view text)
+{
+    std::array<std::int32_t, 4> corners{0, 0, 0, 0};
+    if (text.empty()) return corners;
+    for (std::int32_t& corner : corners)
+    {
+        const std::size_t comma = std::min(text.find(','), text.size());
+        const std::string_view entry = text.substr(0, comma);
+        corner = -1;
+        std::from_chars(entry.data(), entry.data() + entry.size(), corner);
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    return corners;
+}
+
+TileData Reader::ReadTile(const Source& source, const pugi::xml_node& node, const TilesetData& tileset)
+{
+    TileData tile;
+    const std::int64_t id = IntAttribute(node, "id", -1);
+    if (id < 0 || id > kMaxGid - tileset.firstGid) Fail(source.path, node, "tile id missing or out of range");
+    tile.id = static_cast<std::uint32_t>(id);
+    tile.gid = tileset.firstGid + tile.id;
+    tile.className = ClassAttribute(node);
+    tile.terrainIndices = ParseTerrain(node.attribute("terrain").value());
+    const float probability = FloatAttribute(node, "probability", 1.0f);
+    tile.probability = static_cast<std::uint32_t>(std::clamp(probability, 0.0f, 1.0e6f) * 100.0f + 0.5f);
+    if (const pugi::xml_node image = node.child("image"))
+    {
+        tile.imagePath = Resolve(source.folder, image.attribute("source").value());
+        tile.imageSize = {FloatAttribute(image, "width"), FloatAttribute(image, "height")};
+    }
+    // A tile cut from part of its image (editor 1.9 and later) states its own rectangle.
+    tile.imagePosition = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
+    if (node.attribute("width")) tile.imageSize.x = FloatAttribute(node, "width");
+    if (node.attribute("height")) tile.imageSize.y = FloatAttribute(node, "height");
+    tile.properties = MakeBag(ReadPropertyList(source, node, 0));
+    if (const pugi::xml_node group = node.child("objectgroup")) tile.collisionObjects = ReadObjects(source, group);
+    for (const pugi::xml_node frame : node.child("animation").children("frame"))
+    {
+        const std::int64_t frameId = IntAttribute(frame, "tileid", -1);
+        if (frameId < 0 || frameId > kMaxGid - tileset.firstGid) Fail(source.path, frame, "frame tile id out of range");
+        const std::int64_t duration = std::clamp<std::int64_t>(IntAttribute(frame, "duration"), 0, 0xFFFFFFFF);
+        tile.animation.push_back(
+            {tileset.firstGid + static_cast<std::uint32_t>(frameId), static_cast<std::uint32_t>(duration)});
+    }
+    return tile;
+}
+
+void Reader::ReadTilesetImage(const Source& source, const pugi::xml_node& node, TilesetData& tileset)
+{
+    const pugi::xml_node image = node.child("image");
+    if (!image) return;
+    tileset.imagePath = Resolve(source.folder, image.attribute("source").value());
+    tileset.imageSize = {FloatAttribute(image, "width"), FloatAttribute(image, "height")};
+    tileset.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
+    // The real file wins over the sizes saved in the tileset, as in the editor.
+    if (tileset.imagePath.empty()) return;
+    if (const std::optional<ImageExtent> extent = ReadImageExtent(tileset.imagePath))
+        tileset.imageSize = {static_cast<float>(extent->width), static_cast<float>(extent->height)};
+}
+
+// Old tilesets state neither tilecount nor columns: their grid comes from the image, margin and spacing.
+void Reader::SizeTileset(const Source& source, const pugi::xml_node& node, TilesetData& tileset, std::uint32_t maxId)
+{
+    const bool sliced = !tileset.imagePath.empty();
+    std::uint64_t columns = SizeAttribute(source.path, node, "columns");
+    std::uint64_t count = SizeAttribute(source.path, node, "tilecount");
+    if (node.attribute("tilecount") && count == 0) Fail(source.path, node, "the tile count is 0");
+    if (sliced && tileset.imageSize.x > 0.0f && (columns == 0 || count == 0))
+    {
+        if (tileset.tileSize.x <= 0.0f || tileset.tileSize.y <= 0.0f) Fail(source.path, node, "tile size is 0");
+        const auto stepX = static_cast<std::uint64_t>(tileset.tileSize.x) + tileset.spacing;
+        const auto stepY = static_cast<std::uint64_t>(tileset.tileSize.y) + tileset.spacing;
+        const auto usableX = static_cast<std::int64_t>(tileset.imageSize.x) - tileset.margin + tileset.spacing;
+        const auto usableY = static_cast<std::int64_t>(tileset.imageSize.y) - tileset.margin + tileset.spacing;
+        const std::uint64_t gridColumns = usableX > 0 ? static_cast<std::uint64_t>(usableX) / stepX : 0;
+        const std::uint64_t rows = usableY > 0 ? static_cast<std::uint64_t>(usableY) / stepY : 0;
+        if (columns == 0) columns = gridColumns;
+        if (count == 0) count = gridColumns * rows;
+        if (count == 0) Fail(source.path, node, "the image holds no whole tile, so the tile count is 0");
+    }
+    if (!sliced && count == 0 && node.child("tile")) count = maxId + 1;
+    if (!sliced && count == 0) Fail(source.path, node, "the tileset holds no tiles (tile count 0)");
+    const std::uint64_t span = std::max<std::uint64_t>({count, std::uint64_t{maxId} + 1, 1});
+    if (tileset.firstGid + span - 1 > kMaxGid) Fail(source.path, node, "the tileset's gids exceed the gid range");
+    tileset.columns = static_cast<std::uint32_t>(columns);
+    tileset.tileCount = static_cast<std::uint32_t>(count);
+    tileset.lastGid = static_cast<std::uint32_t>(tileset.firstGid + span - 1);
+}
+
+TilesetData Reader::ReadTileset(const Source& source, const pugi::xml_node& node, std::uint32_t firstGid)
+{
+    TilesetData tileset;
+    tileset.firstGid = firstGid;
+    tileset.name = node.attribute("name").value();
+    tileset.className = node.attribute("class").value();
+    tileset.spacing = SizeAttribute(source.path, node, "spacing");
+    tileset.margin = SizeAttribute(source.path, node, "margin");
+    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth")),
+                        static_cast<float>(SizeAttribute(source.path, node, "tileheight"))};
+    const pugi::xml_node offset = node.child("tileoffset");
+    tileset.tileOffset = {static_cast<float>(IntAttribute(offset, "x")), static_cast<float>(IntAttribute(offset, "y"))};
+    tileset.objectAlignment = ToObjectAlignment(node.attribute("objectalignment").value());
+    tileset.properties = MakeBag(ReadPropertyList(source, node, 0));
+    ReadTilesetImage(source, node, tileset);
+
+    std::uint32_t maxId = 0;
+    for (const pugi::xml_node tileNode : node.children("tile"))
+    {
+        TileData tile = ReadTile(source, tileNode, tileset);
+        maxId = std::max(maxId, tile.id);
+        tileset.tiles.try_emplace(tile.gid, std::move(tile)); // a repeated id keeps the first description
+    }
+    SizeTileset(source, node, tileset, maxId);
+    return tileset;
+}
+
+TilesetData Reader::ReadTilesetReference(const Source& source, const pugi::xml_node& node, std::uint32_t firstGid)
+{
+    const std::string path = Resolve(source.folder, node.attribute("source").value());
+    const OpenFileScope scope(openFiles, path);
+    const Document& document = Open(path, "tileset");
+    const pugi::xml_node root = document.xml.document_element();
+    const Source tsx{document.path, document.folder};
+    if (root.attribute("source")) return ReadTilesetReference(tsx, root, firstGid);
+    return ReadTileset(tsx, root, firstGid);
+}
+
+// The map tileset read from that .tsx; a template may name one the map lacks, which is then appended.
+std::size_t Reader::TilesetIndexFor(const std::string& tsxPath)
+{
+    const auto found = std::find(tilesetSources.begin(), tilesetSources.end(), tsxPath);
+    if (found != tilesetSources.end()) return static_cast<std::size_t>(found - tilesetSources.begin());
+    std::uint32_t firstGid = 1;
+    for (const TilesetData& tileset : map.Tilesets()) firstGid = std::max(firstGid, tileset.lastGid + 1);
+    const OpenFileScope scope(openFiles, tsxPath);
+    const Document& document = Open(tsxPath, "tileset");
+    const Source tsx{document.path, document.folder};
+    map.Tilesets().push_back(ReadTileset(tsx, document.xml.document_element(), firstGid));
+    tilesetSources.push_back(tsxPath);
+    return map.Tilesets().size() - 1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Layers and tile data
+// ---------------------------------------------------------------------------------------------------------------
+
+std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xml_node& data,
+                                            const pugi::xml_node& body, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint64_t cells = std::uint64_t{width} * height;
+    ReserveTiles(source, body, cells);
+    const std::string_view encoding = data.attribute("encoding").value();
+    const std::string_view compression = data.attribute("compression").value();
+    if (encoding.empty())
+    {
+        if (!compression.empty()) Fail(source.path, data, "compression needs base64 encoding");
+        std::vector<TileInstance> tiles;
+        for (const pugi::xml_node tile : body.children("tile"))
+        {
+            if (tiles.size() == cells) Fail(source.path, body, "more <tile> elements than cells");
+            tiles.push_back(DecodeGid(GidAttribute(tile, "gid")));
+        }
+        tiles.resize(cells); // cells the file leaves out are empty
+        return tiles;
+    }
+    TileEncoding decodeAs = TileEncoding::Csv;
+    if (encoding == "base64")
+        decodeAs = TileEncoding::Base64;
+    else if (encoding != "csv")
+        Fail(source.path, data, "unknown encoding \"" + std::string(encoding) + "\"");
+    TileCompression inflateAs = TileCompression::None;
+    if (compression == "zlib")
+        inflateAs = TileCompression::Zlib;
+    else if (compression == "gzip")
+        inflateAs = TileCompression::Gzip;
+    else if (compression == "zstd")
+        inflateAs = TileCompression::Zstd;
+    else if (!compression.empty())
+        Fail(source.path, data, "unknown compression \"" + std::string(compression) + "\"");
+    if (decodeAs == TileEncoding::Csv && inflateAs != TileCompression::None)
+        Fail(source.path, data, "compression needs base64 encoding");
+    try
+    {
+        return DecodeTileData(body.child_value(), decodeAs, inflateAs, static_cast<std::size_t>(cells));
+    }
+    catch (const TileDataError& error)
+    {
+        Fail(source.path, body, error.what());
+    }
+}
+
+void Reader::ReadTileLayer(const Source& source, const pugi::xml_node& node, LayerData& layer)
+{
+    TileLayerData& tiles = layer.tileLayer;
+    tiles.size = layer.size;
+    const pugi::xml_node data = node.child("data");
+    if (!data) return;
+    for (const pugi::xml_node chunkNode : data.children("chunk"))
+    {
+        ChunkData chunk;
+        const std::uint32_t width = SizeAttribute(source.path, chunkNode, "width");
+        const std::uint32_t height = SizeAttribute(source.path, chunkNode, "height");
+        chunk.position = {static_cast<float>(IntAttribute(chunkNode, "x")),
+                          static_cast<float>(IntAttribute(chunkNode, "y"))};
+        chunk.size = {static_cast<float>(width), static_cast<float>(height)};
+        chunk.tiles = ReadCells(source, data, chunkNode, width, height);
+        tiles.chunks.push_back(std::move(chunk));
+    }
+    if (!tiles.chunks.empty()) return;
+    const auto width = static_cast<std::uint32_t>(layer.size.x);
+    const auto height = static_cast<std::uint32_t>(layer.size.y);
+    tiles.tiles = ReadCells(source, data, data, width, height);
+}
+
+void Reader::ReadImageLayer(const Source& source, const pugi::xml_node& node, LayerData& layer)
+{
+    ImageLayerData& image = layer.imageLayer;
+    image.repeatX = FlagAttribute(node, "repeatx", false);
+    image.repeatY = FlagAttribute(node, "repeaty", false);
+    image.locked = FlagAttribute(node, "locked", false);
+    // Before offsets existed an image layer kept its position in x and y.
+    if (!node.attribute("offsetx") && !node.attribute("offsety"))
+        layer.offset = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
+    const pugi::xml_node imageNode = node.child("image");
+    if (!imageNode) return;
+    image.imagePath = Resolve(source.folder, imageNode.attribute("source").value());
+    image.imageSize = {FloatAttribute(imageNode, "width"), FloatAttribute(imageNode, "height")};
+    if (const std::optional<Color> trans = ParseColour(imageNode.attribute("trans").value()))
+        image.hasTransparency = true, image.transparentColor = *trans;
+}
+
+LayerData Reader::ReadLayer(const Source& source, const pugi::xml_node& node, int depth)
+{
+    LayerData layer;
+    layer.name = node.attribute("name").value();
+    layer.className = node.attribute("class").value();
+    layer.visible = FlagAttribute(node, "visible", true);
+    layer.opacity = FloatAttribute(node, "opacity", 1.0f);
+    layer.offset = {FloatAttribute(node, "offsetx"), FloatAttribute(node, "offsety")};
+    layer.parallaxFactor = {FloatAttribute(node, "parallaxx", 1.0f), FloatAttribute(node, "parallaxy", 1.0f)};
+    layer.size = {static_cast<float>(SizeAttribute(source.path, node, "width")),
+                  static_cast<float>(SizeAttribute(source.path, node, "height"))};
+    layer.tint = ColourAttribute(node, "tintcolor", Color{255, 255, 255, 255});
+    layer.properties = MakeBag(ReadPropertyList(source, node, 0));
+
+    const std::string_view kind = node.name();
+    if (kind == "layer") ReadTileLayer(source, node, layer);
+    if (kind == "objectgroup")
+    {
+        layer.type = LayerType::Object;
+        layer.objectLayer.color = ColourAttribute(node, "color", Color{255, 255, 255, 255});
+        const bool byIndex = std::string_view(node.attribute("draworder").value()) == "index";
+        layer.objectLayer.drawOrder = byIndex ? ObjectDrawOrder::Index : ObjectDrawOrder::TopDown;
+        layer.objectLayer.objects = ReadObjects(source, node);
+    }
+    if (kind == "imagelayer") layer.type = LayerType::Image, ReadImageLayer(source, node, layer);
+    if (kind != "group") return layer;
+    layer.type = LayerType::Group;
+    if (depth >= kMaxGroupDepth) Fail(source.path, node, "groups nested deeper than 64 levels");
+    for (const pugi::xml_node child : node.children())
+    {
+        const std::string_view childKind = child.name();
+        if (childKind == "layer" || childKind == "objectgroup" || childKind == "imagelayer" || childKind == "group")
+            layer.children.push_back(ReadLayer(source, child, depth + 1));
+    }
+    return layer;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Map and entry points
+// ---------------------------------------------------------------------------------------------------------------
+
+Orientation ToOrientation(std::string_view text)
+{
+    if (text == "orthogonal") return Orientation::Orthogonal;
+    if (text == "isometric") return Orientation::Isometric;
+    if (text == "staggered") return Orientation::Staggered;
+    if (text == "hexagonal") return Orientation::Hexagonal;
+    return Orientation::None;
+}
+
+// A file without the attribute means the editor's default, right-down.
+RenderOrder ToRenderOrder(std::string_view text)
+{
+    if (text.empty() || text == "right-down") return RenderOrder::RightDown;
+    if (text == "right-up") return RenderOrder::RightUp;
+    if (text == "left-down") return RenderOrder::LeftDown;
+    if (text == "left-up") return RenderOrder::LeftUp;
+    return RenderOrder::None;
+}
+
+void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntime::Metadata& meta)
+{
+    meta.className = root.attribute("class").value();
+    meta.orientation = ToOrientation(root.attribute("orientation").value());
+    meta.renderOrder = ToRenderOrder(root.attribute("renderorder").value());
+    // Stagger settings exist only for staggered and hexagonal maps, where the editor defaults them to y, odd.
+    const bool staggered = meta.orientation == Orientation::Staggered || meta.orientation == Orientation::Hexagonal;
+    const std::string_view axis = root.attribute("staggeraxis").as_string(staggered ? "y" : "");
+    const std::string_view index = root.attribute("staggerindex").as_string(staggered ? "odd" : "");
+    meta.staggerAxis = axis == "x" ? StaggerAxis::X : axis == "y" ? StaggerAxis::Y : StaggerAxis::None;
+    meta.staggerIndex = index == "even" ? StaggerIndex::Even : index == "odd" ? StaggerIndex::Odd : StaggerIndex::None;
+    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width")),
+                      static_cast<float>(SizeAttribute(file, root, "height"))};
+    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth")),
+                     static_cast<float>(SizeAttribute(file, root, "tileheight"))};
+    meta.hexSideLength = static_cast<float>(IntAttribute(root, "hexsidelength"));
+    meta.backgroundColor = ColourAttribute(root, "backgroundcolor", Color{0, 0, 0, 0});
+}
+
+void Reader::ReadMap(std::string contents, const std::string& path)
+{
+    const OpenFileScope scope(openFiles, path);
+    const Document& document = Parse(std::move(contents), path, "map");
+    const pugi::xml_node root = document.xml.document_element();
+    const Source source{document.path, document.folder};
+    map.Meta().mapPath = path;
+    ReadMetadata(path, root, map.Meta());
+    map.Properties().SetProperties(ReadPropertyList(source, root, 0));
+    for (const pugi::xml_node node : root.children("tileset"))
+    {
+        const std::int64_t firstGid = IntAttribute(node, "firstgid", 0);
+        if (firstGid < 1 || firstGid > kMaxGid) Fail(path, node, "firstgid missing or out of range");
+        const auto first = static_cast<std::uint32_t>(firstGid);
+        const bool external = static_cast<bool>(node.attribute("source"));
+        map.Tilesets().push_back(external ? ReadTilesetReference(source, node, first)
+                                          : ReadTileset(source, node, first));
+        tilesetSources.push_back(external ? Resolve(document.folder, node.attribute("source").value()) : "");
+    }
+    for (const pugi::xml_node node : root.children())
+    {
+        const std::string_view kind = node.name();
+        if (kind == "layer" || kind == "objectgroup" || kind == "imagelayer" || kind == "group")
+            map.Layers().push_back(ReadLayer(source, node, 0));
+    }
+}
+
+std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLimits& limits,
+                                        const std::optional<std::string_view>& contents)
+{
+    auto map = MapRuntime::Create();
+    try
+    {
+        Reader reader(*map, limits);
+        reader.ReadMap(contents ? std::string(*contents) : ReadWholeFile(path), path);
+        return map;
+    }
+    catch (const ReadFailure& failure)
+    {
+        std::fprintf(stderr, "TMX reader: %s\n", failure.what());
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        std::fprintf(stderr, "TMX reader: %s: %s\n", path.c_str(), error.what());
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fprintf(stderr, "TMX reader: %s: out of memory\n", path.c_str());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits)
+{
+    return ReadGuarded(path, limits, std::nullopt);
+}
+
+std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,
+                                                 const TmxReadLimits& limits)
+{
+    return ReadGuarded(path, limits, contents);
+}
+
+} // namespace tiled

@@ -1,0 +1,31 @@
+// tmx_reader.h: parses a .tmx map, its external .tsx tilesets and its .tx templates into a tiled::MapRuntime.
+// Pure parsing: it loads no image and draws nothing; tiled::Importer does both and derives the runtime flags.
+#pragma once
+
+#include "tiled/map_runtime.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tiled
+{
+
+struct TmxReadLimits
+{
+    // Tile cells of all layers and chunks together may take at most this much memory; larger maps are refused
+    // before anything is allocated for them.
+    std::size_t maxTileBytes = std::size_t{1} << 30;
+};
+
+// Reads the map at path (absolute and normalised). Image paths in the result are absolute and normalised, gids
+// global and without flip bits. On failure prints the reason (file, element, what is wrong) to standard error
+// and returns null.
+std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits = {});
+
+// The same for a map document already in memory; path names it and anchors its relative references.
+std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,
+                                                 const TmxReadLimits& limits = {});
+
+} // namespace tiled

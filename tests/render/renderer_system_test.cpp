@@ -1,0 +1,295 @@
+// Headless pixel tests: a 200 x 200 window on SDL's software renderer, drawn through RendererSystem and read back.
+#include "ecs/components.h"
+#include "platform/core.h"
+#include "render/renderer_system.h"
+#include "resources/resource_manager.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenSize = 200;
+
+// Writes a PNG with the platform's image functions and files it in the resource manager under `id`.
+void LoadTestTexture(const std::string& id, const Image& image)
+{
+    const fs::path path = fs::temp_directory_path() / ("gloamreach_render_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(ExportImage(image, path.c_str()));
+    ResourceManager::Instance().LoadTexture(id, path.string());
+    fs::remove(path);
+}
+
+class HeadlessWindow : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        SetHeadlessMode(true);
+        InitWindow(kScreenSize, kScreenSize, "render tests");
+        const Image white = GenImageColor(4, 4, WHITE);
+        LoadTestTexture("white", white);
+        UnloadImage(white);
+        // Left half red, right half blue: shows a horizontal mirror.
+        Image halves = GenImageColor(2, 1, RED);
+        ImageDrawPixel(&halves, 1, 0, BLUE);
+        LoadTestTexture("halves", halves);
+        UnloadImage(halves);
+    }
+    void TearDown() override
+    {
+        ResourceManager::Instance().UnloadAll();
+        CloseWindow();
+    }
+};
+
+const auto* const kWindow = ::testing::AddGlobalTestEnvironment(new HeadlessWindow);
+
+// The frame as it would be presented, read back before EndDrawing.
+class Frame
+{
+  public:
+    Frame(ecs::Registry& registry, const Camera2D* camera, bool debugColliders)
+    {
+        BeginDrawing();
+        if (camera != nullptr)
+            RendererSystem(registry, *camera, debugColliders);
+        else
+            RendererSystem(registry, debugColliders);
+        image = LoadImageFromScreen();
+        EndDrawing();
+    }
+    ~Frame()
+    {
+        UnloadImage(image);
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    Color At(int x, int y) const
+    {
+        return GetImageColor(image, x, y);
+    }
+
+    // Whether `color` appears within `radius` pixels of (x, y): for thin lines, whose exact pixels renderers vary on.
+    bool Near(int x, int y, int radius, Color color) const
+    {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if (At(x + dx, y + dy) == color) return true;
+        return false;
+    }
+
+    int Count(Color color) const
+    {
+        int count = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) count += At(x, y) == color ? 1 : 0;
+        return count;
+    }
+
+  private:
+    Image image{};
+};
+
+class RendererSystemTest : public ::testing::Test
+{
+  protected:
+    // A square sprite of `size` world units (100 pixels per unit) centred at `position`.
+    ecs::Entity AddSprite(Vector2 position, Color tint, int layer = 0, float size = 0.4f,
+                          const char* textureId = "white")
+    {
+        const ecs::Entity entity = registry.create();
+        registry.emplace<TransformComponent>(entity).position = position;
+        registry.emplace<BoundsComponent>(entity).size = {size, size};
+        auto& sprite = registry.emplace<SpriteComponent>(entity);
+        sprite.textureId = textureId;
+        sprite.tint = tint;
+        sprite.layer = layer;
+        return entity;
+    }
+
+    Frame Draw(bool debugColliders = false)
+    {
+        return Frame(registry, nullptr, debugColliders);
+    }
+    Frame Draw(const Camera2D& camera)
+    {
+        return Frame(registry, &camera, false);
+    }
+
+    ecs::Registry registry;
+};
+
+} // namespace
+
+TEST_F(RendererSystemTest, ClearsToWhiteAndDrawsASpriteCentredOnItsPosition)
+{
+    AddSprite({1.0f, 1.0f}, RED, 0, 0.4f); // covers pixels 80..120 on both axes
+    const Frame frame = Draw();
+    EXPECT_EQ(frame.At(100, 100), RED);
+    EXPECT_EQ(frame.At(83, 117), RED);
+    EXPECT_EQ(frame.At(76, 100), WHITE);
+    EXPECT_EQ(frame.At(100, 124), WHITE);
+    EXPECT_EQ(frame.At(5, 5), WHITE);
+}
+
+TEST_F(RendererSystemTest, HigherLayerDrawsOverLowerWhateverThePosition)
+{
+    const struct
+    {
+        const char* name;
+        int upperLayer;
+        int lowerLayer;
+    } cases[] = {{"layer 1 over 0", 1, 0}, {"layer 0 over -1", 0, -1}};
+    for (const auto& c : cases)
+    {
+        // The upper-layer sprite sits higher on screen, so the bottom-edge key alone would put it underneath.
+        const ecs::Entity upper = AddSprite({1.0f, 0.9f}, GREEN, c.upperLayer);
+        const ecs::Entity lower = AddSprite({1.0f, 1.1f}, BLUE, c.lowerLayer);
+        EXPECT_EQ(Draw().At(100, 100), GREEN) << c.name;
+        registry.destroy(upper);
+        registry.destroy(lower);
+    }
+}
+
+TEST_F(RendererSystemTest, WithinALayerTheLowerBottomEdgeDrawsOnTop)
+{
+    // Both creation orders, so that neither the registry's order nor insertion order can produce the result.
+    for (const bool lowerFirst : {true, false})
+    {
+        const ecs::Entity a = lowerFirst ? AddSprite({1.0f, 1.1f}, BLUE) : AddSprite({1.0f, 0.9f}, GREEN);
+        const ecs::Entity b = lowerFirst ? AddSprite({1.0f, 0.9f}, GREEN) : AddSprite({1.0f, 1.1f}, BLUE);
+        EXPECT_EQ(Draw().At(100, 100), BLUE) << (lowerFirst ? "lower created first" : "lower created last");
+        registry.destroy(a);
+        registry.destroy(b);
+    }
+}
+
+TEST_F(RendererSystemTest, EqualKeysDrawInTheOrderTheyWereQueued)
+{
+    const Color tints[] = {RED,    GREEN,  BLUE, YELLOW,   PURPLE,    ORANGE,     PINK,  LIME, SKYBLUE, BROWN,
+                           MAROON, VIOLET, GOLD, DARKBLUE, DARKGREEN, DARKPURPLE, BEIGE, GRAY, MAGENTA, BLACK};
+    for (const Color tint : tints) AddSprite({1.0f, 1.0f}, tint);
+    // Sprites are queued in the order the registry's view walks them; the last one queued must end on top.
+    const auto queued = registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent>();
+    const Color last = registry.get<SpriteComponent>(queued.entities().back()).tint;
+    EXPECT_EQ(Draw().At(100, 100), last);
+}
+
+TEST_F(RendererSystemTest, HiddenOrUntexturedSpritesAreNotDrawn)
+{
+    AddSprite({0.5f, 0.5f}, RED);
+    registry.get<SpriteComponent>(AddSprite({1.5f, 0.5f}, RED)).visible = false;
+    AddSprite({0.5f, 1.5f}, RED, 0, 0.4f, "no such texture");
+    const Frame frame = Draw();
+    EXPECT_EQ(frame.At(50, 50), RED);
+    EXPECT_EQ(frame.At(150, 50), WHITE);
+    EXPECT_EQ(frame.At(50, 150), WHITE);
+}
+
+TEST_F(RendererSystemTest, FlipXMirrorsInPlace)
+{
+    const ecs::Entity sprite = AddSprite({1.0f, 1.0f}, WHITE, 0, 1.0f, "halves"); // covers 50..150
+    const Frame plain = Draw();
+    EXPECT_EQ(plain.At(70, 100), RED);
+    EXPECT_EQ(plain.At(130, 100), BLUE);
+
+    registry.get<SpriteComponent>(sprite).flipX = true;
+    const Frame flipped = Draw();
+    EXPECT_EQ(flipped.At(70, 100), BLUE);
+    EXPECT_EQ(flipped.At(130, 100), RED);
+    EXPECT_EQ(flipped.At(45, 100), WHITE);
+    EXPECT_EQ(flipped.At(155, 100), WHITE);
+}
+
+// Culling ignores rotation, so a square turned 45 degrees pokes into the screen even when its unturned box
+// only touches the screen's edge: whether that poke shows tells whether the sprite was culled.
+TEST_F(RendererSystemTest, SpriteThatOnlyTouchesTheViewIsCulled)
+{
+    const struct
+    {
+        const char* name;
+        float centreX; // world units; the unturned box spans centreX +- 0.5
+        bool drawn;
+    } cases[] = {{"touches the left edge", -0.5f, false}, {"overlaps by a hair", -0.499f, true}};
+    for (const auto& c : cases)
+    {
+        const ecs::Entity sprite = AddSprite({c.centreX, 1.0f}, RED, 0, 1.0f);
+        registry.get<TransformComponent>(sprite).rotation = std::numbers::pi_v<float> / 4.0f;
+        EXPECT_EQ(Draw().At(8, 100), c.drawn ? RED : WHITE) << c.name;
+        registry.destroy(sprite);
+    }
+}
+
+TEST_F(RendererSystemTest, FollowsTheCamera)
+{
+    AddSprite({7.5f, 7.0f}, RED, 0, 1.0f); // 100 pixels wide in the world, 50 on screen at zoom 0.5
+    const Camera2D camera{{100.0f, 100.0f}, {750.0f, 700.0f}, 0.0f, 0.5f};
+    const Frame frame = Draw(camera);
+    EXPECT_EQ(frame.At(100, 100), RED);
+    EXPECT_EQ(frame.At(78, 122), RED);
+    EXPECT_EQ(frame.At(72, 100), WHITE);
+    EXPECT_EQ(frame.At(100, 128), WHITE);
+}
+
+// Turned 45 degrees, the screen's corners reach world points far outside the box spanned by the top-left and
+// bottom-right corners alone; a sprite seen in such a corner must survive culling.
+TEST_F(RendererSystemTest, RotatedCameraCullsAgainstTheBoxAroundAllFourCorners)
+{
+    AddSprite({0.0f, -1.2f}, RED, 0, 0.2f);
+    const Camera2D camera{{100.0f, 100.0f}, {0.0f, 0.0f}, 45.0f, 1.0f};
+    EXPECT_GT(Draw(camera).Count(RED), 100);
+}
+
+TEST_F(RendererSystemTest, OutlinesCollidersOfEntitiesWithSprites)
+{
+    const ecs::Entity box = AddSprite({1.0f, 1.0f}, WHITE, 0, 1.0f);
+    registry.get<SpriteComponent>(box).visible = false; // hidden sprites are outlined too
+    auto& collider = registry.emplace<BoxColliderComponent>(box);
+    collider.size = {0.6f, 0.4f}; // 60 x 40 pixels around (100, 100)
+
+    const Frame frame = Draw(true);
+    EXPECT_EQ(frame.At(100, 100), BLUE);
+    EXPECT_TRUE(frame.Near(100, 80, 1, RED)) << "top edge";
+    EXPECT_TRUE(frame.Near(100, 120, 1, RED)) << "bottom edge";
+    EXPECT_TRUE(frame.Near(70, 100, 1, RED)) << "left edge";
+    EXPECT_TRUE(frame.Near(130, 100, 1, RED)) << "right edge";
+    EXPECT_EQ(frame.At(100, 90), WHITE) << "outlines only";
+
+    EXPECT_EQ(Draw(false).Count(BLUE), 0);
+    EXPECT_EQ(Draw(false).Count(RED), 0);
+}
+
+TEST_F(RendererSystemTest, ColliderOffsetTurnsWithTheEntity)
+{
+    const ecs::Entity box = AddSprite({1.0f, 1.0f}, WHITE, 0, 1.0f);
+    registry.get<SpriteComponent>(box).visible = false;
+    registry.get<TransformComponent>(box).rotation = std::numbers::pi_v<float> / 2.0f;
+    auto& collider = registry.emplace<BoxColliderComponent>(box);
+    collider.size = {0.3f, 0.1f};
+    collider.offset = {0.5f, 0.0f}; // a quarter turn moves it below the centre: (100, 150)
+
+    const Frame frame = Draw(true);
+    EXPECT_EQ(frame.At(100, 150), BLUE);
+    EXPECT_TRUE(frame.Near(100, 135, 1, RED)) << "the box turned too: its short side is now on top";
+    EXPECT_FALSE(frame.Near(85, 150, 1, RED)) << "an unturned box would reach 15 pixels to the left";
+    EXPECT_EQ(frame.At(150, 100), WHITE) << "an unturned offset would put the centre here";
+}
+
+TEST_F(RendererSystemTest, ColliderWithoutSpriteIsNotOutlined)
+{
+    const ecs::Entity bare = registry.create();
+    registry.emplace<TransformComponent>(bare).position = {1.0f, 1.0f};
+    registry.emplace<BoundsComponent>(bare);
+    registry.emplace<BoxColliderComponent>(bare);
+    const Frame frame = Draw(true);
+    EXPECT_EQ(frame.Count(BLUE), 0);
+    EXPECT_EQ(frame.Count(RED), 0);
+}

@@ -1,0 +1,156 @@
+// tmx_reader_errors_test.cpp: bad maps are refused with the reason on standard error, never a crash, a hang or
+// a huge allocation.
+#include "scratch_maps.h"
+#include "tiled/tmx_reader.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <zlib.h>
+
+namespace
+{
+
+const std::string kTileset =
+    "<tileset firstgid=\"1\" name=\"ground\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"8\" columns=\"4\">"
+    "<image source=\"tiles.png\"/></tileset>";
+
+std::string DataLayer(const std::string& attributes, const std::string& body)
+{
+    return kTileset + "<layer id=\"1\" name=\"ground\" width=\"2\" height=\"2\"><data" + attributes + ">" + body +
+           "</data></layer>";
+}
+
+// A zlib stream of the given bytes, base64-encoded by a tiny encoder of the test's own.
+std::string ZlibBase64(const std::string& bytes)
+{
+    std::string packed(compressBound(bytes.size()), '\0');
+    uLongf size = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+             bytes.size());
+    packed.resize(size);
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < packed.size(); i += 3)
+    {
+        const std::size_t left = packed.size() - i;
+        std::uint32_t group = static_cast<unsigned char>(packed[i]) << 16;
+        if (left > 1) group |= static_cast<unsigned char>(packed[i + 1]) << 8;
+        if (left > 2) group |= static_cast<unsigned char>(packed[i + 2]);
+        text += alphabet[group >> 18 & 63];
+        text += alphabet[group >> 12 & 63];
+        text += left > 1 ? alphabet[group >> 6 & 63] : '=';
+        text += left > 2 ? alphabet[group & 63] : '=';
+    }
+    return text;
+}
+
+std::string NestedGroups(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<group name=\"g\">";
+    for (int i = 0; i < depth; ++i) text += "</group>";
+    return text;
+}
+
+struct BadMap
+{
+    const char* name;
+    std::string contents; // of map.tmx
+    bool writeFile;       // false: the map file does not exist at all
+    const char* reason;   // must appear in what the reader prints
+};
+
+TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
+{
+    const std::string cells16 = std::string(16, '\x01');
+    const BadMap cases[] = {
+        {"missing file", "", false, "file not found"},
+        {"empty file", "", true, "the file is empty"},
+        {"truncated XML", MapXml(kTileset).substr(0, 120), true, "malformed XML"},
+        {"not a map", "<tileset name=\"x\"/>", true, "expected a <map> root element"},
+        {"unknown encoding", MapXml(DataLayer(" encoding=\"hex\"", "00")), true, "unknown encoding \"hex\""},
+        {"unknown compression", MapXml(DataLayer(" encoding=\"base64\" compression=\"lz4\"", "AAAA")), true,
+         "unknown compression \"lz4\""},
+        {"compressed CSV", MapXml(DataLayer(" encoding=\"csv\" compression=\"zlib\"", "1,2,3,4")), true,
+         "compression needs base64 encoding"},
+        {"bad base64", MapXml(DataLayer(" encoding=\"base64\"", "AAAA*AAA")), true, "invalid base64 data"},
+        {"truncated base64", MapXml(DataLayer(" encoding=\"base64\"", "AAAAA")), true, "truncated base64 data"},
+        {"short base64", MapXml(DataLayer(" encoding=\"base64\"", "AAAAAAAAAAA=")), true,
+         "base64 data holds 8 bytes, expected 16"},
+        {"corrupt zlib", MapXml(DataLayer(" encoding=\"base64\" compression=\"zlib\"", "eJzzSM3JyQcABkcB")), true,
+         "corrupt or truncated"},
+        {"zlib too long", MapXml(DataLayer(" encoding=\"base64\" compression=\"zlib\"", ZlibBase64(cells16 + "xx"))),
+         true, "does not end after the expected 16 bytes"},
+        {"zlib too short", MapXml(DataLayer(" encoding=\"base64\" compression=\"zlib\"", ZlibBase64("abcd"))), true,
+         "compressed data holds 4 bytes, expected 16"},
+        {"zstd garbage", MapXml(DataLayer(" encoding=\"base64\" compression=\"zstd\"", "AAAAAAAAAAA=")), true,
+         "zstd data"},
+        {"CSV too short", MapXml(DataLayer(" encoding=\"csv\"", "1,2,3")), true, "CSV data holds 3 cells, expected 4"},
+        {"CSV too long", MapXml(DataLayer(" encoding=\"csv\"", "1,2,3,4,5")), true, "more cells than expected"},
+        {"CSV out of range", MapXml(DataLayer(" encoding=\"csv\"", "1,2,3,4294967296")), true, "out of range"},
+        {"CSV letters", MapXml(DataLayer(" encoding=\"csv\"", "1,2,x,4")), true, "unexpected character 'x'"},
+        {"too many XML tiles", MapXml(DataLayer("", "<tile/><tile/><tile/><tile/><tile/>")), true,
+         "more <tile> elements than cells"},
+        {"over 1 GiB of cells",
+         MapXml(kTileset + "<layer name=\"huge\" width=\"20000\" height=\"20000\"><data encoding=\"csv\">1"
+                           "</data></layer>"),
+         true, "tile data would need more than 1024 MiB"},
+        {"negative size", MapXml(kTileset + "<layer name=\"l\" width=\"-2\" height=\"2\"/>"), true,
+         "attribute width is out of range"},
+        {"tile count 0",
+         MapXml("<tileset firstgid=\"1\" name=\"none\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"0\" "
+                "columns=\"0\"><image source=\"tiles.png\"/></tileset>"),
+         true, "the tile count is 0"},
+        {"empty collection", MapXml("<tileset firstgid=\"1\" name=\"none\" tilewidth=\"16\" tileheight=\"16\"/>"), true,
+         "tile count 0"},
+        {"missing firstgid", MapXml("<tileset source=\"tiles.tsx\"/>"), true, "firstgid missing or out of range"},
+        {"65 nested groups", MapXml(NestedGroups(65)), true, "groups nested deeper than 64 levels"},
+        {"tileset refers to itself", MapXml("<tileset firstgid=\"1\" source=\"loop.tsx\"/>"), true, "refers to itself"},
+        {"template refers to itself",
+         MapXml("<objectgroup><object id=\"1\" template=\"templates/loop.tx\"/></objectgroup>"), true,
+         "refers to itself"},
+        {"missing tileset file", MapXml("<tileset firstgid=\"1\" source=\"nowhere.tsx\"/>"), true,
+         "nowhere.tsx: file not found"},
+        {"JSON tileset", MapXml("<tileset firstgid=\"1\" source=\"tiles.tsj\"/>"), true, "JSON tilesets"},
+        {"malformed points", MapXml("<objectgroup><object id=\"1\"><polygon points=\"0,0 5\"/></object></objectgroup>"),
+         true, "malformed points"},
+    };
+    for (const BadMap& row : cases)
+    {
+        const ScratchMaps scratch;
+        const std::string path = row.writeFile ? scratch.Write("map.tmx", row.contents) : scratch.Path("map.tmx");
+        const ReadOutcome outcome = ReadCapturingErrors(path);
+        EXPECT_EQ(outcome.map, nullptr) << row.name;
+        EXPECT_NE(outcome.errors.find(row.reason), std::string::npos)
+            << row.name << ": printed \"" << outcome.errors << "\"";
+    }
+}
+
+TEST(TmxReaderErrors, NamesTheFileAndTheElement)
+{
+    const ScratchMaps scratch;
+    const std::string path = scratch.Write("map.tmx", MapXml(DataLayer(" encoding=\"hex\"", "00")));
+    const ReadOutcome outcome = ReadCapturingErrors(path);
+    EXPECT_EQ(outcome.errors, "TMX reader: " + path + ": <data>: unknown encoding \"hex\"\n");
+}
+
+TEST(TmxReaderErrors, ChunksShareOneTileBudget)
+{
+    // Each chunk alone fits the budget of this reader; together they do not.
+    std::string csv;
+    for (int i = 0; i < 16; ++i) csv += i ? ",0" : "0";
+    const std::string chunks = "<chunk x=\"0\" y=\"0\" width=\"4\" height=\"4\">" + csv + "</chunk>" +
+                               "<chunk x=\"4\" y=\"0\" width=\"4\" height=\"4\">" + csv + "</chunk>";
+    const std::string map = MapXml(kTileset + "<layer name=\"l\" width=\"8\" height=\"4\"><data encoding=\"csv\">" +
+                                       chunks + "</data></layer>",
+                                   8, 4, "infinite=\"1\"");
+    const ScratchMaps scratch;
+    const std::string path = scratch.Write("map.tmx", map);
+    const tiled::TmxReadLimits oneChunk{16 * sizeof(tiled::TileInstance)};
+    EXPECT_EQ(ReadCapturingErrors(path, oneChunk).map, nullptr);
+    const tiled::TmxReadLimits twoChunks{32 * sizeof(tiled::TileInstance)};
+    const ReadOutcome outcome = ReadCapturingErrors(path, twoChunks);
+    EXPECT_NE(outcome.map, nullptr) << outcome.errors;
+}
+
+} // namespace
