@@ -192,12 +192,12 @@ Samples MakeFootstep()
         phase += kTwoPi * hz / kSampleRate;
         const double attack = std::min(1.0, t / 0.004);
         const double thump = std::sin(phase) * std::exp(-t / 0.035);
-        dull += 0.12 * (noise.Next() - dull); // one-pole low-pass: a scuff, not a hiss
+        dull += 0.2 * (noise.Next() - dull); // one-pole low-pass: a scuff, not a hiss
         const double scuff = dull * std::exp(-t / 0.025);
         const double tail = 1.0 - static_cast<double>(i) / length; // reaches exactly zero at the end
-        samples[static_cast<size_t>(i)] = static_cast<float>(attack * tail * (thump + 1.5 * scuff));
+        samples[static_cast<size_t>(i)] = static_cast<float>(attack * tail * (thump + 2.5 * scuff));
     }
-    Normalise(samples, 0.8f);
+    Normalise(samples, 0.95f); // played at a tenth of full volume under the music: make the most of it
     return samples;
 }
 

@@ -25,7 +25,12 @@ std::unordered_map<std::string, int> BuildKeyNames()
     for (char letter = 'A'; letter <= 'Z'; ++letter) names[std::string(1, letter)] = letter;
     const char* digits[] = {"ZERO", "ONE", "TWO", "THREE", "FOUR", "FIVE", "SIX", "SEVEN", "EIGHT", "NINE"};
     for (int digit = 0; digit < 10; ++digit) names[digits[digit]] = KEY_ZERO + digit;
-    for (int function = 1; function <= 12; ++function) names["F" + std::to_string(function)] = KEY_F1 + function - 1;
+    for (int function = 1; function <= 12; ++function)
+    {
+        std::string name = "F";
+        name += std::to_string(function);
+        names[name] = KEY_F1 + function - 1;
+    }
     return names;
 }
 
@@ -50,7 +55,7 @@ std::vector<ScriptedKeyEvent> ParseInputScript(const std::string& text, const st
     std::string line;
     for (int lineNumber = 1; std::getline(lines, line); ++lineNumber)
     {
-        line = line.substr(0, line.find('#'));
+        if (const std::size_t comment = line.find('#'); comment != std::string::npos) line.erase(comment);
         std::istringstream fields(line);
         std::string frameText, keyName, action, extra;
         if (!(fields >> frameText)) continue;  // blank or comment-only line

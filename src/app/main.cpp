@@ -2,16 +2,28 @@
 // talk only through components, so this order is the game's whole data flow.
 #include "app/command_line.h"
 #include "app/input_script.h"
+#include "app/state_dump.h"
+#include "ecs/components.h"
+#include "ecs/spatial_utils.h"
+#include "ecs/world.h"
 #include "platform/core.h"
+#include "render/renderer_system.h"
+#include "resources/audio_manager.h"
+#include "resources/resource_manager.h"
+#include "systems/audio_system.h"
+#include "systems/dash_system.h"
+#include "systems/input_system.h"
+#include "systems/movement_system.h"
+#include "tiled/importer.h"
+#include "tiled/map_runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace
 {
@@ -20,6 +32,9 @@ constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
 constexpr const char* kWindowTitle = "Gloamreach - Player Control";
 constexpr int kTargetFps = 60;
+constexpr float kMasterVolume = 1.0f;
+constexpr int kPhysicsSubSteps = 4;
+constexpr float kCameraZoom = 0.5f;
 
 void ApplyPlatformOptions(const LaunchOptions& options)
 {
@@ -37,24 +52,111 @@ void InjectScriptedKeys(const std::vector<ScriptedKeyEvent>& script, std::size_t
     for (; next < script.size() && script[next].frame <= frame; ++next) InjectKeyEvent(script[next].key, script[next].down);
 }
 
-void DrawOverlay()
+// The map's own entity: it draws no sprite, sits at the world origin and asks for the background music.
+ecs::Entity CreateMapEntity(World& world)
+{
+    ecs::Registry& registry = world.Registry();
+    const ecs::Entity mapEntity = world.CreateEntity();
+    registry.get<SpriteComponent>(mapEntity).visible = false;
+    auto& music = registry.emplace<AudioMusicComponent>(mapEntity);
+    music.trackId = "bgm_dog_world";
+    music.path = "assets/audio/bgm_dog_world.ogg";
+    music.volume = 0.55f;
+    music.loop = true;
+    return mapEntity;
+}
+
+// Loads the map and builds its colliders; a failure is reported and the game runs on without (part of) it.
+std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, World& world, ecs::Entity mapEntity,
+                                           const std::string& path)
+{
+    std::shared_ptr<tiled::MapRuntime> map;
+    try
+    {
+        map = importer.LoadFromFile(path);
+        auto& tilemap = world.Registry().emplace<TilemapComponent>(mapEntity);
+        tilemap.map = map;
+        tilemap.mapPath = map->Meta().mapPath;
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("Error loading TMX map: %s\n", error.what());
+    }
+    return map;
+}
+
+ecs::Entity CreatePlayer(World& world)
+{
+    ecs::Registry& registry = world.Registry();
+    const ecs::Entity player = world.CreateEntity();
+    registry.get<TransformComponent>(player).position = {6.0f, 4.0f};
+    registry.get<BoundsComponent>(player).size = {3.2f, 3.0f};
+
+    registry.emplace<AnimationComponent>(player);
+    auto& bindings = registry.emplace<InputBindingsComponent>(player);
+    auto& intent = registry.emplace<InputIntentComponent>(player);
+    auto& movement = registry.emplace<MovementComponent>(player);
+    auto& dash = registry.emplace<DashComponent>(player);
+    auto& character = registry.emplace<CharacterStateComponent>(player);
+    registry.emplace<CharacterAnimationSetComponent>(player);
+    auto& body = registry.emplace<Rigidbody2DComponent>(player);
+    auto& collider = registry.emplace<BoxColliderComponent>(player);
+    auto& dashSfx = registry.emplace<AudioDashSfxComponent>(player);
+    auto& footsteps = registry.emplace<AudioFootstepSfxComponent>(player);
+    registry.emplace<PlayerTag>(player);
+    registry.emplace<AudioListenerComponent>(player);
+
+    bindings.dashKey = KEY_LEFT_SHIFT;
+    intent.mousePosition = GetMousePosition();
+    movement.speed = 4.0f;
+    movement.lastDirection = {0.0f, 1.0f};
+    dash.speed = 11.0f;
+    dash.duration = 0.14f;
+    dash.cooldown = 0.45f;
+    dashSfx.soundId = "dash_sfx";
+    dashSfx.path = "assets/audio/dash.wav";
+    dashSfx.volume = 0.8f;
+    footsteps.soundId = "footstep_sfx";
+    footsteps.path = "assets/audio/footstep.wav";
+    footsteps.interval = 0.3f;
+    footsteps.volume = 0.1f;
+    character.facingVector = movement.lastDirection;
+    body.type = BodyType::Dynamic;
+    body.gravityScale = 0.0f;
+    body.linearDamping = 0.0f;
+    collider.size = {0.35f, 0.15f};  // of the 3.2 x 3 bounds: a 1.12 x 0.45 box at the feet
+    collider.offset = {0.0f, 1.21f};
+    return player;
+}
+
+Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
+{
+    Camera2D camera;
+    camera.offset = {kScreenWidth * 0.5f, kScreenHeight * 0.5f};
+    camera.target = SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
+    camera.rotation = 0.0f;
+    camera.zoom = kCameraZoom;
+    return camera;
+}
+
+void DrawOverlay(const tiled::MapRuntime* map)
 {
     DrawText("WASD move", 20, 20, 24, Color{0, 0, 0, 255});
     DrawText("LEFT_SHIFT dash", 20, 50, 24, Color{80, 80, 80, 255});
     DrawText("Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav", 20, 80, 18,
              Color{130, 130, 130, 255});
+    if (!map) return;
+    const auto& meta = map->Meta();
+    DrawText(TextFormat("Loaded map: %s", meta.mapPath.c_str()), 20, 130, 20, Color{200, 200, 200, 255});
+    DrawText(TextFormat("Map tiles: %.0fx%.0f | layers: %d | tilesets: %d", meta.tileCount.x, meta.tileCount.y,
+                        static_cast<int>(map->Layers().size()), static_cast<int>(map->Tilesets().size())),
+             20, 160, 20, Color{200, 200, 200, 255});
 }
 
-void WriteStateDump(const std::string& path, int frames)
+void WriteStateDump(const std::string& path, const GameStateSnapshot& snapshot)
 {
-    nlohmann::ordered_json state;
-    state["frames"] = frames;
-    state["player"] = nullptr;
-    state["map"] = nullptr;
-    state["audio"] = nullptr;
-    state["ui"] = nullptr;
     std::ofstream file(path);
-    file << state.dump(2) << '\n';
+    file << BuildStateDump(snapshot).dump(2) << '\n';
     if (!file) std::fprintf(stderr, "gloamreach: cannot write state dump: %s\n", path.c_str());
 }
 
@@ -67,6 +169,23 @@ int RunGame(const LaunchOptions& options)
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
     SetTargetFPS(kTargetFps);
 
+    AudioManager& audio = AudioManager::Instance();
+    audio.Init();
+    audio.SetMasterVolume(kMasterVolume);
+    ResourceManager& resources = ResourceManager::Instance();
+
+    World world;
+    world.Init(Vector2{0.0f, 0.0f});
+    ecs::Registry& registry = world.Registry();
+
+    const tiled::Importer importer(resources);
+    const ecs::Entity mapEntity = CreateMapEntity(world);
+    std::shared_ptr<tiled::MapRuntime> map = LoadMap(importer, world, mapEntity, options.mapPath);
+
+    const ecs::Entity player = CreatePlayer(world);
+    world.CreatePhysicsBody(player);
+    world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
+
     std::size_t nextScripted = 0;
     InjectScriptedKeys(script, nextScripted, 0);
     PollInputEvents();
@@ -74,9 +193,16 @@ int RunGame(const LaunchOptions& options)
     int frame = 0;
     while (!WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
+        const float dt = GetFrameTime();
+        InputSystem(registry);
+        DashSystem(registry, dt);
+        MovementSystem(registry);
+        world.Step(dt, kPhysicsSubSteps);
+        AudioSystem(registry, dt);
+
         BeginDrawing();
-        ClearBackground(WHITE);
-        DrawOverlay();
+        RendererSystem(registry, FollowCamera(registry, player), true);
+        DrawOverlay(map.get());
         DrawFPS(GetScreenWidth() - 110, 20);
         InjectScriptedKeys(script, nextScripted, frame + 1);
         EndDrawing();
@@ -84,8 +210,12 @@ int RunGame(const LaunchOptions& options)
     }
 
     if (!options.screenshotPath.empty()) TakeScreenshot(options.screenshotPath.c_str());
-    if (!options.dumpStatePath.empty()) WriteStateDump(options.dumpStatePath, frame);
+    if (!options.dumpStatePath.empty())
+        WriteStateDump(options.dumpStatePath, {frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
+                                               audio.CurrentTrackId(), false});
 
+    resources.UnloadAll();
+    audio.Shutdown();
     CloseWindow();
     return 0;
 }

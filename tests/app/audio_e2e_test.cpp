@@ -14,8 +14,6 @@ TEST(GameAudio, HeadlessRunOpensAudioAndPlaysTheMapMusic)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json dumped = ReadJson(state);
     std::filesystem::remove_all(scratch);
-    if (dumped["audio"].is_null()) GTEST_SKIP() << "this build of the game does not report its audio state yet";
-
     EXPECT_EQ(dumped["audio"]["initialized"], true);
     EXPECT_EQ(dumped["audio"]["currentTrack"], "bgm_dog_world");
 }

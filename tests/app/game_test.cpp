@@ -52,3 +52,32 @@ TEST_F(Game, RunsTheGivenFramesThenWritesScreenshotAndState)
     const nlohmann::json dumped = ReadJson(state);
     EXPECT_EQ(dumped["frames"], 60);
 }
+
+// The player starts at (7.5, 7) and walks 4 units per second; at a fixed dt of 1/60, 30 frames are half a second.
+TEST_F(Game, HoldingDWalksThePlayerRight)
+{
+    const std::string script = WriteFile(scratch / "keys.txt", "0 D down\n30 D up\n");
+    const auto state = scratch / "state.json";
+    const GameRun run = RunGame({"--headless", "--frames", "30", "--fixed-dt", "0.0166666667", "--input", script,
+                                 "--dump-state", state.string()},
+                                scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json player = ReadJson(state)["player"];
+    EXPECT_NEAR(player["position"][0].get<double>(), 9.5, 0.05);
+    EXPECT_NEAR(player["position"][1].get<double>(), 7.0, 0.01);
+}
+
+// A dash with no key held goes along the last direction, down: 11 units per second for 9 frames of 1/60.
+TEST_F(Game, LeftShiftAloneDashesDown)
+{
+    const std::string script = WriteFile(scratch / "keys.txt", "0 LEFT_SHIFT down\n1 LEFT_SHIFT up\n");
+    const auto state = scratch / "state.json";
+    const GameRun run = RunGame({"--headless", "--frames", "40", "--fixed-dt", "0.0166666667", "--input", script,
+                                 "--dump-state", state.string()},
+                                scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json player = ReadJson(state)["player"];
+    EXPECT_NEAR(player["position"][0].get<double>(), 7.5, 0.01);
+    EXPECT_NEAR(player["position"][1].get<double>() - 7.0, 1.65, 0.05);
+    EXPECT_EQ(player["velocity"][1].get<double>(), 0.0);  // walking took over again with no key held
+}

@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 #include "platform/core.h"
 #include "resources/resource_manager.h"
+#include "support/null_audio_output.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,0 +1,111 @@
+// state_dump.cpp: reads the components, the map and the audio state into the JSON of --dump-state.
+#include "app/state_dump.h"
+
+#include "ecs/components.h"
+#include "tiled/map_runtime.h"
+
+#include <box2d/b2_body.h>
+
+namespace
+{
+
+const char* StateName(CharacterState state)
+{
+    switch (state)
+    {
+    case CharacterState::Idle: return "Idle";
+    case CharacterState::Walk: return "Walk";
+    case CharacterState::Dash: return "Dash";
+    }
+    return "Unknown";
+}
+
+const char* FacingName(CharacterFacingDirection facing)
+{
+    switch (facing)
+    {
+    case CharacterFacingDirection::Down: return "Down";
+    case CharacterFacingDirection::Up: return "Up";
+    case CharacterFacingDirection::Left: return "Left";
+    case CharacterFacingDirection::Right: return "Right";
+    }
+    return "Unknown";
+}
+
+void CountLayers(const std::vector<tiled::LayerData>& layers, MapCounts& counts)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        ++counts.layersTotal;
+        for (const tiled::TileInstance& tile : layer.tileLayer.tiles) counts.tiles += tile.gid != 0;
+        for (const tiled::ChunkData& chunk : layer.tileLayer.chunks)
+            for (const tiled::TileInstance& tile : chunk.tiles) counts.tiles += tile.gid != 0;
+        counts.objects += static_cast<long long>(layer.objectLayer.objects.size());
+        CountLayers(layer.children, counts);
+    }
+}
+
+nlohmann::ordered_json PlayerJson(const ecs::Registry& registry, ecs::Entity player)
+{
+    if (!registry.valid(player)) return nullptr;
+    nlohmann::ordered_json json;
+    const auto& transform = registry.get<TransformComponent>(player);
+    json["position"] = {transform.position.x, transform.position.y};
+
+    const auto* body = registry.try_get<Rigidbody2DComponent>(player);
+    if (body && body->bodyId)
+    {
+        const b2Vec2 velocity = body->bodyId->GetLinearVelocity();
+        json["velocity"] = {velocity.x, velocity.y};
+    }
+    else json["velocity"] = nullptr;
+
+    const auto* character = registry.try_get<CharacterStateComponent>(player);
+    json["state"] = character ? nlohmann::ordered_json(StateName(character->state)) : nullptr;
+    json["facing"] = character ? nlohmann::ordered_json(FacingName(character->facing)) : nullptr;
+    json["flipX"] = registry.get<SpriteComponent>(player).flipX;
+
+    const auto* animation = registry.try_get<AnimationComponent>(player);
+    json["requestedClip"] = animation ? nlohmann::ordered_json(animation->requestedClip) : nullptr;
+    json["activeClip"] = animation ? nlohmann::ordered_json(animation->activeClip) : nullptr;
+    json["frameIndex"] = animation ? nlohmann::ordered_json(animation->frameIndex) : nullptr;
+    return json;
+}
+
+nlohmann::ordered_json MapJson(const GameStateSnapshot& snapshot)
+{
+    if (!snapshot.map) return nullptr;
+    const MapCounts counts = CountMap(*snapshot.map);
+    const auto* tilemap = snapshot.registry->try_get<TilemapComponent>(snapshot.mapEntity);
+    nlohmann::ordered_json json;
+    json["path"] = snapshot.map->Meta().mapPath;
+    json["layers"] = counts.layers;
+    json["layersTotal"] = counts.layersTotal;
+    json["tilesets"] = counts.tilesets;
+    json["tiles"] = counts.tiles;
+    json["objects"] = counts.objects;
+    json["colliders"] = tilemap ? tilemap->colliderEntities.size() : 0;
+    return json;
+}
+
+}  // namespace
+
+MapCounts CountMap(const tiled::MapRuntime& map)
+{
+    MapCounts counts;
+    counts.layers = static_cast<int>(map.Layers().size());
+    counts.tilesets = static_cast<int>(map.Tilesets().size());
+    CountLayers(map.Layers(), counts);
+    return counts;
+}
+
+nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot)
+{
+    nlohmann::ordered_json state;
+    state["frames"] = snapshot.frames;
+    state["player"] = PlayerJson(*snapshot.registry, snapshot.player);
+    state["map"] = MapJson(snapshot);
+    state["audio"] = {{"initialized", snapshot.audioInitialized}, {"currentTrack", snapshot.currentTrack}};
+    state["ui"] = {{"guiFontLoaded", snapshot.guiFontLoaded}};
+    return state;
+}
