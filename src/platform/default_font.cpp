@@ -1,5 +1,7 @@
 // default_font.cpp: the compiled-in font, built into an atlas texture when the window opens.
-// Its glyph bitmaps live in default_font_data.cpp; drawing and measuring text is text.cpp's job.
+// Its glyphs live in default_font_data.cpp, stored oversampled and anti-aliased; the Font's sizes, rectangles and
+// advances stay in font pixels, so measurements match the classic 10-pixel font exactly. text.cpp scales the
+// source rectangles into the atlas (AtlasPixelsPerFontPixel) and draws and measures the text.
 #include "platform/core.h"
 #include "platform/default_font_data.h"
 #include "platform/sdl_context.h"
@@ -9,14 +11,18 @@
 namespace
 {
 
-constexpr int kAtlasSide = 128;
-constexpr int kGlyphGap = 1; // transparent pixels around every glyph, so scaled glyphs never pick up a neighbour
+using platform_detail::kDefaultFontGlyphCount;
+using platform_detail::kDefaultFontHeight;
+using platform_detail::kDefaultFontOversampling;
+
+constexpr int kAtlasWidth = 128; // font pixels; the texture is kDefaultFontOversampling times wider
+constexpr int kGlyphGap = 1;     // empty font pixels around every glyph, so filtered glyphs never pick up a neighbour
 
 struct DefaultFont
 {
     Font font{};
-    std::array<Rectangle, platform_detail::kDefaultFontGlyphCount> recs{};
-    std::array<GlyphInfo, platform_detail::kDefaultFontGlyphCount> glyphs{};
+    std::array<Rectangle, kDefaultFontGlyphCount> recs{};
+    std::array<GlyphInfo, kDefaultFontGlyphCount> glyphs{};
 };
 
 DefaultFont& GetDefaultFontStorage()
@@ -25,38 +31,42 @@ DefaultFont& GetDefaultFontStorage()
     return storage;
 }
 
-void PaintGlyph(Image& atlas, const platform_detail::DefaultGlyphBitmap& bitmap, int left, int top)
-{
-    for (int y = 0; y < platform_detail::kDefaultFontHeight; ++y)
-    {
-        for (int x = 0; x < bitmap.width; ++x)
-        {
-            if ((bitmap.rows[static_cast<std::size_t>(y)] >> x & 1u) != 0)
-                ImageDrawPixel(&atlas, left + x, top + y, WHITE);
-        }
-    }
-}
-
-// Lays the glyphs out in rows and records where each one went.
-void LayOutGlyphs(DefaultFont& storage, Image& atlas)
+// Lays the glyphs out in rows, in font pixels, and returns the atlas height that holds them.
+int LayOutGlyphs(DefaultFont& storage)
 {
     int x = kGlyphGap;
     int y = kGlyphGap;
-    for (int i = 0; i < platform_detail::kDefaultFontGlyphCount; ++i)
+    for (int i = 0; i < kDefaultFontGlyphCount; ++i)
     {
-        const platform_detail::DefaultGlyphBitmap& bitmap =
-            platform_detail::kDefaultFontGlyphs[static_cast<std::size_t>(i)];
-        if (x + bitmap.width + kGlyphGap > kAtlasSide)
+        const int width = platform_detail::kDefaultFontGlyphs[static_cast<std::size_t>(i)].width;
+        if (x + width + kGlyphGap > kAtlasWidth)
         {
             x = kGlyphGap;
-            y += platform_detail::kDefaultFontHeight + kGlyphGap;
+            y += kDefaultFontHeight + kGlyphGap;
         }
-        PaintGlyph(atlas, bitmap, x, y);
         storage.recs[static_cast<std::size_t>(i)] = {static_cast<float>(x), static_cast<float>(y),
-                                                     static_cast<float>(bitmap.width),
-                                                     static_cast<float>(platform_detail::kDefaultFontHeight)};
+                                                     static_cast<float>(width), static_cast<float>(kDefaultFontHeight)};
         storage.glyphs[static_cast<std::size_t>(i)] = {platform_detail::kDefaultFontFirst + i, 0, 0, 0};
-        x += bitmap.width + kGlyphGap;
+        x += width + kGlyphGap;
+    }
+    return y + kDefaultFontHeight + kGlyphGap;
+}
+
+// White ink whose alpha is the glyph's coverage, so the tint colours it.
+void PaintGlyph(Image& atlas, const platform_detail::DefaultGlyph& glyph, const Rectangle& rec)
+{
+    const int columns = glyph.width * kDefaultFontOversampling;
+    const int rows = kDefaultFontHeight * kDefaultFontOversampling;
+    const int left = static_cast<int>(rec.x) * kDefaultFontOversampling;
+    const int top = static_cast<int>(rec.y) * kDefaultFontOversampling;
+    for (int y = 0; y < rows; ++y)
+    {
+        for (int x = 0; x < columns; ++x)
+        {
+            const unsigned char coverage =
+                platform_detail::kDefaultFontCoverage[glyph.offset + static_cast<std::size_t>(y * columns + x)];
+            if (coverage != 0) ImageDrawPixel(&atlas, left + x, top + y, Color{255, 255, 255, coverage});
+        }
     }
 }
 
@@ -68,10 +78,14 @@ namespace platform_detail
 void LoadDefaultFont()
 {
     DefaultFont& storage = GetDefaultFontStorage();
-    Image atlas = GenImageColor(kAtlasSide, kAtlasSide, Color{255, 255, 255, 0});
-    LayOutGlyphs(storage, atlas);
+    const int height = LayOutGlyphs(storage);
+    Image atlas = GenImageColor(kAtlasWidth * kDefaultFontOversampling, height * kDefaultFontOversampling,
+                                Color{255, 255, 255, 0});
+    for (std::size_t i = 0; i < storage.recs.size(); ++i) PaintGlyph(atlas, kDefaultFontGlyphs[i], storage.recs[i]);
     const Texture2D texture = LoadTextureFromImage(atlas);
     UnloadImage(atlas);
+    // Glyphs are drawn smaller than they are stored; filtering averages them down instead of dropping pixels.
+    if (SDL_Texture* sdlTexture = FindTexture(texture.id)) SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
     storage.font = {kDefaultFontHeight, kDefaultFontGlyphCount, 0, texture, storage.recs.data(), storage.glyphs.data()};
 }
 
@@ -85,6 +99,11 @@ void UnloadDefaultFont()
 bool IsDefaultFont(const Font& font)
 {
     return font.recs == GetDefaultFontStorage().recs.data();
+}
+
+float AtlasPixelsPerFontPixel(const Font& font)
+{
+    return IsDefaultFont(font) ? static_cast<float>(kDefaultFontOversampling) : 1.0f;
 }
 
 } // namespace platform_detail

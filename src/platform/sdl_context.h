@@ -106,6 +106,9 @@ void LoadDefaultFont();
 void UnloadDefaultFont();
 // True for GetFontDefault()'s font and its copies, whose arrays the platform owns.
 bool IsDefaultFont(const Font& font);
+// How many atlas pixels one of the font's rectangle units spans: the compiled-in font stores its glyphs
+// oversampled behind rectangles in font pixels; every loaded font is 1.
+float AtlasPixelsPerFontPixel(const Font& font);
 
 // Seconds since InitWindow.
 double Now();

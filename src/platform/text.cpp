@@ -1,6 +1,7 @@
 // text.cpp: drawing and measuring UTF-8 text with a bitmap font, DrawFPS and TextFormat.
 // Fonts are made in font.cpp (LoadFontEx) and default_font.cpp (the compiled-in one).
 #include "platform/core.h"
+#include "platform/sdl_context.h"
 
 #include <algorithm>
 #include <array>
@@ -75,15 +76,17 @@ float GlyphAdvance(const Font& font, int index)
     return glyph.advanceX != 0 ? static_cast<float>(glyph.advanceX) : font.recs[index].width;
 }
 
-void DrawGlyph(const Font& font, int index, Vector2 position, float scale, Color tint)
+// `atlasScale` maps the font's rectangles (in font pixels) to pixels of its atlas texture.
+void DrawGlyph(const Font& font, int index, Vector2 position, float scale, float atlasScale, Color tint)
 {
     const Rectangle& rec = font.recs[index];
     const GlyphInfo& glyph = font.glyphs[index];
     const auto padding = static_cast<float>(font.glyphPadding);
-    const Rectangle source{rec.x - padding, rec.y - padding, rec.width + 2.0f * padding, rec.height + 2.0f * padding};
+    const Rectangle area{rec.x - padding, rec.y - padding, rec.width + 2.0f * padding, rec.height + 2.0f * padding};
+    const Rectangle source{area.x * atlasScale, area.y * atlasScale, area.width * atlasScale, area.height * atlasScale};
     const Rectangle dest{position.x + (static_cast<float>(glyph.offsetX) - padding) * scale,
-                         position.y + (static_cast<float>(glyph.offsetY) - padding) * scale, source.width * scale,
-                         source.height * scale};
+                         position.y + (static_cast<float>(glyph.offsetY) - padding) * scale, area.width * scale,
+                         area.height * scale};
     DrawTexturePro(font.texture, source, dest, {}, 0.0f, tint);
 }
 
@@ -111,6 +114,7 @@ void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, f
     if (font.texture.id == 0) font = GetFontDefault();
     if (font.texture.id == 0 || font.glyphCount <= 0 || font.baseSize <= 0) return;
     const float scale = fontSize / static_cast<float>(font.baseSize);
+    const float atlasScale = platform_detail::AtlasPixelsPerFontPixel(font);
     Vector2 pen{};
     for (const char* cursor = text; *cursor != '\0';)
     {
@@ -122,7 +126,8 @@ void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, f
             continue;
         }
         const int index = GlyphIndex(font, decoded.codepoint);
-        if (decoded.codepoint != ' ' && decoded.codepoint != '\t') DrawGlyph(font, index, position + pen, scale, tint);
+        if (decoded.codepoint != ' ' && decoded.codepoint != '\t')
+            DrawGlyph(font, index, position + pen, scale, atlasScale, tint);
         pen.x += GlyphAdvance(font, index) * scale + spacing;
     }
 }
