@@ -23,11 +23,16 @@ struct GameRun
     std::string output;  // standard output and standard error together
 };
 
-inline std::string Quote(const std::string& text)
+// Appends `text` in single quotes for the shell.
+inline void AppendQuoted(std::string& command, const std::string& text)
 {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    command += '\'';
+    for (const char c : text)
+    {
+        if (c == '\'') command += "'\\''";
+        else command += c;
+    }
+    command += '\'';
 }
 
 // A fresh folder per test, removed with the fixture.
@@ -42,10 +47,19 @@ inline std::filesystem::path MakeScratchDir(const std::string& name)
 // Runs the game from the build folder (where its assets are) with the given arguments.
 inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& scratch)
 {
-    std::string command = "cd " + Quote(GLOAMREACH_BUILD_DIR) + " && " + Quote(GLOAMREACH_GAME_EXECUTABLE);
-    for (const auto& arg : args) command += " " + Quote(arg);
     const auto outputPath = scratch / "output.txt";
-    command += " > " + Quote(outputPath.string()) + " 2>&1";
+    std::string command = "cd ";
+    AppendQuoted(command, GLOAMREACH_BUILD_DIR);
+    command += " && ";
+    AppendQuoted(command, GLOAMREACH_GAME_EXECUTABLE);
+    for (const auto& arg : args)
+    {
+        command += ' ';
+        AppendQuoted(command, arg);
+    }
+    command += " > ";
+    AppendQuoted(command, outputPath.string());
+    command += " 2>&1";
     const int status = std::system(command.c_str());
 
     GameRun run;
