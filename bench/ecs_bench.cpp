@@ -251,6 +251,34 @@ Entities RandomLookups(const Entities& ents, std::uint64_t seed)
     return look;
 }
 
+// The timed loops of W4 and W4b keep their sums in locals, as the workload writes them.
+double SumPositions(ecs::Registry& r, const Entities& look)
+{
+    double sum = 0;
+    for (const ecs::Entity e : look)
+    {
+        const Position& p = r.get<Position>(e);
+        sum += p.x;
+        sum += p.y;
+    }
+    return sum;
+}
+
+std::pair<std::uint64_t, std::uint64_t> CountSprites(ecs::Registry& r, const Entities& look)
+{
+    std::uint64_t hits = 0;
+    std::uint64_t lay = 0;
+    for (const ecs::Entity e : look)
+    {
+        if (const Sprite* s = r.try_get<Sprite>(e))
+        {
+            ++hits;
+            lay += s->layer;
+        }
+    }
+    return {hits, lay};
+}
+
 Result Get()
 {
     Result result{"W4", "get", double(M)};
@@ -261,13 +289,7 @@ Result Get()
     double sum = 0;
     Measure(result, [&](int) {
         return Timed([&] {
-            sum = 0;
-            for (const ecs::Entity e : look)
-            {
-                const Position& p = r->get<Position>(e);
-                sum += p.x;
-                sum += p.y;
-            }
+            sum = SumPositions(*r, look);
             benchmark::DoNotOptimize(sum);
         });
     });
@@ -282,25 +304,14 @@ Result TryGet()
     Entities ents;
     MakeBaseState(*r, ents);
     const Entities look = RandomLookups(ents, 4);
-    std::uint64_t hits = 0;
-    std::uint64_t lay = 0;
+    std::pair<std::uint64_t, std::uint64_t> counts;
     Measure(result, [&](int) {
         return Timed([&] {
-            hits = 0;
-            lay = 0;
-            for (const ecs::Entity e : look)
-            {
-                if (const Sprite* s = r->try_get<Sprite>(e))
-                {
-                    ++hits;
-                    lay += s->layer;
-                }
-            }
-            benchmark::DoNotOptimize(hits);
-            benchmark::DoNotOptimize(lay);
+            counts = CountSprites(*r, look);
+            benchmark::DoNotOptimize(counts);
         });
     });
-    result.checksum = std::to_string(hits) + "/" + std::to_string(lay);
+    result.checksum = std::to_string(counts.first) + "/" + std::to_string(counts.second);
     return result;
 }
 
