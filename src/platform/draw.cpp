@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace platform_detail;
 
@@ -91,10 +92,65 @@ SourceRegion ToSourceRegion(Rectangle source)
     return {rect, static_cast<SDL_RendererFlip>(flip)};
 }
 
-void ApplyTint(SDL_Texture* texture, Color tint)
+void SubmitQuad(const Context& context, SDL_Texture* texture, Rectangle source, const SDL_FRect& target, double angle,
+                const SDL_FPoint* centre, Color tint)
 {
+    const SourceRegion region = ToSourceRegion(source);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
+}
+
+// Where an upright world rectangle lands on screen with whole-pixel edges, each edge rounded on its own: a tile's
+// right edge and its neighbour's left edge are the same number, so they never leave a seam. Empty when nothing of
+// it reaches the screen; that is decided before rounding, since an edge rounds onto the screen only from less than
+// half a pixel outside it.
+std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 worldTopLeft, Vector2 worldBottomRight)
+{
+    const Vector2 topLeft = ToScreen(context.camera, worldTopLeft);
+    const Vector2 bottomRight = ToScreen(context.camera, worldBottomRight);
+    if (bottomRight.x < 0.5f || bottomRight.y < 0.5f) return std::nullopt;
+    if (topLeft.x >= static_cast<float>(context.width) - 0.5f || topLeft.y >= static_cast<float>(context.height) - 0.5f)
+        return std::nullopt;
+    const float x0 = std::round(topLeft.x);
+    const float y0 = std::round(topLeft.y);
+    const SDL_FRect target{x0, y0, std::round(bottomRight.x) - x0, std::round(bottomRight.y) - y0};
+    if (target.w <= 0.0f || target.h <= 0.0f) return std::nullopt;
+    return target;
+}
+
+// The hot path of tiles and sprites: no rotation anywhere.
+void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
+                     Color tint)
+{
+    const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
+    const Vector2 bottomRight{topLeft.x + std::fabs(dest.width), topLeft.y + std::fabs(dest.height)};
+    const std::optional<SDL_FRect> target = UprightScreenRect(context, topLeft, bottomRight);
+    if (target) SubmitQuad(context, texture, source, *target, 0.0, nullptr, tint);
+}
+
+// Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
+// dest's corner. Turns that add up to whole turns still get whole-pixel edges.
+void DrawTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
+                    float rotation, Color tint)
+{
+    const float zoom = CameraZoom(context.camera);
+    const float angle = rotation + CameraRotation(context.camera);
+    const Vector2 pivot = ToScreen(context.camera, {dest.x, dest.y});
+    const float width = std::fabs(dest.width) * zoom;
+    const float height = std::fabs(dest.height) * zoom;
+    const SDL_FPoint centre{origin.x * zoom, origin.y * zoom};
+    if (IsWholeTurn(angle))
+    {
+        const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
+        if (!IsOffScreen(context, target)) SubmitQuad(context, texture, source, target, 0.0, nullptr, tint);
+        return;
+    }
+    const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
+    const float reachY = std::fmax(std::fabs(centre.y), std::fabs(height - centre.y));
+    if (width <= 0.0f || height <= 0.0f || IsCircleOffScreen(context, pivot, std::hypot(reachX, reachY))) return;
+    const SDL_FRect target{pivot.x - centre.x, pivot.y - centre.y, width, height};
+    SubmitQuad(context, texture, source, target, angle, &centre, tint);
 }
 
 } // namespace
@@ -112,29 +168,12 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     const Context& context = GetContext();
     SDL_Texture* sdlTexture = FindTexture(texture.id);
     if (sdlTexture == nullptr) return;
-    const CameraState& camera = context.camera;
-    const float zoom = CameraZoom(camera);
-    const float angle = rotation + CameraRotation(camera);
-    const Vector2 pivot = ToScreen(camera, {dest.x, dest.y});
-    const float width = std::fabs(dest.width) * zoom;
-    const float height = std::fabs(dest.height) * zoom;
-    const SDL_FPoint centre{origin.x * zoom, origin.y * zoom};
-    const SourceRegion region = ToSourceRegion(source);
-
-    if (IsWholeTurn(angle))
+    if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
     {
-        const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
-        if (IsOffScreen(context, target)) return;
-        ApplyTint(sdlTexture, tint);
-        SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, 0.0, nullptr, region.flip);
+        DrawUprightQuad(context, sdlTexture, source, dest, origin, tint);
         return;
     }
-    const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
-    const float reachY = std::fmax(std::fabs(centre.y), std::fabs(height - centre.y));
-    if (width <= 0.0f || height <= 0.0f || IsCircleOffScreen(context, pivot, std::hypot(reachX, reachY))) return;
-    const SDL_FRect target{pivot.x - centre.x, pivot.y - centre.y, width, height};
-    ApplyTint(sdlTexture, tint);
-    SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, angle, &centre, region.flip);
+    DrawTurnedQuad(context, sdlTexture, source, dest, origin, rotation, tint);
 }
 
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint)
@@ -153,14 +192,13 @@ void DrawRectangleRec(Rectangle rec, Color color)
     const Rectangle area{std::fmin(rec.x, rec.x + rec.width), std::fmin(rec.y, rec.y + rec.height),
                          std::fabs(rec.width), std::fabs(rec.height)};
     const CameraState& camera = context.camera;
-    if (IsWholeTurn(CameraRotation(camera)))
+    if (CameraRotation(camera) == 0.0f)
     {
-        const Vector2 topLeft = ToScreen(camera, {area.x, area.y});
-        const float zoom = CameraZoom(camera);
-        const SDL_FRect target = SnapToPixels(topLeft.x, topLeft.y, area.width * zoom, area.height * zoom);
-        if (IsOffScreen(context, target)) return;
+        const std::optional<SDL_FRect> target =
+            UprightScreenRect(context, {area.x, area.y}, {area.x + area.width, area.y + area.height});
+        if (!target) return;
         SetDrawColor(context, color);
-        SDL_RenderFillRectF(context.renderer, &target);
+        SDL_RenderFillRectF(context.renderer, &*target);
         return;
     }
     const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),

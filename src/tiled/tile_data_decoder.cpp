@@ -3,6 +3,7 @@
 // never a read past the end or a silently partial layer.
 #include "tiled/tile_data_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -29,9 +30,8 @@ std::string CountMismatch(std::size_t got, std::size_t expected, const char* uni
 std::vector<TileInstance> DecodeCsv(std::string_view text, std::size_t cellCount)
 {
     std::vector<TileInstance> cells;
-    // Every cell needs at least one digit, so a short text cannot make us reserve a huge layer.
-    if (cellCount > text.size()) throw TileDataError("CSV data " + CountMismatch(0, cellCount, "cells") + " at most");
-    cells.reserve(cellCount);
+    // Every cell takes at least one digit and a comma, so a short text never reserves a huge layer.
+    cells.reserve(std::min(cellCount, text.size() / 2 + 1));
     std::uint64_t value = 0;
     bool inNumber = false;
     for (const char c : text)
@@ -103,6 +103,10 @@ std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input,
 {
     if (expected > std::numeric_limits<uInt>::max() || input.size() > std::numeric_limits<uInt>::max())
         throw TileDataError("tile data too large to decompress");
+    // Deflate expands at most 1032-fold, so shorter input cannot fill the layer; refuse before allocating it.
+    constexpr std::size_t kMaxDeflateRatio = 1032;
+    if (expected > (input.size() + 64) * kMaxDeflateRatio)
+        throw TileDataError("compressed data is too short for " + std::to_string(expected) + " bytes");
     std::vector<unsigned char> output(expected);
     z_stream stream{};
     // 15 window bits plus 32: accept both zlib and gzip headers, as the editor does for either name.

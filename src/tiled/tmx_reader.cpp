@@ -17,9 +17,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -79,7 +81,8 @@ float FloatAttribute(const pugi::xml_node& node, const char* name, float fallbac
     const std::string_view text = attribute.value();
     float value = fallback;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : fallback;
+    // Infinities and NaN are no geometry; they would only poison later arithmetic and casts.
+    return error == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0)
@@ -113,6 +116,16 @@ std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)
 {
     return IntAttribute(node, name, fallback ? 1 : 0) != 0;
+}
+
+// Image sizes are whole pixels; a negative or absurd one reads as 0 (unknown).
+Vector2 ImageSizeAttributes(const pugi::xml_node& image)
+{
+    const auto pixels = [&](const char* name) {
+        const std::int64_t value = IntAttribute(image, name, 0);
+        return value < 0 || value > std::numeric_limits<std::int32_t>::max() ? 0.0f : static_cast<float>(value);
+    };
+    return {pixels("width"), pixels("height")};
 }
 
 std::string ClassAttribute(const pugi::xml_node& node)
@@ -627,7 +640,7 @@ TileData Reader::ReadTile(const Source& source, const pugi::xml_node& node, cons
     if (const pugi::xml_node image = node.child("image"))
     {
         tile.imagePath = Resolve(source.folder, image.attribute("source").value());
-        tile.imageSize = {FloatAttribute(image, "width"), FloatAttribute(image, "height")};
+        tile.imageSize = ImageSizeAttributes(image);
     }
     // A tile cut from part of its image (editor 1.9 and later) states its own rectangle.
     tile.imagePosition = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
@@ -651,7 +664,7 @@ void Reader::ReadTilesetImage(const Source& source, const pugi::xml_node& node, 
     const pugi::xml_node image = node.child("image");
     if (!image) return;
     tileset.imagePath = Resolve(source.folder, image.attribute("source").value());
-    tileset.imageSize = {FloatAttribute(image, "width"), FloatAttribute(image, "height")};
+    tileset.imageSize = ImageSizeAttributes(image);
     tileset.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
     // The real file wins over the sizes saved in the tileset, as in the editor.
     if (tileset.imagePath.empty()) return;
@@ -761,7 +774,10 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
             if (tiles.size() == cells) Fail(source.path, body, "more <tile> elements than cells");
             tiles.push_back(DecodeGid(GidAttribute(tile, "gid")));
         }
-        tiles.resize(cells); // cells the file leaves out are empty
+        // The editor writes every cell; accepting fewer would let a tiny file claim a huge empty layer.
+        if (tiles.size() != cells)
+            Fail(source.path, body,
+                 "holds " + std::to_string(tiles.size()) + " <tile> elements, expected " + std::to_string(cells));
         return tiles;
     }
     TileEncoding decodeAs = TileEncoding::Csv;
@@ -825,7 +841,7 @@ void Reader::ReadImageLayer(const Source& source, const pugi::xml_node& node, La
     const pugi::xml_node imageNode = node.child("image");
     if (!imageNode) return;
     image.imagePath = Resolve(source.folder, imageNode.attribute("source").value());
-    image.imageSize = {FloatAttribute(imageNode, "width"), FloatAttribute(imageNode, "height")};
+    image.imageSize = ImageSizeAttributes(imageNode);
     if (const std::optional<Color> trans = ParseColour(imageNode.attribute("trans").value()))
         image.hasTransparency = true, image.transparentColor = *trans;
 }
@@ -950,13 +966,9 @@ std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLi
     {
         std::fprintf(stderr, "TMX reader: %s\n", failure.what());
     }
-    catch (const std::filesystem::filesystem_error& error)
+    catch (const std::exception& error) // the file system refusing a path, or memory running out
     {
         std::fprintf(stderr, "TMX reader: %s: %s\n", path.c_str(), error.what());
-    }
-    catch (const std::bad_alloc&)
-    {
-        std::fprintf(stderr, "TMX reader: %s: out of memory\n", path.c_str());
     }
     return nullptr;
 }

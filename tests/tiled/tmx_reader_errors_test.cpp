@@ -91,6 +91,12 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
         {"CSV letters", MapXml(DataLayer(" encoding=\"csv\"", "1,2,x,4")), true, "unexpected character 'x'"},
         {"too many XML tiles", MapXml(DataLayer("", "<tile/><tile/><tile/><tile/><tile/>")), true,
          "more <tile> elements than cells"},
+        {"too few XML tiles", MapXml(DataLayer("", "<tile/><tile/><tile/>")), true,
+         "holds 3 <tile> elements, expected 4"},
+        {"zlib bomb claim",
+         MapXml(kTileset + "<layer name=\"l\" width=\"8000\" height=\"8000\"><data encoding=\"base64\" "
+                           "compression=\"zlib\">eJwDAAAAAAE=</data></layer>"),
+         true, "compressed data is too short"},
         {"over 1 GiB of cells",
          MapXml(kTileset + "<layer name=\"huge\" width=\"20000\" height=\"20000\"><data encoding=\"csv\">1"
                            "</data></layer>"),

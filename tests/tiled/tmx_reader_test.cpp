@@ -233,6 +233,19 @@ TEST(TmxReader, ImageCollectionCoversItsHighestTileId)
     EXPECT_EQ(outcome.map->FindTileByGid(10)->className, "Hero");
 }
 
+TEST(TmxReader, ImageCollectionMayStateMoreTilesThanItLists)
+{
+    const std::string tileset = "<tileset firstgid=\"3\" name=\"sparse\" tilewidth=\"16\" tileheight=\"24\" "
+                                "tilecount=\"5\" columns=\"0\"><tile id=\"2\"><image source=\"hero.png\"/></tile>"
+                                "</tileset>";
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmx", MapXml(tileset)));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    EXPECT_EQ(outcome.map->Tilesets().at(0).tileCount, 5u);
+    EXPECT_EQ(outcome.map->Tilesets().at(0).lastGid, 7u);
+    EXPECT_NE(outcome.map->FindTileByGid(5), nullptr);
+}
+
 // ---- Objects and templates ----
 
 TEST(TmxReader, ObjectShapesGetTheBoxTheEditorShows)

@@ -1,0 +1,117 @@
+// tmx_import_bench.cpp: time to read each benchmark map (file read, XML parse, tile data decoding, model
+// building), per size and encoding. The maps come from ../shared/bench/gen_tmx.py, written on first run into
+// $GLOAMREACH_TMX_BENCH_DIR or ./tmx-bench-maps (never committed):
+//     python3 ../shared/bench/gen_tmx.py build-release/tmx-bench-maps
+// Before timing, each map's non-zero tile and object counts are checked against the generator's manifest.
+#include "tiled/map_paths.h"
+#include "tiled/tmx_reader.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+fs::path MapFolder()
+{
+    const char* chosen = std::getenv("GLOAMREACH_TMX_BENCH_DIR");
+    return fs::absolute(chosen ? fs::path(chosen) : fs::path("tmx-bench-maps"));
+}
+
+// Writes the maps once; an empty result means they cannot be had (no ../shared, no python3).
+bool EnsureMaps(const fs::path& folder)
+{
+    if (fs::exists(folder / "manifest.json")) return true;
+    const fs::path generator = fs::path(GLOAMREACH_SHARED_DIR) / "bench" / "gen_tmx.py";
+    if (!fs::exists(generator)) return false;
+    const std::string command = "python3 '" + generator.string() + "' '" + folder.string() + "' > /dev/null";
+    return std::system(command.c_str()) == 0 && fs::exists(folder / "manifest.json");
+}
+
+void CountLayers(const std::vector<tiled::LayerData>& layers, std::uint64_t& tiles, std::uint64_t& objects)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        for (const tiled::TileInstance& cell : layer.tileLayer.tiles) tiles += cell.gid != 0;
+        for (const tiled::ChunkData& chunk : layer.tileLayer.chunks)
+        {
+            for (const tiled::TileInstance& cell : chunk.tiles) tiles += cell.gid != 0;
+        }
+        objects += layer.objectLayer.objects.size();
+        CountLayers(layer.children, tiles, objects);
+    }
+}
+
+// Empty when the map agrees with the manifest, else what differs.
+std::string CheckAgainstManifest(const tiled::MapRuntime& map, const nlohmann::json& expected)
+{
+    std::uint64_t tiles = 0;
+    std::uint64_t objects = 0;
+    CountLayers(map.Layers(), tiles, objects);
+    const std::uint64_t wantTiles = expected.value("nonzero_tiles", std::uint64_t{0});
+    const std::uint64_t wantObjects = expected.value("objects", std::uint64_t{0});
+    if (tiles != wantTiles)
+        return "non-zero tiles " + std::to_string(tiles) + ", manifest " + std::to_string(wantTiles);
+    if (expected.contains("objects") && objects != wantObjects)
+        return "objects " + std::to_string(objects) + ", manifest " + std::to_string(wantObjects);
+    return {};
+}
+
+void ReadMap(benchmark::State& state, const std::string& name)
+{
+    const fs::path folder = MapFolder();
+    if (!EnsureMaps(folder))
+    {
+        state.SkipWithError("benchmark maps missing: ../shared/bench/gen_tmx.py is not available");
+        return;
+    }
+    const std::string path = tiled::NormalizePath((folder / name).string());
+    const nlohmann::json manifest = nlohmann::json::parse(std::ifstream(folder / "manifest.json"));
+    const auto first = tiled::ReadTmxMap(path);
+    if (!first)
+    {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    const std::string mismatch = CheckAgainstManifest(*first, manifest["maps"][name]);
+    if (!mismatch.empty())
+    {
+        state.SkipWithError(mismatch.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        auto map = tiled::ReadTmxMap(path);
+        benchmark::DoNotOptimize(map.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+}
+
+void RegisterMaps()
+{
+    for (const char* size : {"256", "1024", "2048"})
+    {
+        for (const char* encoding : {"csv", "base64", "zlib", "gzip", "zstd"})
+        {
+            const std::string name = std::string("ortho_") + size + "_" + encoding + ".tmx";
+            benchmark::RegisterBenchmark(("TmxRead/" + name).c_str(), ReadMap, name)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    for (const char* name : {"infinite_1024_zlib.tmx", "objects_20000.tmx"})
+        benchmark::RegisterBenchmark((std::string("TmxRead/") + name).c_str(), ReadMap, std::string(name))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+}
+
+const bool kRegistered = (RegisterMaps(), true);
+
+} // namespace
