@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -112,12 +113,23 @@ template <typename Run> void Measure(Result& result, Run&& run)
     for (int i = 0; i < kTimedRuns; ++i) result.runs[i] = run(i);
 }
 
+// Wall-clock time as the workload defines it, or, with --cpu-time, this thread's CPU time: on a shared machine
+// the latter leaves out the time the scheduler gave to other processes, so A/B comparisons stay readable.
+bool useThreadCpuTime = false;
+
+double NowNs()
+{
+    if (!useThreadCpuTime) return std::chrono::duration<double, std::nano>(Clock::now().time_since_epoch()).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 template <typename Body> double Timed(Body&& body)
 {
-    const auto start = Clock::now();
+    const double start = NowNs();
     body();
-    const auto stop = Clock::now();
-    return std::chrono::duration<double, std::nano>(stop - start).count();
+    return NowNs() - start;
 }
 
 std::string Format(const char* format, double value)
@@ -239,6 +251,34 @@ Entities RandomLookups(const Entities& ents, std::uint64_t seed)
     return look;
 }
 
+// The timed loops of W4 and W4b keep their sums in locals, as the workload writes them.
+double SumPositions(ecs::Registry& r, const Entities& look)
+{
+    double sum = 0;
+    for (const ecs::Entity e : look)
+    {
+        const Position& p = r.get<Position>(e);
+        sum += p.x;
+        sum += p.y;
+    }
+    return sum;
+}
+
+std::pair<std::uint64_t, std::uint64_t> CountSprites(ecs::Registry& r, const Entities& look)
+{
+    std::uint64_t hits = 0;
+    std::uint64_t lay = 0;
+    for (const ecs::Entity e : look)
+    {
+        if (const Sprite* s = r.try_get<Sprite>(e))
+        {
+            ++hits;
+            lay += s->layer;
+        }
+    }
+    return {hits, lay};
+}
+
 Result Get()
 {
     Result result{"W4", "get", double(M)};
@@ -249,13 +289,7 @@ Result Get()
     double sum = 0;
     Measure(result, [&](int) {
         return Timed([&] {
-            sum = 0;
-            for (const ecs::Entity e : look)
-            {
-                const Position& p = r->get<Position>(e);
-                sum += p.x;
-                sum += p.y;
-            }
+            sum = SumPositions(*r, look);
             benchmark::DoNotOptimize(sum);
         });
     });
@@ -270,25 +304,14 @@ Result TryGet()
     Entities ents;
     MakeBaseState(*r, ents);
     const Entities look = RandomLookups(ents, 4);
-    std::uint64_t hits = 0;
-    std::uint64_t lay = 0;
+    std::pair<std::uint64_t, std::uint64_t> counts;
     Measure(result, [&](int) {
         return Timed([&] {
-            hits = 0;
-            lay = 0;
-            for (const ecs::Entity e : look)
-            {
-                if (const Sprite* s = r->try_get<Sprite>(e))
-                {
-                    ++hits;
-                    lay += s->layer;
-                }
-            }
-            benchmark::DoNotOptimize(hits);
-            benchmark::DoNotOptimize(lay);
+            counts = CountSprites(*r, look);
+            benchmark::DoNotOptimize(counts);
         });
     });
-    result.checksum = std::to_string(hits) + "/" + std::to_string(lay);
+    result.checksum = std::to_string(counts.first) + "/" + std::to_string(counts.second);
     return result;
 }
 
@@ -481,21 +504,26 @@ void Print(Result result)
 
 } // namespace
 
-// Runs every workload in the defined order, or only those named on the command line (for example "W2 W4b").
+// Runs every workload in the defined order, or only those named on the command line (for example "W2 W4b");
+// --cpu-time switches the clock (see NowNs).
 int main(int argc, char** argv)
 {
+    std::vector<std::string> chosen(argv + 1, argv + argc);
+    const auto cpuFlag = std::find(chosen.begin(), chosen.end(), "--cpu-time");
+    useThreadCpuTime = cpuFlag != chosen.end();
+    if (useThreadCpuTime) chosen.erase(cpuFlag);
+
 #ifdef NDEBUG
     const char* assertions = "-DNDEBUG";
 #else
     const char* assertions = "assertions-on";
 #endif
     std::printf("# registry=gloamreach-ecs version=registry.h compiler=g++-%s flags=-std=c++20 -O2 %s handle_bytes=%zu "
-                "deletion=swap-and-pop\n",
-                __VERSION__, assertions, sizeof(ecs::Entity));
+                "deletion=swap-and-pop clock=%s\n",
+                __VERSION__, assertions, sizeof(ecs::Entity), useThreadCpuTime ? "thread-cpu" : "steady");
     const std::pair<const char*, Result (*)()> workloads[] = {{"W1", Create},  {"W2", IterateTwo}, {"W3", IterateThree},
                                                               {"W4", Get},     {"W4b", TryGet},    {"W5", Churn},
                                                               {"W6", Destroy}, {"W7", Frame}};
-    const std::vector<std::string> chosen(argv + 1, argv + argc);
     for (const auto& [key, workload] : workloads)
     {
         if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), key) == chosen.end()) continue;

@@ -90,6 +90,18 @@ class PoolBase
         return (entry >> kIndexBits) == ToVersion(entity) + 1u;
     }
 
+    // Find for a caller that expects the entity at `hint`: pools filled in the same order keep their entities at
+    // the same slots, and then one sequential load answers without touching the sparse pages.
+    [[gnu::always_inline]] bool FindNear(Entity entity, std::uint32_t hint, std::uint32_t& slot) const
+    {
+        if (hint < dense_.size() && dense_[hint] == entity)
+        {
+            slot = hint;
+            return true;
+        }
+        return Find(entity, slot);
+    }
+
     std::size_t Size() const
     {
         return dense_.size();
@@ -305,7 +317,7 @@ template <typename... Ts> class View
             const Entity entity = lead->EntityAt(i);
             Slots slots;
             slots[Lead] = static_cast<std::uint32_t>(i);
-            if (!((Is == Lead || std::get<Is>(pools_)->Find(entity, slots[Is])) && ...)) continue;
+            if (!((Is == Lead || std::get<Is>(pools_)->FindNear(entity, slots[Lead], slots[Is])) && ...)) continue;
             if constexpr (std::is_invocable_v<Fn&, Entity, Ts&...>)
                 fn(entity, static_cast<Ts&>(std::get<Is>(pools_)->At(slots[Is]))...);
             else
