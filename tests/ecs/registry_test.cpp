@@ -34,6 +34,14 @@ std::vector<ecs::Entity> Sorted(std::vector<ecs::Entity> entities)
     return entities;
 }
 
+
+// A distinct string per entity; built by appending (GCC 12 misreads "literal" + std::string as overlapping).
+std::string OwnerName(int i)
+{
+    std::string name = "e";
+    name += std::to_string(i);
+    return name;
+}
 } // namespace
 
 TEST(RegistryHandles, DestroyedHandleStaysInvalidAfterItsIndexIsReused)
@@ -135,7 +143,7 @@ TEST(RegistryComponents, RemoveKeepsEveryOtherEntitysValues)
     {
         entities.push_back(registry.create());
         registry.emplace<Tag>(entities.back(), Tag{i});
-        registry.emplace<Health>(entities.back(), Health{i * 10, "e" + std::to_string(i)});
+        registry.emplace<Health>(entities.back(), Health{i * 10, OwnerName(i)});
     }
     registry.remove<Tag, Health>(entities[1]);
     registry.remove<Tag>(entities[4]);
@@ -148,7 +156,7 @@ TEST(RegistryComponents, RemoveKeepsEveryOtherEntitysValues)
     for (const int i : {0, 2, 3, 5})
     {
         EXPECT_EQ(registry.get<Tag>(entities[i]).id, i) << i;
-        EXPECT_EQ(registry.get<Health>(entities[i]).owner, "e" + std::to_string(i)) << i;
+        EXPECT_EQ(registry.get<Health>(entities[i]).owner, OwnerName(i)) << i;
     }
 }
 
