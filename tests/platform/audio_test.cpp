@@ -24,6 +24,14 @@ std::filesystem::path ScratchDir()
     return dir;
 }
 
+// Removes the scratch folder once every test of this program has run.
+class ScratchCleanup : public ::testing::Environment
+{
+  public:
+    void TearDown() override { std::filesystem::remove_all(ScratchDir()); }
+};
+[[maybe_unused]] const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+
 std::string WriteTone(const std::string& name, int frames)
 {
     const auto path = ScratchDir() / name;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 using tilemap_render_system_detail::CellWalk;
@@ -52,7 +53,9 @@ const std::string kPictureId = "texture:test/picture.png";
 
 std::filesystem::path TempDirectory()
 {
-    const auto directory = std::filesystem::temp_directory_path() / "gloamreach_tilemap_render_test";
+    // One folder per process: ctest runs every test as its own process, several at once.
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("gloamreach_tilemap_render_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
     return directory;
 }
@@ -229,6 +232,7 @@ class TilemapRenderSystemTest : public ::testing::Test
         SetHeadlessMode(true);
         InitWindow(kScreenWidth, kScreenHeight, "tile map render tests");
         LoadTestTextures();
+        std::filesystem::remove_all(TempDirectory());  // the textures are loaded; the files are no longer needed
     }
     static void TearDownTestSuite()
     {
