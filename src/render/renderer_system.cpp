@@ -6,6 +6,7 @@
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
 #include "render/render_queue.h"
+#include "render/view_bounds.h"
 #include "render/tilemap_render_system.h"
 #include "resources/resource_manager.h"
 
@@ -20,47 +21,6 @@ constexpr Color kBackgroundColor = WHITE;
 constexpr Color kColliderOutlineColor = RED;
 constexpr Color kColliderCentreColor = BLUE;
 constexpr float kColliderCentreRadius = 3.0f; // pixels
-
-// Same area, non-negative size: a negative width or height extends the rectangle to the left or up.
-Rectangle NormalizeRectangle(Rectangle r)
-{
-    if (r.width < 0.0f)
-    {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0.0f)
-    {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
-}
-
-// Strict on every side: rectangles that only touch along an edge do not intersect.
-bool Intersects(Rectangle a, Rectangle b)
-{
-    a = NormalizeRectangle(a);
-    b = NormalizeRectangle(b);
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-// The axis-aligned world box around what the screen shows; all four corners count, so rotation widens it.
-Rectangle ComputeCameraWorldBounds(const Camera2D& camera)
-{
-    const auto width = static_cast<float>(GetScreenWidth());
-    const auto height = static_cast<float>(GetScreenHeight());
-    const Vector2 corners[] = {GetScreenToWorld2D({0.0f, 0.0f}, camera), GetScreenToWorld2D({width, 0.0f}, camera),
-                               GetScreenToWorld2D({0.0f, height}, camera), GetScreenToWorld2D({width, height}, camera)};
-    Vector2 low = corners[0];
-    Vector2 high = corners[0];
-    for (const Vector2 corner : corners)
-    {
-        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
-        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
-    }
-    return {low.x, low.y, high.x - low.x, high.y - low.y};
-}
 
 Vector2 RotateVector(Vector2 v, float radians)
 {

@@ -7,6 +7,7 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
 
@@ -71,45 +72,6 @@ struct MapDrawContext
 //------------------------------------------------------------------------------------------------------------------
 // Geometry and colour helpers
 //------------------------------------------------------------------------------------------------------------------
-
-Rectangle NormalizeRectangle(Rectangle r)
-{
-    if (r.width < 0.0f)
-    {
-        r.x += r.width;
-        r.width = -r.width;
-    }
-    if (r.height < 0.0f)
-    {
-        r.y += r.height;
-        r.height = -r.height;
-    }
-    return r;
-}
-
-bool Intersects(Rectangle a, Rectangle b)
-{
-    a = NormalizeRectangle(a);
-    b = NormalizeRectangle(b);
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-Rectangle ComputeCameraWorldBounds(const Camera2D& camera)
-{
-    const float width = float(GetScreenWidth());
-    const float height = float(GetScreenHeight());
-    const Vector2 corners[] = {GetScreenToWorld2D({0.0f, 0.0f}, camera), GetScreenToWorld2D({width, 0.0f}, camera),
-                               GetScreenToWorld2D({0.0f, height}, camera), GetScreenToWorld2D({width, height}, camera)};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vector2& corner : corners)
-    {
-        minX = std::min(minX, corner.x);
-        maxX = std::max(maxX, corner.x);
-        minY = std::min(minY, corner.y);
-        maxY = std::max(maxY, corner.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
 
 Color MultiplyColor(Color a, Color b)
 {
