@@ -265,6 +265,15 @@ class Reader
     std::vector<std::string> tilesetSources; // normalised .tsx path of each map tileset; empty when embedded
 };
 
+// The same file may be named once as a tileset and once as a template; each use checks the root it needs.
+const Document& ExpectRoot(const Document& document, const char* rootName)
+{
+    const pugi::xml_node root = document.xml.document_element();
+    if (std::string_view(root.name()) != rootName)
+        throw ReadFailure(document.path + ": " + Describe(root) + ": expected a <" + rootName + "> root element");
+    return document;
+}
+
 const Document& Reader::Parse(std::string contents, const std::string& path, const char* rootName)
 {
     auto document = std::make_unique<Document>();
@@ -277,16 +286,13 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     if (!result)
         throw ReadFailure(path + ": malformed XML at byte " + std::to_string(result.offset) + ": " +
                           result.description());
-    const pugi::xml_node root = document->xml.document_element();
-    if (std::string_view(root.name()) != rootName)
-        throw ReadFailure(path + ": " + Describe(root) + ": expected a <" + rootName + "> root element");
-    return *documents.insert_or_assign(path, std::move(document)).first->second;
+    return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
 }
 
 const Document& Reader::Open(const std::string& path, const char* rootName)
 {
     const auto found = documents.find(path);
-    if (found != documents.end()) return *found->second;
+    if (found != documents.end()) return ExpectRoot(*found->second, rootName);
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension == ".json" || extension == ".tsj" || extension == ".tj")
         throw ReadFailure(path + ": JSON tilesets and templates are not supported");
