@@ -237,6 +237,7 @@ class Reader
     const ObjectDraft& TemplateDraft(const Source& source, const pugi::xml_node& node);
     void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance);
     std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
+    Rectangle TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const;
     ObjectData Finish(ObjectDraft draft) const;
     std::vector<ObjectData> ReadObjects(const Source& source, const pugi::xml_node& group);
 
@@ -538,47 +539,56 @@ const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_n
     return templates.insert_or_assign(path, std::move(draft)).first->second;
 }
 
-// The box the editor shows: a tile object's (x, y) is the anchor its tileset's alignment names.
+// Polygons and polylines: the box around their points, which are relative to the object's position.
+Rectangle PointsBox(Vector2 position, const std::vector<Vector2>& points)
+{
+    if (points.empty()) return {position.x, position.y, 0.0f, 0.0f};
+    Vector2 low = points.front();
+    Vector2 high = points.front();
+    for (const Vector2 point : points)
+    {
+        low = {std::min(low.x, point.x), std::min(low.y, point.y)};
+        high = {std::max(high.x, point.x), std::max(high.y, point.y)};
+    }
+    return {position.x + low.x, position.y + low.y, high.x - low.x, high.y - low.y};
+}
+
+// A tile object's (x, y) is the anchor its tileset's alignment names; unsized, it takes its tile's size.
+Rectangle Reader::TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const
+{
+    const TileData* tile = map.FindTileByGid(object.tileId);
+    const bool ownImage = tile && !tile->imagePath.empty() && tile->imageSize.x > 0.0f;
+    if (box.width <= 0.0f || box.height <= 0.0f)
+    {
+        box.width = ownImage ? tile->imageSize.x : tileset.tileSize.x;
+        box.height = ownImage ? tile->imageSize.y : tileset.tileSize.y;
+    }
+    ObjectAlignment alignment = tileset.objectAlignment;
+    if (alignment == ObjectAlignment::Unspecified)
+        alignment =
+            map.Meta().orientation == Orientation::Isometric ? ObjectAlignment::Bottom : ObjectAlignment::BottomLeft;
+    // Fraction of the box left of and above the anchor, in the enumerators' order.
+    static constexpr float kAnchorX[] = {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    static constexpr float kAnchorY[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+    const auto anchor = static_cast<std::size_t>(alignment);
+    box.x -= kAnchorX[anchor] * box.width;
+    box.y -= kAnchorY[anchor] * box.height;
+    return box;
+}
+
+// Gives the object its property bag and the box the editor shows.
 ObjectData Reader::Finish(ObjectDraft draft) const
 {
     ObjectData& object = draft.object;
     object.properties = MakeBag(std::move(draft.properties));
-    Rectangle box{object.position.x, object.position.y, draft.width, draft.height};
+    object.aabb = {object.position.x, object.position.y, draft.width, draft.height};
     if (object.shape == ObjectShape::Polygon || object.shape == ObjectShape::Polyline)
-    {
-        Vector2 low{0.0f, 0.0f};
-        Vector2 high{0.0f, 0.0f};
-        if (!object.points.points.empty()) low = high = object.points.points.front();
-        for (const Vector2 point : object.points.points)
-        {
-            low = {std::min(low.x, point.x), std::min(low.y, point.y)};
-            high = {std::max(high.x, point.x), std::max(high.y, point.y)};
-        }
-        box = {object.position.x + low.x, object.position.y + low.y, high.x - low.x, high.y - low.y};
-    }
-    if (object.shape == ObjectShape::Point) box.width = box.height = 0.0f;
+        object.aabb = PointsBox(object.position, object.points.points);
+    if (object.shape == ObjectShape::Point) object.aabb.width = object.aabb.height = 0.0f;
     const TilesetData* tileset = object.tileId ? map.FindTilesetByGid(object.tileId) : nullptr;
-    if (tileset && object.shape == ObjectShape::Rectangle)
-    {
-        object.tilesetName = tileset->name;
-        const TileData* tile = map.FindTileByGid(object.tileId);
-        const bool ownImage = tile && !tile->imagePath.empty() && tile->imageSize.x > 0.0f;
-        if (box.width <= 0.0f || box.height <= 0.0f)
-        {
-            box.width = ownImage ? tile->imageSize.x : tileset->tileSize.x;
-            box.height = ownImage ? tile->imageSize.y : tileset->tileSize.y;
-        }
-        ObjectAlignment alignment = tileset->objectAlignment;
-        if (alignment == ObjectAlignment::Unspecified)
-            alignment = map.Meta().orientation == Orientation::Isometric ? ObjectAlignment::Bottom
-                                                                         : ObjectAlignment::BottomLeft;
-        static constexpr float kAnchorX[] = {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
-        static constexpr float kAnchorY[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
-        const auto anchor = static_cast<std::size_t>(alignment);
-        box.x -= kAnchorX[anchor] * box.width;
-        box.y -= kAnchorY[anchor] * box.height;
-    }
-    object.aabb = box;
+    if (!tileset || object.shape != ObjectShape::Rectangle) return std::move(draft.object);
+    object.tilesetName = tileset->name;
+    object.aabb = TileObjectBox(object, *tileset, object.aabb);
     return std::move(draft.object);
 }
 
