@@ -1,8 +1,6 @@
-// tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Tile data decoding lives in
-// tile_data_decoder.cpp, image headers in image_header.cpp.
+// tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp.
 //
-// [SECTION] Failures and element descriptions
-// [SECTION] Attribute readers (numbers, colours)
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
 // [SECTION] Objects and templates
@@ -14,17 +12,16 @@
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
+#include "tiled/tmx_attributes.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -34,137 +31,12 @@ namespace tiled
 namespace
 {
 
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Failures and element descriptions
-// ---------------------------------------------------------------------------------------------------------------
+using namespace tmx_detail;
 
 constexpr int kMaxGroupDepth = 64;
 constexpr int kMaxPropertyDepth = 64;
 constexpr std::uint32_t kMaxGid = 0x0FFFFFFFu; // the top four bits of a stored gid are flags
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
-
-// Carries the complete reason: "file: element: what is wrong".
-class ReadFailure : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string Describe(const pugi::xml_node& node)
-{
-    if (!node) return "(document)";
-    std::string text = std::string("<") + node.name();
-    for (const char* key : {"name", "id", "firstgid", "x"})
-    {
-        const pugi::xml_attribute attribute = node.attribute(key);
-        if (!attribute) continue;
-        text += std::string(" ") + key + "=\"" + std::string(attribute.value()).substr(0, 60) + "\"";
-        break;
-    }
-    return text + ">";
-}
-
-[[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what)
-{
-    throw ReadFailure(file + ": " + Describe(node) + ": " + what);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Attribute readers (numbers, colours)
-// ---------------------------------------------------------------------------------------------------------------
-
-// Absent or malformed numbers read as the fallback, as the editor reads them.
-float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    const std::string_view text = attribute.value();
-    float value = fallback;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // Infinities and NaN are no geometry; they would only poison later arithmetic and casts.
-    return error == std::errc() && std::isfinite(value) ? value : fallback;
-}
-
-std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    std::string_view text = attribute.value();
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = fallback;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : fallback;
-}
-
-// A count or size that must not be negative; the editor never writes one.
-std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
-                            std::uint32_t fallback = 0)
-{
-    const std::int64_t value = IntAttribute(node, name, fallback);
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        Fail(file, node, std::string("attribute ") + name + " is out of range");
-    return static_cast<std::uint32_t>(value);
-}
-
-std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
-{
-    const std::int64_t value = IntAttribute(node, name, 0);
-    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
-    return static_cast<std::uint32_t>(value);
-}
-
-bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)
-{
-    return IntAttribute(node, name, fallback ? 1 : 0) != 0;
-}
-
-// Image sizes are whole pixels; a negative or absurd one reads as 0 (unknown).
-Vector2 ImageSizeAttributes(const pugi::xml_node& image)
-{
-    const auto pixels = [&](const char* name) {
-        const std::int64_t value = IntAttribute(image, name, 0);
-        return value < 0 || value > std::numeric_limits<std::int32_t>::max() ? 0.0f : static_cast<float>(value);
-    };
-    return {pixels("width"), pixels("height")};
-}
-
-std::string ClassAttribute(const pugi::xml_node& node)
-{
-    const pugi::xml_attribute attribute = node.attribute("class");
-    return attribute ? attribute.value() : node.attribute("type").value();
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" or "#aarrggbb" (alpha first), any case, '#' optional.
-std::optional<Color> ParseColour(std::string_view text)
-{
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8) return std::nullopt;
-    unsigned char bytes[4] = {255, 0, 0, 0};
-    const std::size_t first = text.size() == 6 ? 1 : 0;
-    for (std::size_t i = 0; i < text.size() / 2; ++i)
-    {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[first + i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return Color{bytes[1], bytes[2], bytes[3], bytes[0]};
-}
-
-Color ColourAttribute(const pugi::xml_node& node, const char* name, Color fallback)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    return ParseColour(attribute.value()).value_or(fallback);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Reader state: files, documents, the tile budget
