@@ -10,10 +10,10 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -481,7 +481,8 @@ void Print(Result result)
 
 } // namespace
 
-int main()
+// Runs every workload in the defined order, or only those named on the command line (for example "W2 W4b").
+int main(int argc, char** argv)
 {
 #ifdef NDEBUG
     const char* assertions = "-DNDEBUG";
@@ -491,6 +492,13 @@ int main()
     std::printf("# registry=gloamreach-ecs version=registry.h compiler=g++-%s flags=-std=c++20 -O2 %s handle_bytes=%zu "
                 "deletion=swap-and-pop\n",
                 __VERSION__, assertions, sizeof(ecs::Entity));
-    const std::function<Result()> workloads[] = {Create, IterateTwo, IterateThree, Get, TryGet, Churn, Destroy, Frame};
-    for (const auto& workload : workloads) Print(workload());
+    const std::pair<const char*, Result (*)()> workloads[] = {{"W1", Create},  {"W2", IterateTwo}, {"W3", IterateThree},
+                                                              {"W4", Get},     {"W4b", TryGet},    {"W5", Churn},
+                                                              {"W6", Destroy}, {"W7", Frame}};
+    const std::vector<std::string> chosen(argv + 1, argv + argc);
+    for (const auto& [key, workload] : workloads)
+    {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), key) == chosen.end()) continue;
+        Print(workload());
+    }
 }

@@ -1,8 +1,8 @@
 // make_default_font.cpp: writes src/platform/default_font_data.cpp, the compiled-in 10-pixel font, from a TrueType
-// font (DejaVu Sans by default). Each glyph is rasterised, thresholded to one bit and fitted to its fixed width.
+// font (DejaVu Sans by default). Each glyph is rasterised in one bit per pixel and fitted to its fixed width.
 // Usage: make_default_font OUTPUT.cpp [FONT.ttf [PIXEL_SIZE]]
-#include "platform/core.h"
-
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -21,7 +21,6 @@ constexpr int kCanvasWidth = 64;
 constexpr int kCanvasHeight = 48;
 constexpr int kPenX = 16;
 constexpr int kPenY = 8;
-constexpr unsigned char kInkThreshold = 110;
 
 // Every glyph's width in pixels: the layout every text measurement of the game depends on.
 int TargetWidth(char c)
@@ -37,20 +36,21 @@ int TargetWidth(char c)
     return 5;
 }
 
-using Bitmap = std::vector<std::vector<bool>>; // [row][column] of the whole canvas
+using Bitmap = std::vector<std::vector<bool>>; // [row][column], ink = true
 
-Bitmap RenderGlyph(Font font, char c, float size)
+// FreeType's monochrome hinting snaps stems to whole pixels, which reads far better at 10 pixels than thresholded
+// anti-aliasing.
+Bitmap RenderGlyph(TTF_Font* font, char c)
 {
-    const char text[2] = {c, '\0'};
-    BeginDrawing();
-    ClearBackground(BLACK);
-    DrawTextEx(font, text, {static_cast<float>(kPenX), static_cast<float>(kPenY)}, size, 0.0f, WHITE);
-    const Image screen = LoadImageFromScreen();
-    EndDrawing();
     Bitmap bitmap(kCanvasHeight, std::vector<bool>(kCanvasWidth, false));
-    for (int y = 0; y < kCanvasHeight; ++y)
-        for (int x = 0; x < kCanvasWidth; ++x) bitmap[y][x] = GetImageColor(screen, x, y).r >= kInkThreshold;
-    UnloadImage(screen);
+    SDL_Surface* glyph = TTF_RenderGlyph32_Solid(font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+    if (glyph == nullptr) return bitmap;
+    for (int y = 0; y < std::min(glyph->h, kCanvasHeight - kPenY); ++y)
+    {
+        const auto* row = static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch;
+        for (int x = 0; x < std::min(glyph->w, kCanvasWidth - kPenX); ++x) bitmap[kPenY + y][kPenX + x] = row[x] != 0;
+    }
+    SDL_FreeSurface(glyph);
     return bitmap;
 }
 
@@ -116,29 +116,29 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: make_default_font OUTPUT.cpp [FONT.ttf [PIXEL_SIZE]]\n");
+        std::fprintf(stderr, "usage: make_default_font OUTPUT.cpp [FONT.ttf [POINT_SIZE]]\n");
         return 2;
     }
     const char* fontPath = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    const int size = argc > 3 ? std::atoi(argv[3]) : 12;
-    SetHeadlessMode(true);
-    InitWindow(kCanvasWidth, kCanvasHeight, "make_default_font");
-    const Font font = LoadFontEx(fontPath, size, nullptr, 0);
-    if (font.texture.id == 0)
+    const int size = argc > 3 ? std::atoi(argv[3]) : 10;
+    if (TTF_Init() != 0) return 1;
+    TTF_Font* font = TTF_OpenFont(fontPath, size);
+    if (font == nullptr)
     {
-        std::fprintf(stderr, "cannot load %s\n", fontPath);
+        std::fprintf(stderr, "cannot load %s: %s\n", fontPath, TTF_GetError());
         return 1;
     }
-    const int topRow = LowestInkRow(RenderGlyph(font, 'H', static_cast<float>(size))) - kCapBottomRow;
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    const int topRow = LowestInkRow(RenderGlyph(font, 'H')) - kCapBottomRow;
     std::vector<std::pair<int, std::array<std::uint16_t, kHeight>>> glyphs;
     for (int i = 0; i < kCount; ++i)
     {
         const char c = static_cast<char>(kFirst + i);
         const int width = TargetWidth(c);
-        glyphs.emplace_back(width, FitGlyph(RenderGlyph(font, c, static_cast<float>(size)), width, topRow));
+        glyphs.emplace_back(width, FitGlyph(RenderGlyph(font, c), width, topRow));
     }
-    UnloadFont(font);
-    CloseWindow();
+    TTF_CloseFont(font);
+    TTF_Quit();
 
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr)

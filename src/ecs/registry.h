@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -230,8 +231,8 @@ namespace detail
 {
 inline std::size_t NextTypeIndex()
 {
-    static std::size_t counter = 0;
-    return counter++;
+    static std::atomic<std::size_t> counter{0};
+    return counter.fetch_add(1);
 }
 
 // A small dense number per component type, shared by every registry.

@@ -91,10 +91,57 @@ SourceRegion ToSourceRegion(Rectangle source)
     return {rect, static_cast<SDL_RendererFlip>(flip)};
 }
 
-void ApplyTint(SDL_Texture* texture, Color tint)
+void SubmitQuad(const Context& context, SDL_Texture* texture, Rectangle source, const SDL_FRect& target, double angle,
+                const SDL_FPoint* centre, Color tint)
 {
+    const SourceRegion region = ToSourceRegion(source);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
+}
+
+// The hot path of tiles and sprites. Both edges come from world coordinates, each rounded on its own, so a tile's
+// right edge and its neighbour's left edge are the same number and never leave a seam.
+void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
+                     Color tint)
+{
+    const Vector2 worldTopLeft{dest.x - origin.x, dest.y - origin.y};
+    const Vector2 topLeft = ToScreen(context.camera, worldTopLeft);
+    const Vector2 bottomRight =
+        ToScreen(context.camera, {worldTopLeft.x + std::fabs(dest.width), worldTopLeft.y + std::fabs(dest.height)});
+    // Culled before rounding: an edge rounds onto the screen only from less than half a pixel outside it.
+    if (bottomRight.x < 0.5f || bottomRight.y < 0.5f) return;
+    if (topLeft.x >= static_cast<float>(context.width) - 0.5f || topLeft.y >= static_cast<float>(context.height) - 0.5f)
+        return;
+    const float x0 = std::round(topLeft.x);
+    const float y0 = std::round(topLeft.y);
+    const SDL_FRect target{x0, y0, std::round(bottomRight.x) - x0, std::round(bottomRight.y) - y0};
+    if (target.w <= 0.0f || target.h <= 0.0f) return;
+    SubmitQuad(context, texture, source, target, 0.0, nullptr, tint);
+}
+
+// Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
+// dest's corner. Turns that add up to whole turns still get whole-pixel edges.
+void DrawTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
+                    float rotation, Color tint)
+{
+    const float zoom = CameraZoom(context.camera);
+    const float angle = rotation + CameraRotation(context.camera);
+    const Vector2 pivot = ToScreen(context.camera, {dest.x, dest.y});
+    const float width = std::fabs(dest.width) * zoom;
+    const float height = std::fabs(dest.height) * zoom;
+    const SDL_FPoint centre{origin.x * zoom, origin.y * zoom};
+    if (IsWholeTurn(angle))
+    {
+        const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
+        if (!IsOffScreen(context, target)) SubmitQuad(context, texture, source, target, 0.0, nullptr, tint);
+        return;
+    }
+    const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
+    const float reachY = std::fmax(std::fabs(centre.y), std::fabs(height - centre.y));
+    if (width <= 0.0f || height <= 0.0f || IsCircleOffScreen(context, pivot, std::hypot(reachX, reachY))) return;
+    const SDL_FRect target{pivot.x - centre.x, pivot.y - centre.y, width, height};
+    SubmitQuad(context, texture, source, target, angle, &centre, tint);
 }
 
 } // namespace
@@ -112,29 +159,12 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     const Context& context = GetContext();
     SDL_Texture* sdlTexture = FindTexture(texture.id);
     if (sdlTexture == nullptr) return;
-    const CameraState& camera = context.camera;
-    const float zoom = CameraZoom(camera);
-    const float angle = rotation + CameraRotation(camera);
-    const Vector2 pivot = ToScreen(camera, {dest.x, dest.y});
-    const float width = std::fabs(dest.width) * zoom;
-    const float height = std::fabs(dest.height) * zoom;
-    const SDL_FPoint centre{origin.x * zoom, origin.y * zoom};
-    const SourceRegion region = ToSourceRegion(source);
-
-    if (IsWholeTurn(angle))
+    if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
     {
-        const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
-        if (IsOffScreen(context, target)) return;
-        ApplyTint(sdlTexture, tint);
-        SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, 0.0, nullptr, region.flip);
+        DrawUprightQuad(context, sdlTexture, source, dest, origin, tint);
         return;
     }
-    const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
-    const float reachY = std::fmax(std::fabs(centre.y), std::fabs(height - centre.y));
-    if (width <= 0.0f || height <= 0.0f || IsCircleOffScreen(context, pivot, std::hypot(reachX, reachY))) return;
-    const SDL_FRect target{pivot.x - centre.x, pivot.y - centre.y, width, height};
-    ApplyTint(sdlTexture, tint);
-    SDL_RenderCopyExF(context.renderer, sdlTexture, &region.rect, &target, angle, &centre, region.flip);
+    DrawTurnedQuad(context, sdlTexture, source, dest, origin, rotation, tint);
 }
 
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint)

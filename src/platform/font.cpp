@@ -18,8 +18,8 @@ namespace
 
 constexpr int kMaxFontSize = 1024;
 constexpr int kMaxGlyphs = 65536;
-constexpr int kMaxAtlasSide = 8192;
-constexpr int kGlyphPadding = 1; // transparent border around each glyph, drawn with it
+constexpr int kMaxAtlasSide = 4096; // 64 MiB of RGBA at most
+constexpr int kGlyphPadding = 1;    // transparent border around each glyph, drawn with it
 constexpr int kAsciiFirst = 32;
 constexpr int kAsciiCount = 95;
 
@@ -55,13 +55,13 @@ Font FailToLoad(const char* fileName, const char* reason)
     return {};
 }
 
+// Without a count the list cannot be read safely, so it stands for printable ASCII, as a null list does.
 std::vector<int> RequestedCodepoints(const int* codepoints, int count)
 {
-    const int total = count > 0 ? count : kAsciiCount;
-    std::vector<int> result(static_cast<std::size_t>(total));
-    for (int i = 0; i < total; ++i)
-        result[static_cast<std::size_t>(i)] = codepoints != nullptr ? codepoints[i] : kAsciiFirst + i;
-    return result;
+    if (codepoints != nullptr && count > 0) return {codepoints, codepoints + count};
+    std::vector<int> ascii(static_cast<std::size_t>(count > 0 ? count : kAsciiCount));
+    for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = kAsciiFirst + static_cast<int>(i);
+    return ascii;
 }
 
 // Glyphs are scaled so that ascent plus descent spans fontSize pixels, which SDL_ttf's point size does not promise.
@@ -218,8 +218,15 @@ Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int c
     if (ttf == nullptr) return FailToLoad(fileName, TTF_GetError());
 
     std::vector<RasterGlyph> glyphs;
+    long pixels = 0; // stops rasterising once the glyphs could no longer share one atlas
     for (const int codepoint : RequestedCodepoints(codepoints, codepointCount))
+    {
         glyphs.push_back(RasteriseGlyph(ttf.get(), codepoint));
+        const SDL_Surface* image = glyphs.back().pixels.get();
+        if (image != nullptr) pixels += static_cast<long>(image->w) * image->h;
+        if (pixels > static_cast<long>(kMaxAtlasSide) * kMaxAtlasSide)
+            return FailToLoad(fileName, "the glyphs do not fit in one atlas texture");
+    }
     const Font font = PackFont(glyphs, fontSize);
     if (font.texture.id == 0) return FailToLoad(fileName, "the glyphs do not fit in one atlas texture");
     return font;

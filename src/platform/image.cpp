@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace
 {
 
 // Larger images are refused rather than allocated: no real asset comes close.
-constexpr int kMaxImageSide = 16384;
+constexpr int kMaxImageSide = 8192;
 
 bool IsSaneSize(int width, int height)
 {
@@ -42,6 +43,28 @@ Image CopySurfacePixels(SDL_Surface* rgba)
     return image;
 }
 
+std::uint32_t ReadBigEndian32(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// The decoder would allocate whatever size a PNG header claims before it finds out the data is short, so a tiny
+// file could ask for gigabytes; the header is checked first. Other formats go straight to the decoder.
+bool DeclaresAbsurdPngSize(const char* fileName)
+{
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char header[24] = {};
+    SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
+    if (file == nullptr) return false;
+    const std::size_t read = SDL_RWread(file, header, 1, sizeof header);
+    SDL_RWclose(file);
+    if (read != sizeof header || std::memcmp(header, kSignature, sizeof kSignature) != 0) return false;
+    const std::uint32_t width = ReadBigEndian32(header + 16);
+    const std::uint32_t height = ReadBigEndian32(header + 20);
+    return width > kMaxImageSide || height > kMaxImageSide;
+}
+
 bool ContainsPixel(const Image& image, int x, int y)
 {
     return image.data != nullptr && x >= 0 && y >= 0 && x < image.width && y < image.height;
@@ -57,6 +80,12 @@ unsigned char* PixelAt(const Image& image, int x, int y)
 Image LoadImage(const char* fileName)
 {
     if (fileName == nullptr) return {};
+    if (DeclaresAbsurdPngSize(fileName))
+    {
+        std::fprintf(stderr, "WARNING: IMAGE: %s declares a size above %dx%d\n", fileName, kMaxImageSide,
+                     kMaxImageSide);
+        return {};
+    }
     SDL_Surface* decoded = IMG_Load(fileName);
     if (decoded == nullptr)
     {

@@ -21,87 +21,60 @@ bool IsButtonInRange(int button)
     return button >= 0 && button < kMouseButtonCount;
 }
 
+struct NamedKey
+{
+    SDL_Scancode scancode;
+    int key;
+};
+
+// Keys outside the letter, digit and function-key runs.
+constexpr NamedKey kNamedKeys[] = {{SDL_SCANCODE_0, KEY_ZERO},
+                                   {SDL_SCANCODE_SPACE, KEY_SPACE},
+                                   {SDL_SCANCODE_APOSTROPHE, KEY_APOSTROPHE},
+                                   {SDL_SCANCODE_COMMA, KEY_COMMA},
+                                   {SDL_SCANCODE_MINUS, KEY_MINUS},
+                                   {SDL_SCANCODE_PERIOD, KEY_PERIOD},
+                                   {SDL_SCANCODE_SLASH, KEY_SLASH},
+                                   {SDL_SCANCODE_SEMICOLON, KEY_SEMICOLON},
+                                   {SDL_SCANCODE_EQUALS, KEY_EQUAL},
+                                   {SDL_SCANCODE_LEFTBRACKET, KEY_LEFT_BRACKET},
+                                   {SDL_SCANCODE_BACKSLASH, KEY_BACKSLASH},
+                                   {SDL_SCANCODE_RIGHTBRACKET, KEY_RIGHT_BRACKET},
+                                   {SDL_SCANCODE_GRAVE, KEY_GRAVE},
+                                   {SDL_SCANCODE_ESCAPE, KEY_ESCAPE},
+                                   {SDL_SCANCODE_RETURN, KEY_ENTER},
+                                   {SDL_SCANCODE_TAB, KEY_TAB},
+                                   {SDL_SCANCODE_BACKSPACE, KEY_BACKSPACE},
+                                   {SDL_SCANCODE_INSERT, KEY_INSERT},
+                                   {SDL_SCANCODE_DELETE, KEY_DELETE},
+                                   {SDL_SCANCODE_RIGHT, KEY_RIGHT},
+                                   {SDL_SCANCODE_LEFT, KEY_LEFT},
+                                   {SDL_SCANCODE_DOWN, KEY_DOWN},
+                                   {SDL_SCANCODE_UP, KEY_UP},
+                                   {SDL_SCANCODE_PAGEUP, KEY_PAGE_UP},
+                                   {SDL_SCANCODE_PAGEDOWN, KEY_PAGE_DOWN},
+                                   {SDL_SCANCODE_HOME, KEY_HOME},
+                                   {SDL_SCANCODE_END, KEY_END},
+                                   {SDL_SCANCODE_LSHIFT, KEY_LEFT_SHIFT},
+                                   {SDL_SCANCODE_LCTRL, KEY_LEFT_CONTROL},
+                                   {SDL_SCANCODE_LALT, KEY_LEFT_ALT},
+                                   {SDL_SCANCODE_LGUI, KEY_LEFT_SUPER},
+                                   {SDL_SCANCODE_RSHIFT, KEY_RIGHT_SHIFT},
+                                   {SDL_SCANCODE_RCTRL, KEY_RIGHT_CONTROL},
+                                   {SDL_SCANCODE_RALT, KEY_RIGHT_ALT},
+                                   {SDL_SCANCODE_RGUI, KEY_RIGHT_SUPER}};
+
 // Key codes name physical positions on a US layout, so they come from scancodes, not from the keyboard layout.
 int KeyFromScancode(SDL_Scancode scancode)
 {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return KEY_A + (scancode - SDL_SCANCODE_A);
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return KEY_ONE + (scancode - SDL_SCANCODE_1);
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return KEY_F1 + (scancode - SDL_SCANCODE_F1);
-    switch (scancode)
+    for (const NamedKey& named : kNamedKeys)
     {
-    case SDL_SCANCODE_0:
-        return KEY_ZERO;
-    case SDL_SCANCODE_SPACE:
-        return KEY_SPACE;
-    case SDL_SCANCODE_APOSTROPHE:
-        return KEY_APOSTROPHE;
-    case SDL_SCANCODE_COMMA:
-        return KEY_COMMA;
-    case SDL_SCANCODE_MINUS:
-        return KEY_MINUS;
-    case SDL_SCANCODE_PERIOD:
-        return KEY_PERIOD;
-    case SDL_SCANCODE_SLASH:
-        return KEY_SLASH;
-    case SDL_SCANCODE_SEMICOLON:
-        return KEY_SEMICOLON;
-    case SDL_SCANCODE_EQUALS:
-        return KEY_EQUAL;
-    case SDL_SCANCODE_LEFTBRACKET:
-        return KEY_LEFT_BRACKET;
-    case SDL_SCANCODE_BACKSLASH:
-        return KEY_BACKSLASH;
-    case SDL_SCANCODE_RIGHTBRACKET:
-        return KEY_RIGHT_BRACKET;
-    case SDL_SCANCODE_GRAVE:
-        return KEY_GRAVE;
-    case SDL_SCANCODE_ESCAPE:
-        return KEY_ESCAPE;
-    case SDL_SCANCODE_RETURN:
-        return KEY_ENTER;
-    case SDL_SCANCODE_TAB:
-        return KEY_TAB;
-    case SDL_SCANCODE_BACKSPACE:
-        return KEY_BACKSPACE;
-    case SDL_SCANCODE_INSERT:
-        return KEY_INSERT;
-    case SDL_SCANCODE_DELETE:
-        return KEY_DELETE;
-    case SDL_SCANCODE_RIGHT:
-        return KEY_RIGHT;
-    case SDL_SCANCODE_LEFT:
-        return KEY_LEFT;
-    case SDL_SCANCODE_DOWN:
-        return KEY_DOWN;
-    case SDL_SCANCODE_UP:
-        return KEY_UP;
-    case SDL_SCANCODE_PAGEUP:
-        return KEY_PAGE_UP;
-    case SDL_SCANCODE_PAGEDOWN:
-        return KEY_PAGE_DOWN;
-    case SDL_SCANCODE_HOME:
-        return KEY_HOME;
-    case SDL_SCANCODE_END:
-        return KEY_END;
-    case SDL_SCANCODE_LSHIFT:
-        return KEY_LEFT_SHIFT;
-    case SDL_SCANCODE_LCTRL:
-        return KEY_LEFT_CONTROL;
-    case SDL_SCANCODE_LALT:
-        return KEY_LEFT_ALT;
-    case SDL_SCANCODE_LGUI:
-        return KEY_LEFT_SUPER;
-    case SDL_SCANCODE_RSHIFT:
-        return KEY_RIGHT_SHIFT;
-    case SDL_SCANCODE_RCTRL:
-        return KEY_RIGHT_CONTROL;
-    case SDL_SCANCODE_RALT:
-        return KEY_RIGHT_ALT;
-    case SDL_SCANCODE_RGUI:
-        return KEY_RIGHT_SUPER;
-    default:
-        return KEY_NULL;
+        if (named.scancode == scancode) return named.key;
     }
+    return KEY_NULL;
 }
 
 // SDL numbers the buttons 1 left, 2 middle, 3 right; the game's numbering is 0 left, 1 right, 2 middle.

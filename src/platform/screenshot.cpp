@@ -34,6 +34,6 @@ void TakeScreenshot(const char* fileName)
         std::fprintf(stderr, "WARNING: SCREENSHOT: nothing to capture (no window)\n");
         return;
     }
-    if (ExportImage(image, fileName)) std::fprintf(stderr, "INFO: SCREENSHOT: saved %s\n", fileName);
+    ExportImage(image, fileName); // reports its own failure
     UnloadImage(image);
 }

@@ -55,10 +55,9 @@ struct CameraState
 
 struct Timing
 {
-    std::uint64_t start = 0;      // performance counter at InitWindow
-    double previous = 0.0;        // seconds at the last time mark
-    double targetFrameTime = 0.0; // 0 means unpaced
-    float frameTime = 0.0f;       // measured duration of the previous frame
+    std::uint64_t start = 0; // performance counter at InitWindow
+    double previous = 0.0;   // seconds at the last time mark
+    float frameTime = 0.0f;  // measured duration of the previous frame
     std::array<float, 30> fpsSamples{};
     int fpsSampleCount = 0;
     int fpsNext = 0;
@@ -68,6 +67,7 @@ struct Context
 {
     bool headlessRequested = false;
     float fixedFrameTime = 0.0f;
+    double targetFrameTime = 0.0; // 0 means unpaced
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;

@@ -55,6 +55,29 @@ void ReportInitFailure(const char* what)
     std::fprintf(stderr, "WARNING: InitWindow: %s: %s\n", what, SDL_GetError());
 }
 
+void SelectHeadlessVideo(Context& context)
+{
+    context.headless = true;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+}
+
+// A display that is named but cannot be opened (a stale DISPLAY, say) falls back to headless output rather than
+// leaving the game without a window.
+bool InitVideo(Context& context)
+{
+    context.headless = false;
+    if (context.headlessRequested || NoDisplayAvailable()) SelectHeadlessVideo(context);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    if (!context.headless)
+    {
+        ReportInitFailure("no usable display, drawing headless");
+        SelectHeadlessVideo(context);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    }
+    ReportInitFailure("cannot initialise SDL video");
+    return false;
+}
+
 void DestroyWindowObjects(Context& context)
 {
     if (context.canvas != nullptr) SDL_DestroyTexture(context.canvas);
@@ -140,15 +163,9 @@ void InitWindow(int width, int height, const char* title)
         std::fprintf(stderr, "WARNING: InitWindow: invalid window size %dx%d\n", width, height);
         return;
     }
-    context.headless = context.headlessRequested || NoDisplayAvailable();
-    if (context.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    {
-        ReportInitFailure("cannot initialise SDL video");
-        return;
-    }
+    if (!InitVideo(context)) return;
     if (!CreateWindowObjects(context, width, height, title))
     {
         DestroyWindowObjects(context);
@@ -192,7 +209,7 @@ bool WindowShouldClose()
 
 void SetTargetFPS(int fps)
 {
-    GetContext().timing.targetFrameTime = fps < 1 ? 0.0 : 1.0 / fps;
+    GetContext().targetFrameTime = fps < 1 ? 0.0 : 1.0 / fps;
 }
 
 float GetFrameTime()
@@ -239,7 +256,7 @@ void EndDrawing()
     PresentCanvas(context);
 
     Timing& timing = context.timing;
-    if (!context.headless && timing.targetFrameTime > 0.0) WaitUntil(timing.previous + timing.targetFrameTime);
+    if (!context.headless && context.targetFrameTime > 0.0) WaitUntil(timing.previous + context.targetFrameTime);
     const double now = Now();
     timing.frameTime = static_cast<float>(now - timing.previous);
     timing.previous = now;

@@ -1,7 +1,553 @@
-// tilemap_render_system.cpp: the tile-map passes called by RendererSystem.
+// tilemap_render_system.cpp: the layer walk with inherited state, tile resolution (animation, flips, own images,
+// oversized tiles), the view-bounded cell walk, image layers and the queued map objects.
+// Sections: geometry and colour helpers; tile resolution; cell ranges in view; tile layers; image layers;
+// object layers; layer traversal and entry.
 #include "render/tilemap_render_system.h"
 
-// Maps are drawn here once the tile-map renderer lands (branch tiled-render); until then the passes draw nothing.
-void TilemapRenderSystem(ecs::Registry&, const Camera2D&, TilemapRenderPass, RenderQueue&)
+#include "ecs/components.h"
+#include "ecs/spatial_utils.h"
+#include "platform/core.h"
+#include "resources/resource_manager.h"
+#include "tiled/map_runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using tilemap_render_system_detail::CellWalk;
+
+namespace
 {
+
+constexpr float kOutlineThickness = 1.0f; // rectangle objects, pixels
+constexpr float kPointRadius = 3.0f;      // point objects, pixels
+constexpr int kAnimationChainLimit = 8;   // a frame may itself be animated; this bounds the chain
+
+// Inherited down the layer tree; each child gets its own copy, so siblings never see each other's values.
+struct LayerRenderState
+{
+    bool visible = true;
+    bool foreground = false;
+    float opacity = 1.0f;
+    std::int32_t sortingLayer = 0;
+    Color tint{255, 255, 255, 255};
+    Vector2 offset{0.0f, 0.0f}; // pixels
+};
+
+// How to draw one tile id.
+struct ResolvedTileDrawData
+{
+    const Texture* texture = nullptr;
+    Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
+    Vector2 destinationSize{0.0f, 0.0f};      // pixels
+    Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
+};
+
+// How far any drawable tile of a map reaches from its cell: x from the cell's left edge, y from its bottom edge.
+struct TileReach
+{
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+// What one map's drawing shares between the helpers.
+struct MapDrawContext
+{
+    const tiled::MapRuntime& map;
+    Vector2 origin; // world pixels of the map's top-left corner
+    Rectangle cameraBounds;
+    TilemapRenderPass pass;
+    RenderQueue& queue;
+    std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
+    CellWalk walk;
+    TileReach reach;
+};
+
+//------------------------------------------------------------------------------------------------------------------
+// Geometry and colour helpers
+//------------------------------------------------------------------------------------------------------------------
+
+Rectangle NormalizeRectangle(Rectangle r)
+{
+    if (r.width < 0.0f)
+    {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0.0f)
+    {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
+bool Intersects(Rectangle a, Rectangle b)
+{
+    a = NormalizeRectangle(a);
+    b = NormalizeRectangle(b);
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+Rectangle ComputeCameraWorldBounds(const Camera2D& camera)
+{
+    const float width = float(GetScreenWidth());
+    const float height = float(GetScreenHeight());
+    const Vector2 corners[] = {GetScreenToWorld2D({0.0f, 0.0f}, camera), GetScreenToWorld2D({width, 0.0f}, camera),
+                               GetScreenToWorld2D({0.0f, height}, camera), GetScreenToWorld2D({width, height}, camera)};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vector2& corner : corners)
+    {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Color MultiplyColor(Color a, Color b)
+{
+    return {std::uint8_t(a.r * b.r / 255), std::uint8_t(a.g * b.g / 255), std::uint8_t(a.b * b.b / 255),
+            std::uint8_t(a.a * b.a / 255)};
+}
+
+Color ApplyOpacity(Color c, float opacity)
+{
+    const float clamped = opacity >= 0.0f ? std::min(opacity, 1.0f) : 0.0f; // NaN counts as fully transparent
+    c.a = std::uint8_t(std::round(float(c.a) / 255.0f * clamped * 255.0f));
+    return c;
+}
+
+void ApplyFlipFlags(Rectangle& source, std::uint8_t flags)
+{
+    if ((flags & tiled::kFlipHorizontal) != 0) source.width = -source.width;
+    if ((flags & tiled::kFlipVertical) != 0) source.height = -source.height;
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Tile resolution
+//------------------------------------------------------------------------------------------------------------------
+
+std::uint32_t ResolveAnimatedTileGid(const tiled::MapRuntime& map, std::uint32_t gid, std::uint32_t clockMs)
+{
+    for (int step = 0; step < kAnimationChainLimit; ++step)
+    {
+        const tiled::TileData* tile = map.FindTileByGid(gid);
+        if (tile == nullptr || tile->animation.empty()) break;
+        std::uint32_t total = 0;
+        for (const tiled::TileAnimationFrame& frame : tile->animation) total += frame.duration;
+        if (total == 0) break;
+        std::uint32_t t = clockMs % total;
+        for (const tiled::TileAnimationFrame& frame : tile->animation)
+        {
+            if (t < frame.duration)
+            {
+                gid = frame.tileId;
+                break;
+            }
+            t -= frame.duration;
+        }
+    }
+    return gid;
+}
+
+bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, ResolvedTileDrawData& data)
+{
+    data = {};
+    if (gid == 0) return false;
+    const std::uint32_t shown = ResolveAnimatedTileGid(context.map, gid, context.clockMs);
+    const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
+    if (tileset == nullptr) return false;
+    data.tileOffset = tileset->tileOffset;
+
+    ResourceManager& resources = ResourceManager::Instance();
+    const tiled::TileData* tile = context.map.FindTileByGid(shown);
+    if (tile != nullptr && !tile->textureId.empty())
+    {
+        data.texture = resources.GetTexture(tile->textureId);
+        if (data.texture == nullptr) return false;
+        const float w = tile->imageSize.x > 0.0f ? tile->imageSize.x : float(data.texture->width);
+        const float h = tile->imageSize.y > 0.0f ? tile->imageSize.y : float(data.texture->height);
+        data.source = {0.0f, 0.0f, w, h};
+        data.destinationSize = {w, h};
+        return true;
+    }
+    data.texture = resources.GetTexture(tileset->textureId);
+    if (data.texture == nullptr || tileset->columns == 0) return false;
+    const std::uint32_t local = shown - tileset->firstGid;
+    const float column = float(local % tileset->columns);
+    const float row = float(local / tileset->columns);
+    const float margin = float(tileset->margin);
+    const float spacing = float(tileset->spacing);
+    data.source = {margin + column * (tileset->tileSize.x + spacing), margin + row * (tileset->tileSize.y + spacing),
+                   tileset->tileSize.x, tileset->tileSize.y};
+    data.destinationSize = tileset->tileSize;
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Cell ranges in view
+//------------------------------------------------------------------------------------------------------------------
+
+void Widen(TileReach& reach, Vector2 offset, Vector2 size)
+{
+    reach.left = std::min({reach.left, offset.x, offset.x + size.x});
+    reach.right = std::max({reach.right, offset.x, offset.x + size.x});
+    reach.top = std::min({reach.top, offset.y, offset.y - size.y});
+    reach.bottom = std::max({reach.bottom, offset.y, offset.y - size.y});
+}
+
+// The union of every drawable tile's rectangle relative to its cell: tileset tiles and tiles with their own image.
+// Animation frames are tiles of these tilesets, so they are covered too.
+TileReach ComputeTileReach(const tiled::MapRuntime& map)
+{
+    TileReach reach;
+    const ResourceManager& resources = ResourceManager::Instance();
+    for (const tiled::TilesetData& tileset : map.Tilesets())
+    {
+        Widen(reach, tileset.tileOffset, tileset.tileSize);
+        for (const auto& [gid, tile] : tileset.tiles)
+        {
+            if (tile.textureId.empty()) continue;
+            const Texture* texture = resources.GetTexture(tile.textureId);
+            if (texture == nullptr) continue;
+            const Vector2 size{tile.imageSize.x > 0.0f ? tile.imageSize.x : float(texture->width),
+                               tile.imageSize.y > 0.0f ? tile.imageSize.y : float(texture->height)};
+            Widen(reach, tileset.tileOffset, size);
+        }
+    }
+    return reach;
+}
+
+// Inclusive index range; first > last means empty.
+struct IndexRange
+{
+    std::int64_t first;
+    std::int64_t last;
+};
+
+constexpr IndexRange kEveryIndex{std::numeric_limits<std::int64_t>::min() / 2,
+                                 std::numeric_limits<std::int64_t>::max() / 2};
+
+// Indices k whose span [base + step·k + low, base + step·k + high] can overlap (viewMin, viewMax). One index of
+// slack on each side absorbs float rounding; the exact per-tile test still decides, so the picture is unchanged.
+IndexRange SpanInView(double viewMin, double viewMax, double base, double step, double low, double high)
+{
+    if (!(step > 0.0)) return kEveryIndex;
+    const double first = std::floor((viewMin - base - high) / step) - 1.0;
+    const double last = std::ceil((viewMax - base - low) / step) + 1.0;
+    if (!std::isfinite(first) || !std::isfinite(last)) return kEveryIndex; // a degenerate camera or tile size
+    const double limit = double(kEveryIndex.last);
+    return {std::int64_t(std::clamp(first, -limit, limit)), std::int64_t(std::clamp(last, -limit, limit))};
+}
+
+struct CellWindow
+{
+    IndexRange columns;
+    IndexRange rows;
+};
+
+CellWindow ComputeCellWindow(const MapDrawContext& context, Vector2 layerOrigin)
+{
+    if (context.walk == CellWalk::AllCells) return {kEveryIndex, kEveryIndex};
+    const Vector2 cell = context.map.Meta().tileSize;
+    const Rectangle view = context.cameraBounds;
+    const TileReach& reach = context.reach;
+    const IndexRange columns =
+        SpanInView(view.x, double(view.x) + view.width, layerOrigin.x, cell.x, reach.left, reach.right);
+    // Tiles hang from their cell's bottom edge, which for row r lies at step·(r + 1).
+    const IndexRange bottoms =
+        SpanInView(view.y, double(view.y) + view.height, layerOrigin.y, cell.y, reach.top, reach.bottom);
+    return {columns, {bottoms.first - 1, bottoms.last - 1}};
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Tile layers
+//------------------------------------------------------------------------------------------------------------------
+
+// A cell coordinate or row length from the model's floats, truncated; absurd values are clamped, never undefined.
+std::int64_t TruncateToIndex(float value)
+{
+    constexpr float kLimit = 1099511627776.0f; // 2^40 cells: far beyond any map, far within int64
+    if (!(value == value)) return 0;
+    return std::int64_t(std::clamp(value, -kLimit, kLimit));
+}
+
+Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigin, const ResolvedTileDrawData& data,
+                               std::int64_t column, std::int64_t row)
+{
+    const Vector2 cell = context.map.Meta().tileSize;
+    return {layerOrigin.x + cell.x * float(column) + data.tileOffset.x,
+            layerOrigin.y + cell.y * float(row + 1) - data.destinationSize.y + data.tileOffset.y,
+            data.destinationSize.x, data.destinationSize.y};
+}
+
+void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
+                      std::int64_t column, std::int64_t row)
+{
+    ResolvedTileDrawData data;
+    if (!ResolveTileDrawData(context, cell.gid, data)) return;
+    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row);
+    if (!Intersects(destination, context.cameraBounds)) return;
+    Rectangle source = data.source;
+    ApplyFlipFlags(source, cell.flipFlags);
+    DrawTexturePro(*data.texture, source, destination, {0.0f, 0.0f}, 0.0f, tint);
+}
+
+// Draws the cells of a row-major block (a chunk, or the whole layer) that fall inside the window, in index order.
+void DrawCellBlock(const MapDrawContext& context, Vector2 layerOrigin, Color tint,
+                   const std::vector<tiled::TileInstance>& tiles, std::int64_t width, std::int64_t left,
+                   std::int64_t top, const CellWindow& window)
+{
+    const auto count = std::int64_t(tiles.size());
+    const std::int64_t rowCount = (count + width - 1) / width;
+    const std::int64_t firstRow = std::max<std::int64_t>(0, window.rows.first - top);
+    const std::int64_t lastRow = std::min<std::int64_t>(rowCount - 1, window.rows.last - top);
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, window.columns.first - left);
+    const std::int64_t lastColumn = std::min<std::int64_t>(width - 1, window.columns.last - left);
+    for (std::int64_t row = firstRow; row <= lastRow; ++row)
+    {
+        for (std::int64_t column = firstColumn; column <= lastColumn; ++column)
+        {
+            const std::int64_t index = row * width + column;
+            if (index >= count) break;
+            const tiled::TileInstance cell = tiles[std::size_t(index)];
+            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, left + column, top + row);
+        }
+    }
+}
+
+void RenderTileLayerOrthogonal(const MapDrawContext& context, const tiled::LayerData& layer,
+                               const LayerRenderState& state)
+{
+    const Vector2 layerOrigin = context.origin + state.offset;
+    const Color tint = ApplyOpacity(state.tint, state.opacity);
+    const CellWindow window = ComputeCellWindow(context, layerOrigin);
+    const tiled::TileLayerData& data = layer.tileLayer;
+    if (!data.chunks.empty())
+    {
+        for (const tiled::ChunkData& chunk : data.chunks)
+        {
+            const std::int64_t width = TruncateToIndex(chunk.size.x);
+            if (width <= 0) continue;
+            DrawCellBlock(context, layerOrigin, tint, chunk.tiles, width, TruncateToIndex(chunk.position.x),
+                          TruncateToIndex(chunk.position.y), window);
+        }
+        return;
+    }
+    const std::int64_t width = TruncateToIndex(context.map.Meta().tileCount.x);
+    if (width <= 0) return;
+    DrawCellBlock(context, layerOrigin, tint, data.tiles, width, 0, 0, window);
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Image layers
+//------------------------------------------------------------------------------------------------------------------
+
+void RenderImageLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
+{
+    const tiled::ImageLayerData& image = layer.imageLayer;
+    if (image.textureId.empty()) return;
+    const Texture* texture = ResourceManager::Instance().GetTexture(image.textureId);
+    if (texture == nullptr) return;
+    const float w = image.imageSize.x > 0.0f ? image.imageSize.x : float(texture->width);
+    const float h = image.imageSize.y > 0.0f ? image.imageSize.y : float(texture->height);
+    const Rectangle destination{context.origin.x + state.offset.x, context.origin.y + state.offset.y, w, h};
+    if (!Intersects(destination, context.cameraBounds)) return;
+    const Rectangle source{0.0f, 0.0f, float(texture->width), float(texture->height)};
+    DrawTexturePro(*texture, source, destination, {0.0f, 0.0f}, 0.0f, ApplyOpacity(state.tint, state.opacity));
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Object layers
+//------------------------------------------------------------------------------------------------------------------
+
+Rectangle ComputeObjectBounds(const tiled::ObjectData& object, Vector2 base)
+{
+    Rectangle r = object.aabb;
+    if (r.width <= 0.0f || r.height <= 0.0f)
+    {
+        r.x = object.position.x;
+        r.y = object.position.y;
+    }
+    r.x += base.x;
+    r.y += base.y;
+    return NormalizeRectangle(r);
+}
+
+void Append(const MapDrawContext& context, const LayerRenderState& state, const Rectangle& bounds, bool topDown,
+            std::function<void()> draw)
+{
+    const float sortY = topDown ? bounds.y + bounds.height : 0.0f;
+    context.queue.emplace_back(state.sortingLayer, sortY, context.queue.size(), std::move(draw));
+}
+
+void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
+                     const tiled::ObjectData& object, bool topDown)
+{
+    ResolvedTileDrawData data;
+    if (object.tileId == 0 || !ResolveTileDrawData(context, object.tileId, data)) return;
+    Rectangle bounds = ComputeObjectBounds(object, base);
+    if (bounds.width <= 0.0f || bounds.height <= 0.0f)
+    {
+        // No size of its own: the tile at its natural size, with the object position as its bottom-left corner.
+        bounds = {base.x + object.position.x + data.tileOffset.x,
+                  base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
+                  data.destinationSize.y};
+    }
+    if (!Intersects(bounds, context.cameraBounds)) return;
+    Rectangle source = data.source;
+    ApplyFlipFlags(source, object.flipFlags);
+    const Color tint = ApplyOpacity(state.tint, state.opacity);
+    const Texture* texture = data.texture;
+    Append(context, state, bounds, topDown, [texture, source, bounds, tint] {
+        DrawTexturePro(*texture, source, bounds, {0.0f, 0.0f}, 0.0f, tint);
+    });
+}
+
+void DrawOutline(const std::vector<Vector2>& points, Vector2 at, Color color, bool closed)
+{
+    const std::size_t n = points.size();
+    if (n < 2) return;
+    for (std::size_t k = 0; k + 1 < n; ++k) DrawLineV(at + points[k], at + points[k + 1], color);
+    if (closed) DrawLineV(at + points[n - 1], at + points[0], color);
+}
+
+std::function<void()> ShapeDraw(const tiled::ObjectData& object, Rectangle bounds, Vector2 point, Color c)
+{
+    switch (object.shape)
+    {
+    case tiled::ObjectShape::Rectangle:
+        return [bounds, c] { DrawRectangleLinesEx(bounds, kOutlineThickness, c); };
+    case tiled::ObjectShape::Ellipse:
+        return [bounds, c] {
+            DrawEllipseLines(int(std::lround(bounds.x + 0.5f * bounds.width)),
+                             int(std::lround(bounds.y + 0.5f * bounds.height)), 0.5f * bounds.width,
+                             0.5f * bounds.height, c);
+        };
+    case tiled::ObjectShape::Point:
+        return [point, c] { DrawCircleV(point, kPointRadius, c); };
+    case tiled::ObjectShape::Polygon:
+        return [points = object.points.points, point, c] { DrawOutline(points, point, c, true); };
+    case tiled::ObjectShape::Polyline:
+        return [points = object.points.points, point, c] { DrawOutline(points, point, c, false); };
+    case tiled::ObjectShape::Text:
+        // Drawn in the layer colour; of its own colour only the alpha counts.
+        return [text = object.text, point, c] {
+            DrawTextEx(GetFontDefault(), text.text.c_str(), point, float(text.pixelSize), 0.0f,
+                       ApplyOpacity(c, float(text.color.a) / 255.0f));
+        };
+    }
+    return {};
+}
+
+void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
+                      const tiled::ObjectData& object, Color color, bool topDown)
+{
+    const Rectangle bounds = ComputeObjectBounds(object, base);
+    if (!Intersects(bounds, context.cameraBounds)) return;
+    std::function<void()> draw = ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
+    if (!draw) return;
+    Append(context, state, bounds, topDown, std::move(draw));
+}
+
+void QueueObjectLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
+{
+    const tiled::ObjectLayerData& objects = layer.objectLayer;
+    const bool topDown = objects.drawOrder == tiled::ObjectDrawOrder::TopDown;
+    const Color color = MultiplyColor(state.tint, objects.color);
+    const Vector2 base = context.origin + state.offset;
+    for (const tiled::ObjectData& object : objects.objects)
+    {
+        if (!object.visible) continue;
+        if (object.tileId != 0)
+            QueueTileObject(context, state, base, object, topDown);
+        else
+            QueueShapeObject(context, state, base, object, color, topDown);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------------
+// Layer traversal and entry
+//------------------------------------------------------------------------------------------------------------------
+
+LayerRenderState Combine(const LayerRenderState& parent, const tiled::LayerData& layer)
+{
+    LayerRenderState state = parent;
+    state.visible = parent.visible && layer.visible;
+    state.foreground = parent.foreground || layer.runtimeFlags.foreground;
+    state.opacity = parent.opacity * layer.opacity;
+    state.sortingLayer = parent.sortingLayer + layer.runtimeFlags.sortingLayer;
+    state.tint = MultiplyColor(parent.tint, layer.tint);
+    state.offset = parent.offset + layer.offset;
+    return state;
+}
+
+void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& parent)
+{
+    const LayerRenderState state = Combine(parent, layer);
+    if (!state.visible) return; // a hidden group hides all its descendants
+    if (layer.type == tiled::LayerType::Group)
+    {
+        for (const tiled::LayerData& child : layer.children) TraverseLayer(context, child, state);
+        return;
+    }
+    const bool wantsForeground = context.pass == TilemapRenderPass::Foreground;
+    if (state.foreground != wantsForeground) return;
+    if (context.map.Meta().orientation != tiled::Orientation::Orthogonal) return;
+    switch (layer.type)
+    {
+    case tiled::LayerType::Tile:
+        RenderTileLayerOrthogonal(context, layer, state);
+        break;
+    case tiled::LayerType::Object:
+        QueueObjectLayer(context, layer, state);
+        break;
+    case tiled::LayerType::Image:
+        RenderImageLayer(context, layer, state);
+        break;
+    case tiled::LayerType::Group:
+        break;
+    }
+}
+
+std::uint32_t AnimationClockMs()
+{
+    // Whole milliseconds, wrapped to 32 bits without the undefined behaviour of a narrowing float conversion.
+    const double ms = std::floor(GetTime() * 1000.0);
+    if (!(ms >= 0.0)) return 0;
+    return std::uint32_t(std::fmod(ms, 4294967296.0));
+}
+
+} // namespace
+
+namespace tilemap_render_system_detail
+{
+
+void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
+                    CellWalk walk, std::uint32_t clockMs)
+{
+    const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
+    registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
+                                                                               const TilemapComponent& tilemap) {
+        if (!tilemap.visible || !tilemap.map) return;
+        const tiled::MapRuntime& map = *tilemap.map;
+        const MapDrawContext context{
+            map,  SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit), cameraBounds, pass, queue, clockMs,
+            walk, walk == CellWalk::InView ? ComputeTileReach(map) : TileReach{}};
+        for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
+    });
+}
+
+} // namespace tilemap_render_system_detail
+
+void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue)
+{
+    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView, AnimationClockMs());
 }

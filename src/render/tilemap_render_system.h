@@ -6,6 +6,25 @@
 #include "platform/types.h"
 #include "render/render_queue.h"
 
+#include <cstdint>
+
 // Draws and queues everything of `pass` for every map entity. Call inside BeginMode2D with the same camera;
-// the caller flushes the appended items.
+// the caller flushes the appended items. Only the cells whose tile can reach the camera's view are visited.
 void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue);
+
+namespace tilemap_render_system_detail
+{
+
+// Which cells of a tile layer are visited. Both give the same picture; AllCells exists to prove that.
+enum class CellWalk
+{
+    InView,   // only cells whose tile can reach the camera bounds
+    AllCells, // every cell, each culled on its own
+};
+
+// The system with its two choices open: the cell walk, and the animation clock in whole milliseconds (the
+// system itself reads GetTime).
+void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
+                    CellWalk walk, std::uint32_t clockMs);
+
+} // namespace tilemap_render_system_detail

@@ -82,7 +82,9 @@ TEST(RegistryHandles, RecyclingOneIndexNeverYieldsTheNullHandle)
         ASSERT_TRUE(registry.valid(entity)) << "round " << round;
         ASSERT_EQ(ecs::ToIndex(entity), 0u);
         registry.emplace<Tag>(entity, Tag{round});
-        ASSERT_EQ(registry.get<Tag>(entity).id, round);
+        const Tag* tag = registry.try_get<Tag>(entity);
+        ASSERT_NE(tag, nullptr) << "round " << round;
+        ASSERT_EQ(tag->id, round);
         registry.destroy(entity);
     }
     EXPECT_EQ(registry.alive(), 0u);

@@ -79,8 +79,13 @@ TEST_F(DrawTexturePro_, MultipliesTheTintAndBlendsItsAlpha)
 {
     const Texture2D texture = QuadrantTexture(2);
     const Rectangle whiteQuarter{2, 2, 2, 2};
-    DrawTexturePro(texture, whiteQuarter, {0, 0, 32, 32}, {}, 0.0f, Color{200, 100, 50, 255});
-    EXPECT_EQ(PixelAt(16, 16), (Color{200, 100, 50, 255}));
+    const Color tint{200, 100, 50, 255};
+    DrawTexturePro(texture, whiteQuarter, {0, 0, 32, 32}, {}, 0.0f, tint);
+    EXPECT_EQ(PixelAt(16, 16), tint);
+    DrawTexturePro(texture, {2, 2, -2, 2}, {32, 0, 32, 32}, {}, 0.0f, tint);
+    EXPECT_EQ(PixelAt(48, 16), tint) << "mirrored";
+    DrawTexturePro(texture, whiteQuarter, {48, 48, 16, 16}, {8, 8}, 45.0f, tint);
+    EXPECT_EQ(PixelAt(48, 48), tint) << "rotated";
 
     ClearBackground(Color{0, 0, 200, 255});
     DrawTexturePro(texture, whiteQuarter, {0, 0, 32, 32}, {}, 0.0f, Color{255, 255, 255, 128});

@@ -105,6 +105,16 @@ TEST_F(Text, LoadedFontDrawsCyrillicAndFallsBackToQuestionMarks)
     UnloadFont(asciiOnly);
 }
 
+TEST_F(Text, ACodepointListWithoutACountMeansAscii)
+{
+    const std::vector<int> shortList = Codepoints(U"Кн");
+    const Font font = LoadFontEx(kFontPath.c_str(), 12, shortList.data(), 0);
+    EXPECT_EQ(font.glyphCount, 95);
+    EXPECT_EQ(font.glyphs[0].value, ' ');
+    EXPECT_EQ(font.glyphs[94].value, '~');
+    UnloadFont(font);
+}
+
 TEST_F(Text, UnloadingTheDefaultFontLeavesItWorking)
 {
     UnloadFont(GetFontDefault());

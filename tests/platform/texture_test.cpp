@@ -81,3 +81,22 @@ TEST(Images, RefusesAbsurdSizesAndUnreadableFiles)
     EXPECT_EQ(LoadImage(kNotAnImage.c_str()).data, nullptr);
     EXPECT_FALSE(ExportImage(Image{}, (::testing::TempDir() + "never.png").c_str()));
 }
+
+// A few bytes must not be able to ask for gigabytes: the size in the header is refused before decoding.
+TEST(Images, RefusesAPngHeaderThatClaimsAnAbsurdSize)
+{
+    const unsigned char header[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    1,    0x86, 0xA0, 0,   1,    0x86, 0xA0, 8,    6, 0, 0, 0,  0,   0,   0,   0,   0};
+    const std::string path = ::testing::TempDir() + "platform_absurd.png";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(header, 1, sizeof header, file);
+    std::fclose(file);
+
+    ::testing::internal::CaptureStderr();
+    const Image image = LoadImage(path.c_str());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    std::remove(path.c_str());
+    EXPECT_EQ(image.data, nullptr);
+    EXPECT_NE(errors.find("declares a size above"), std::string::npos) << errors;
+}

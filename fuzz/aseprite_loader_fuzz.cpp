@@ -1,0 +1,36 @@
+// Fuzzes the sprite-sheet loader's JSON path: parsing, frames, tags and every tag's clip, as LoadFromJson and
+// AddAllAnimations run them, minus the file and the texture. Bad documents must end in an exception, never in a
+// crash, a hang or a huge allocation.
+#include "animation/aseprite_sheet.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    try
+    {
+        const auto root = nlohmann::ordered_json::parse(data, data + size);
+        const aseprite::SheetFrames frames = aseprite::ReadFrames(root);
+        aseprite::ReadImage(root);
+        const auto tags = aseprite::ReadTags(root, static_cast<int>(frames.rects.size()), "fuzz");
+        for (const aseprite::SheetTag& tag : tags)
+        {
+            try
+            {
+                aseprite::BuildClip(frames.rects, frames.durations, tag);
+            }
+            catch (const std::runtime_error&)
+            {
+                // A tag outside the sheet fails alone; the others still build.
+            }
+        }
+    }
+    catch (const std::exception&)
+    {
+        // Every rejection is an exception; only crashes, hangs and leaks are findings.
+    }
+    return 0;
+}

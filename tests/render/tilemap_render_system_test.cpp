@@ -1,0 +1,597 @@
+// tilemap_render_system_test.cpp: drawn pixels of tile, image and object layers (headless), inherited layer state,
+// queue sort keys of map objects, animation timing, and that walking only the cells in view changes no pixel.
+#include "ecs/components.h"
+#include "ecs/registry.h"
+#include "platform/core.h"
+#include "render/tilemap_render_system.h"
+#include "resources/resource_manager.h"
+#include "tiled/map_runtime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::RenderTilemaps;
+
+namespace
+{
+
+constexpr int kScreenWidth = 160;
+constexpr int kScreenHeight = 120;
+constexpr float kCell = 16.0f;
+
+constexpr Color kQuadTopLeft{230, 40, 40, 255};
+constexpr Color kQuadTopRight{40, 200, 60, 255};
+constexpr Color kQuadBottomLeft{40, 60, 230, 255};
+constexpr Color kQuadBottomRight{240, 220, 40, 255};
+constexpr Color kPlainWhite{255, 255, 255, 255};
+constexpr Color kFrameA{0, 220, 220, 255};
+constexpr Color kFrameB{220, 0, 220, 255};
+constexpr Color kStill{250, 140, 20, 255};
+constexpr Color kBig{120, 80, 200, 255};
+constexpr Color kBackground{0, 0, 0, 255};
+
+// Gids of the "tiles" tileset (16-pixel tiles, 4 columns): a four-colour tile for flips, then plain colours.
+constexpr std::uint32_t kQuad = 1;
+constexpr std::uint32_t kWhite = 2;
+constexpr std::uint32_t kA = 3;
+constexpr std::uint32_t kB = 4;
+constexpr std::uint32_t kAnimated = 5; // its own image is kStill; frames kA 100 ms, kB 300 ms
+// The "big" tileset: one 48-pixel tile, drawn offset by (4, -8).
+constexpr std::uint32_t kHuge = 9;
+
+const std::string kTilesId = "texture:test/tiles.png";
+const std::string kBigId = "texture:test/big.png";
+const std::string kPictureId = "texture:test/picture.png";
+
+std::filesystem::path TempDirectory()
+{
+    const auto directory = std::filesystem::temp_directory_path() / "gloamreach_tilemap_render_test";
+    std::filesystem::create_directories(directory);
+    return directory;
+}
+
+void FillImage(Image& image, int x, int y, int w, int h, Color color)
+{
+    for (int row = y; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column) ImageDrawPixel(&image, column, row, color);
+}
+
+void LoadTestTexture(const std::string& id, Image image)
+{
+    const std::string path = (TempDirectory() / (id.substr(id.find('/') + 1))).string();
+    ASSERT_TRUE(ExportImage(image, path.c_str()));
+    UnloadImage(image);
+    ResourceManager::Instance().LoadTexture(id, path);
+}
+
+void LoadTestTextures()
+{
+    Image tiles = GenImageColor(64, 32, {0, 0, 0, 0});
+    FillImage(tiles, 0, 0, 8, 8, kQuadTopLeft);
+    FillImage(tiles, 8, 0, 8, 8, kQuadTopRight);
+    FillImage(tiles, 0, 8, 8, 8, kQuadBottomLeft);
+    FillImage(tiles, 8, 8, 8, 8, kQuadBottomRight);
+    FillImage(tiles, 16, 0, 16, 16, kPlainWhite);
+    FillImage(tiles, 32, 0, 16, 16, kFrameA);
+    FillImage(tiles, 48, 0, 16, 16, kFrameB);
+    FillImage(tiles, 0, 16, 16, 16, kStill);
+    LoadTestTexture(kTilesId, tiles);
+    LoadTestTexture(kBigId, GenImageColor(48, 48, kBig));
+    LoadTestTexture(kPictureId, GenImageColor(8, 8, kFrameB));
+}
+
+tiled::TilesetData TilesTileset()
+{
+    tiled::TilesetData tileset;
+    tileset.name = "tiles";
+    tileset.firstGid = 1;
+    tileset.lastGid = 8;
+    tileset.columns = 4;
+    tileset.tileSize = {kCell, kCell};
+    tileset.textureId = kTilesId;
+    tiled::TileData animated;
+    animated.id = kAnimated - 1;
+    animated.gid = kAnimated;
+    animated.animation = {{kA, 100}, {kB, 300}};
+    tileset.tiles[kAnimated] = animated;
+    return tileset;
+}
+
+tiled::TilesetData BigTileset()
+{
+    tiled::TilesetData tileset;
+    tileset.name = "big";
+    tileset.firstGid = kHuge;
+    tileset.lastGid = kHuge;
+    tileset.columns = 1;
+    tileset.tileSize = {48.0f, 48.0f};
+    tileset.tileOffset = {4.0f, -8.0f};
+    tileset.textureId = kBigId;
+    return tileset;
+}
+
+// A 10 x 7 map of 16-pixel cells with both tilesets.
+std::shared_ptr<tiled::MapRuntime> MakeMap()
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileCount = {10.0f, 7.0f};
+    map->Meta().tileSize = {kCell, kCell};
+    map->Tilesets().push_back(TilesTileset());
+    map->Tilesets().push_back(BigTileset());
+    return map;
+}
+
+tiled::LayerData TileLayer(const std::vector<std::tuple<int, int, std::uint32_t, std::uint8_t>>& cells)
+{
+    tiled::LayerData layer;
+    layer.tileLayer.tiles.resize(70);
+    for (const auto& [column, row, gid, flips] : cells)
+        layer.tileLayer.tiles[std::size_t(row * 10 + column)] = {gid, flips};
+    return layer;
+}
+
+tiled::LayerData Group(std::vector<tiled::LayerData> children)
+{
+    tiled::LayerData group;
+    group.type = tiled::LayerType::Group;
+    group.children = std::move(children);
+    return group;
+}
+
+tiled::ObjectData TileObject(std::uint32_t gid, Vector2 position, Vector2 size)
+{
+    tiled::ObjectData object;
+    object.tileId = gid;
+    object.position = position;
+    object.aabb = {position.x, position.y - size.y, size.x, size.y};
+    return object;
+}
+
+tiled::ObjectData ShapeObject(tiled::ObjectShape shape, Rectangle aabb)
+{
+    tiled::ObjectData object;
+    object.shape = shape;
+    object.position = {aabb.x, aabb.y};
+    object.aabb = aabb;
+    return object;
+}
+
+tiled::LayerData ObjectLayer(std::vector<tiled::ObjectData> objects, tiled::ObjectDrawOrder order)
+{
+    tiled::LayerData layer;
+    layer.type = tiled::LayerType::Object;
+    layer.objectLayer.drawOrder = order;
+    layer.objectLayer.objects = std::move(objects);
+    return layer;
+}
+
+// Screen pixels of one drawn frame; without a camera zoom or target, world pixel (x, y) is screen pixel (x, y).
+class Frame
+{
+  public:
+    explicit Frame(Image image) : image_(image)
+    {
+    }
+    ~Frame()
+    {
+        UnloadImage(image_);
+    }
+    Frame(Frame&& other) noexcept : image_(other.image_)
+    {
+        other.image_ = {};
+    }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    Color At(int x, int y) const
+    {
+        return GetImageColor(image_, x, y);
+    }
+    bool SameAs(const Frame& other) const
+    {
+        const std::size_t bytes = std::size_t(image_.width) * std::size_t(image_.height) * 4;
+        return image_.width == other.image_.width && image_.height == other.image_.height &&
+               std::equal(static_cast<const unsigned char*>(image_.data),
+                          static_cast<const unsigned char*>(image_.data) + bytes,
+                          static_cast<const unsigned char*>(other.image_.data));
+    }
+    int CountDifferentFrom(Color color) const
+    {
+        int count = 0;
+        for (int y = 0; y < image_.height; ++y)
+            for (int x = 0; x < image_.width; ++x)
+                if (!(At(x, y) == color)) ++count;
+        return count;
+    }
+
+  private:
+    Image image_;
+};
+
+Camera2D IdentityCamera()
+{
+    return Camera2D{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
+}
+
+class TilemapRenderSystemTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        SetHeadlessMode(true);
+        InitWindow(kScreenWidth, kScreenHeight, "tile map render tests");
+        LoadTestTextures();
+    }
+    static void TearDownTestSuite()
+    {
+        ResourceManager::Instance().UnloadAll();
+        CloseWindow();
+    }
+
+    void SetMap(std::shared_ptr<tiled::MapRuntime> map)
+    {
+        const ecs::Entity entity = registry.create();
+        registry.emplace<TransformComponent>(entity);
+        registry.emplace<TilemapComponent>(entity).map = std::move(map);
+    }
+
+    // Runs one pass (or both, background first) and draws the queue as the sprite renderer's flush would.
+    Frame Render(const Camera2D& camera, CellWalk walk = CellWalk::InView, std::uint32_t clockMs = 0,
+                 bool foregroundToo = true)
+    {
+        BeginDrawing();
+        ClearBackground(kBackground);
+        BeginMode2D(camera);
+        RenderQueue queue;
+        RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, walk, clockMs);
+        Flush(queue);
+        if (foregroundToo)
+        {
+            RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, walk, clockMs);
+            Flush(queue);
+        }
+        EndMode2D();
+        Frame frame(LoadImageFromScreen());
+        EndDrawing();
+        return frame;
+    }
+
+    static void Flush(RenderQueue& queue)
+    {
+        std::stable_sort(queue.begin(), queue.end(), [](const RenderQueueItem& a, const RenderQueueItem& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.sortY != b.sortY) return a.sortY < b.sortY;
+            return a.sequence < b.sequence;
+        });
+        for (const RenderQueueItem& item : queue)
+            if (item.draw) item.draw();
+        queue.clear();
+    }
+
+    ecs::Registry registry;
+};
+
+void ExpectColorNear(Color actual, Color expected, const std::string& label, int tolerance = 1)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << label;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << label;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << label;
+}
+
+} // namespace
+
+TEST_F(TilemapRenderSystemTest, FlipBitsMirrorTheSourceAndTheDiagonalBitIsIgnored)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flips;
+        Color topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"none", 0x0, kQuadTopLeft, kQuadTopRight, kQuadBottomLeft, kQuadBottomRight},
+        {"horizontal", 0x8, kQuadTopRight, kQuadTopLeft, kQuadBottomRight, kQuadBottomLeft},
+        {"vertical", 0x4, kQuadBottomLeft, kQuadBottomRight, kQuadTopLeft, kQuadTopRight},
+        {"both: half a turn", 0xC, kQuadBottomRight, kQuadBottomLeft, kQuadTopRight, kQuadTopLeft},
+        {"diagonal only", 0x2, kQuadTopLeft, kQuadTopRight, kQuadBottomLeft, kQuadBottomRight},
+    };
+    auto map = MakeMap();
+    std::vector<std::tuple<int, int, std::uint32_t, std::uint8_t>> cells;
+    for (int i = 0; i < 5; ++i) cells.emplace_back(1 + 2 * i, 1, kQuad, cases[i].flips);
+    map->Layers().push_back(TileLayer(cells));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    for (int i = 0; i < 5; ++i)
+    {
+        const int x = int(kCell) * (1 + 2 * i);
+        const int y = int(kCell);
+        ExpectColorNear(frame.At(x + 4, y + 4), cases[i].topLeft, std::string(cases[i].name) + " top left");
+        ExpectColorNear(frame.At(x + 12, y + 4), cases[i].topRight, std::string(cases[i].name) + " top right");
+        ExpectColorNear(frame.At(x + 4, y + 12), cases[i].bottomLeft, std::string(cases[i].name) + " bottom left");
+        ExpectColorNear(frame.At(x + 12, y + 12), cases[i].bottomRight, std::string(cases[i].name) + " bottom right");
+    }
+}
+
+TEST_F(TilemapRenderSystemTest, GroupsPassOpacityTintAndOffsetDown)
+{
+    auto map = MakeMap();
+    tiled::LayerData layer = TileLayer({{0, 0, kWhite, 0}});
+    layer.opacity = 0.5f;
+    layer.tint = {128, 255, 255, 255};
+    layer.offset = {0.0f, 16.0f};
+    tiled::LayerData group = Group({layer});
+    group.opacity = 0.5f;
+    group.tint = {255, 128, 0, 255};
+    group.offset = {32.0f, 0.0f};
+    map->Layers().push_back(group);
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    // Tint (128, 128, 0) at alpha round(255 * 0.25) = 64 over black, at cell (2, 1).
+    ExpectColorNear(frame.At(40, 24), {128 * 64 / 255, 128 * 64 / 255, 0, 255}, "tinted quarter-opaque tile", 2);
+    ExpectColorNear(frame.At(8, 8), kBackground, "nothing left at the layer's own cell");
+}
+
+TEST_F(TilemapRenderSystemTest, HiddenGroupHidesItsVisibleChildren)
+{
+    auto map = MakeMap();
+    tiled::LayerData hidden = Group({TileLayer({{1, 1, kWhite, 0}})});
+    hidden.visible = false;
+    map->Layers().push_back(hidden);
+    map->Layers().push_back(Group({TileLayer({{3, 1, kWhite, 0}})}));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(24, 24), kBackground, "child of the hidden group");
+    ExpectColorNear(frame.At(56, 24), kPlainWhite, "child of the visible group");
+}
+
+TEST_F(TilemapRenderSystemTest, ForegroundGroupMovesItsLayersToTheForegroundPass)
+{
+    auto map = MakeMap();
+    tiled::LayerData canopy = Group({TileLayer({{1, 1, kWhite, 0}})});
+    canopy.runtimeFlags.foreground = true;
+    map->Layers().push_back(canopy);
+    map->Layers().push_back(TileLayer({{3, 1, kWhite, 0}}));
+    SetMap(map);
+
+    const Frame background = Render(IdentityCamera(), CellWalk::InView, 0, false);
+    ExpectColorNear(background.At(24, 24), kBackground, "foreground layer in the background pass");
+    ExpectColorNear(background.At(56, 24), kPlainWhite, "plain layer in the background pass");
+
+    const Frame both = Render(IdentityCamera());
+    ExpectColorNear(both.At(24, 24), kPlainWhite, "foreground layer after the foreground pass");
+}
+
+TEST_F(TilemapRenderSystemTest, OversizedTileHangsFromItsCellBottomWithTheTilesetOffset)
+{
+    auto map = MakeMap();
+    map->Layers().push_back(TileLayer({{2, 5, kHuge, 0}}));
+    SetMap(map);
+
+    // Cell (2, 5) spans x 32..48, y 80..96; the 48-pixel tile covers x 36..84, y 40..88.
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(38, 42), kBig, "top left, two cells above");
+    ExpectColorNear(frame.At(82, 86), kBig, "bottom right, two cells to the right");
+    ExpectColorNear(frame.At(33, 60), kBackground, "left of the offset tile");
+    ExpectColorNear(frame.At(40, 92), kBackground, "below the raised tile");
+}
+
+TEST_F(TilemapRenderSystemTest, AnimatedCellShowsTheFrameOfTheClock)
+{
+    const std::tuple<std::uint32_t, Color> cases[] = {{0, kFrameA},   {99, kFrameA},  {100, kFrameB},
+                                                      {399, kFrameB}, {400, kFrameA}, {4100, kFrameB}};
+    auto map = MakeMap();
+    map->Layers().push_back(TileLayer({{1, 1, kAnimated, 0}}));
+    SetMap(map);
+    for (const auto& [clock, expected] : cases)
+        ExpectColorNear(Render(IdentityCamera(), CellWalk::InView, clock).At(24, 24), expected,
+                        "clock " + std::to_string(clock));
+}
+
+TEST_F(TilemapRenderSystemTest, AnimationWithoutDurationOrWithACycleStaysBounded)
+{
+    auto map = MakeMap();
+    auto& tiles = map->Tilesets()[0].tiles;
+    tiles[kAnimated].animation = {{kA, 0}, {kB, 0}};
+    // Two tiles that show each other: the chain ends after eight steps, back where it started.
+    tiles[kA].gid = kA;
+    tiles[kA].animation = {{kB, 10}};
+    tiles[kB].gid = kB;
+    tiles[kB].animation = {{kA, 10}};
+    map->Layers().push_back(TileLayer({{1, 1, kAnimated, 0}, {3, 1, kA, 0}, {5, 1, kB, 0}}));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera(), CellWalk::InView, 5);
+    ExpectColorNear(frame.At(24, 24), kStill, "all durations 0: its own image");
+    ExpectColorNear(frame.At(56, 24), kFrameA, "cycle starting at A");
+    ExpectColorNear(frame.At(88, 24), kFrameB, "cycle starting at B");
+}
+
+TEST_F(TilemapRenderSystemTest, ImageLayerIsStretchedToItsStatedSizeAtTheLayerOffset)
+{
+    auto map = MakeMap();
+    tiled::LayerData layer;
+    layer.type = tiled::LayerType::Image;
+    layer.offset = {16.0f, 32.0f};
+    layer.imageLayer.textureId = kPictureId;
+    layer.imageLayer.imageSize = {40.0f, 24.0f};
+    layer.imageLayer.repeatX = true; // not applied
+    map->Layers().push_back(Group({layer}));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(18, 34), kFrameB, "top left of the stretched image");
+    ExpectColorNear(frame.At(54, 54), kFrameB, "bottom right of the stretched image");
+    ExpectColorNear(frame.At(60, 40), kBackground, "no repetition to the right");
+}
+
+TEST_F(TilemapRenderSystemTest, TileObjectsSitOnTheirPositionOrStretchToTheirBounds)
+{
+    auto map = MakeMap();
+    tiled::ObjectData natural = TileObject(kWhite, {16.0f, 48.0f}, {0.0f, 0.0f});
+    natural.aabb = {0.0f, 0.0f, 0.0f, 0.0f};
+    tiled::ObjectData stretched = TileObject(kQuad, {64.0f, 64.0f}, {32.0f, 32.0f});
+    stretched.flipFlags = 0x8;
+    tiled::ObjectData hidden = TileObject(kWhite, {112.0f, 48.0f}, {16.0f, 16.0f});
+    hidden.visible = false;
+    map->Layers().push_back(ObjectLayer({natural, stretched, hidden}, tiled::ObjectDrawOrder::TopDown));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(24, 40), kPlainWhite, "natural size, bottom-left at (16, 48)");
+    ExpectColorNear(frame.At(24, 52), kBackground, "nothing below the position");
+    ExpectColorNear(frame.At(70, 38), kQuadTopRight, "stretched 32 x 32 and mirrored: top left");
+    ExpectColorNear(frame.At(90, 58), kQuadBottomLeft, "stretched 32 x 32 and mirrored: bottom right");
+    ExpectColorNear(frame.At(120, 40), kBackground, "invisible object");
+}
+
+TEST_F(TilemapRenderSystemTest, ShapeObjectsDrawInTheLayerColour)
+{
+    auto map = MakeMap();
+    tiled::ObjectData point = ShapeObject(tiled::ObjectShape::Point, {40.0f, 40.0f, 0.0f, 0.0f});
+    tiled::ObjectData lonePolygon = ShapeObject(tiled::ObjectShape::Polygon, {100.0f, 40.0f, 0.0f, 0.0f});
+    lonePolygon.points.points = {{0.0f, 0.0f}};
+    tiled::ObjectData line = ShapeObject(tiled::ObjectShape::Polyline, {20.0f, 80.0f, 0.0f, 0.0f});
+    line.points.points = {{0.0f, 0.0f}, {60.0f, 0.0f}};
+    tiled::LayerData layer = ObjectLayer({point, lonePolygon, line}, tiled::ObjectDrawOrder::Index);
+    layer.objectLayer.color = kFrameA;
+    map->Layers().push_back(layer);
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(40, 40), kFrameA, "point: filled circle centre");
+    ExpectColorNear(frame.At(41, 39), kFrameA, "point: inside the radius");
+    ExpectColorNear(frame.At(46, 40), kBackground, "point: outside the radius");
+    for (int x = 96; x <= 104; ++x) ExpectColorNear(frame.At(x, 40), kBackground, "one-point polygon draws nothing");
+    int lit = 0;
+    for (int y = 78; y <= 82; ++y) lit += frame.At(50, y) == kFrameA ? 1 : 0;
+    EXPECT_GE(lit, 1) << "the polyline crosses x = 50 at y = 80";
+}
+
+TEST_F(TilemapRenderSystemTest, ObjectsCarryInheritedSortingLayerAndBottomEdge)
+{
+    auto map = MakeMap();
+    tiled::LayerData topDown = ObjectLayer({TileObject(kWhite, {16.0f, 48.0f}, {16.0f, 16.0f}),
+                                            ShapeObject(tiled::ObjectShape::Rectangle, {8, 8, 20, 30})},
+                                           tiled::ObjectDrawOrder::TopDown);
+    topDown.runtimeFlags.sortingLayer = 3;
+    tiled::LayerData group = Group({topDown});
+    group.runtimeFlags.sortingLayer = 2;
+    group.offset = {0.0f, 10.0f};
+    tiled::ObjectData lateObject = ShapeObject(tiled::ObjectShape::Ellipse, {30, 30, 10, 10});
+    lateObject.runtimeFlags.sortingLayer = 7; // an object's own sorting layer is not used
+    map->Layers().push_back(group);
+    map->Layers().push_back(ObjectLayer({lateObject}, tiled::ObjectDrawOrder::Index));
+    SetMap(map);
+
+    RenderQueue queue;
+    queue.emplace_back(0, 0.0f, 0, nullptr); // an item already there: sequences continue after it
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+    ASSERT_EQ(queue.size(), 4u);
+    const std::tuple<int, float, std::size_t> expected[] = {{5, 58.0f, 1}, {5, 48.0f, 2}, {0, 0.0f, 3}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(queue[i + 1].layer, std::get<0>(expected[i])) << "item " << i;
+        EXPECT_FLOAT_EQ(queue[i + 1].sortY, std::get<1>(expected[i])) << "item " << i;
+        EXPECT_EQ(queue[i + 1].sequence, std::get<2>(expected[i])) << "item " << i;
+        EXPECT_TRUE(bool(queue[i + 1].draw)) << "item " << i;
+    }
+    queue.clear();
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Foreground, queue, CellWalk::InView, 0);
+    EXPECT_TRUE(queue.empty()) << "no foreground layers";
+}
+
+TEST_F(TilemapRenderSystemTest, OnlyVisibleOrthogonalMapsAreDrawn)
+{
+    auto isometric = MakeMap();
+    isometric->Meta().orientation = tiled::Orientation::Isometric;
+    isometric->Layers().push_back(TileLayer({{1, 1, kWhite, 0}}));
+    isometric->Layers().push_back(
+        ObjectLayer({TileObject(kWhite, {16, 48}, {16, 16})}, tiled::ObjectDrawOrder::TopDown));
+    SetMap(isometric);
+    auto hidden = MakeMap();
+    hidden->Layers().push_back(TileLayer({{3, 3, kWhite, 0}}));
+    SetMap(hidden);
+    registry.view<TilemapComponent>().each([&](TilemapComponent& tilemap) {
+        if (tilemap.map == hidden) tilemap.visible = false;
+    });
+
+    RenderQueue queue;
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(Render(IdentityCamera()).CountDifferentFrom(kBackground), 0);
+}
+
+TEST_F(TilemapRenderSystemTest, MapEntityPositionMovesTheMap)
+{
+    auto map = MakeMap();
+    map->Layers().push_back(TileLayer({{0, 0, kWhite, 0}}));
+    SetMap(map);
+    registry.view<TransformComponent>().each([](TransformComponent& transform) { transform.position = {0.5f, 0.25f}; });
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(58, 33), kPlainWhite, "cell (0, 0) at world pixels (50, 25)");
+    ExpectColorNear(frame.At(8, 8), kBackground, "nothing at the world origin");
+}
+
+// The view-bounded walk must give exactly the full walk's pixels, also for tiles that reach far out of their cell.
+TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileCount = {64.0f, 64.0f};
+    map->Meta().tileSize = {kCell, kCell};
+    map->Tilesets().push_back(TilesTileset());
+    map->Tilesets().push_back(BigTileset());
+    tiled::LayerData ground;
+    ground.tileLayer.tiles.resize(64 * 64);
+    for (std::size_t i = 0; i < ground.tileLayer.tiles.size(); ++i)
+    {
+        const auto gid = std::uint32_t(1 + (i * 7 + i / 64) % 5);
+        ground.tileLayer.tiles[i] = {i % 11 == 0 ? kHuge : gid, std::uint8_t((i % 3) * 4)};
+    }
+    ground.offset = {-21.0f, 13.0f};
+    tiled::LayerData chunked;
+    chunked.offset = {5.0f, -40.0f};
+    for (const float x : {-16.0f, 0.0f, 16.0f})
+    {
+        tiled::ChunkData chunk;
+        chunk.position = {x, -4.0f};
+        chunk.size = {16.0f, 16.0f};
+        chunk.tiles.assign(256, {kHuge, 0});
+        for (std::size_t i = 0; i < 256; i += 3) chunk.tiles[i] = {kA, 0x8};
+        chunked.tileLayer.chunks.push_back(chunk);
+    }
+    chunked.opacity = 0.6f;
+    map->Layers().push_back(ground);
+    map->Layers().push_back(Group({chunked}));
+    SetMap(map);
+
+    const Camera2D cameras[] = {
+        IdentityCamera(),
+        {{80.0f, 60.0f}, {500.0f, 400.0f}, 0.0f, 1.0f},
+        {{80.0f, 60.0f}, {300.0f, 250.0f}, 0.0f, 0.5f},
+        {{80.0f, 60.0f}, {0.0f, 0.0f}, 30.0f, 2.0f},
+        {{80.0f, 60.0f}, {1020.0f, 1030.0f}, 0.0f, 1.0f}, // the map's far corner
+        {{80.0f, 60.0f}, {-100.0f, -120.0f}, 0.0f, 1.0f}, // mostly outside, chunks only
+        {{80.0f, 60.0f}, {512.0f, 512.0f}, 0.0f, 0.05f},  // the whole map and more
+        {{0.0f, 0.0f}, {101.5f, 33.25f}, -10.0f, 1.7f},   // fractional, rotated
+    };
+    for (std::size_t i = 0; i < std::size(cameras); ++i)
+    {
+        const Frame culled = Render(cameras[i], CellWalk::InView, 250);
+        const Frame full = Render(cameras[i], CellWalk::AllCells, 250);
+        EXPECT_GT(full.CountDifferentFrom(kBackground), 0) << "camera " << i << " shows something";
+        EXPECT_TRUE(culled.SameAs(full)) << "camera " << i;
+    }
+}

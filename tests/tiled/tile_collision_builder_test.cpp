@@ -1,0 +1,428 @@
+// tile_collision_builder_test.cpp: which tiles collide, how full cells merge, and what rebuilding does to old
+// colliders.
+#include "ecs/components.h"
+#include "ecs/world.h"
+#include "tiled/map_runtime.h"
+#include "tiled/tile_collision_builder.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+constexpr std::uint32_t kPlain = 1;      // a tile the map does not describe
+constexpr std::uint32_t kRough = 2;      // friction 0.5
+constexpr std::uint32_t kShaped = 3;     // two collision rectangles and a point
+constexpr std::uint32_t kSolid = 4;      // "collidable" of its own
+constexpr std::uint32_t kSensorTile = 5; // collidable trigger
+
+struct Collider
+{
+    Vector2 centre;
+    Vector2 size;
+    bool sensor;
+    float friction;
+    float restitution;
+};
+
+tiled::TileData Tile(std::uint32_t gid)
+{
+    tiled::TileData tile;
+    tile.id = gid - 1;
+    tile.gid = gid;
+    return tile;
+}
+
+tiled::ObjectData Shape(Rectangle aabb, tiled::ObjectShape shape = tiled::ObjectShape::Rectangle)
+{
+    tiled::ObjectData object;
+    object.aabb = aabb;
+    object.shape = shape;
+    return object;
+}
+
+tiled::ChunkData Chunk(Vector2 position, Vector2 size, std::vector<tiled::TileInstance> tiles)
+{
+    tiled::ChunkData chunk;
+    chunk.position = position;
+    chunk.size = size;
+    chunk.tiles = std::move(tiles);
+    return chunk;
+}
+
+// A 32-pixel orthogonal map with one tileset of gids 1..8 and the tiles above.
+std::shared_ptr<tiled::MapRuntime> MakeMap(int width, int height)
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileCount = {float(width), float(height)};
+    map->Meta().tileSize = {32.0f, 32.0f};
+    tiled::TilesetData tileset;
+    tileset.firstGid = 1;
+    tileset.lastGid = 8;
+    tileset.tileSize = {32.0f, 32.0f};
+
+    tiled::TileData rough = Tile(kRough);
+    rough.runtimeFlags.friction = 0.5f;
+    tileset.tiles[kRough] = rough;
+
+    tiled::TileData shaped = Tile(kShaped);
+    shaped.runtimeFlags.collidable = true;
+    shaped.runtimeFlags.restitution = 0.25f;
+    shaped.collisionObjects.push_back(Shape({0.0f, 16.0f, 32.0f, 16.0f}));
+    shaped.collisionObjects.push_back(Shape({4.0f, 2.0f, 8.0f, 6.0f}));
+    shaped.collisionObjects.push_back(Shape({10.0f, 10.0f, 0.0f, 0.0f}, tiled::ObjectShape::Point));
+    tileset.tiles[kShaped] = shaped;
+
+    tiled::TileData solid = Tile(kSolid);
+    solid.runtimeFlags.collidable = true;
+    tileset.tiles[kSolid] = solid;
+
+    tiled::TileData sensor = Tile(kSensorTile);
+    sensor.runtimeFlags.collidable = true;
+    sensor.runtimeFlags.trigger = true;
+    tileset.tiles[kSensorTile] = sensor;
+
+    map->Tilesets().push_back(tileset);
+    return map;
+}
+
+// A tile layer of the map's size; cells lists (column, row, gid).
+tiled::LayerData TileLayer(const tiled::MapRuntime& map, const std::vector<std::tuple<int, int, std::uint32_t>>& cells,
+                           bool collidable)
+{
+    tiled::LayerData layer;
+    layer.runtimeFlags.collidable = collidable;
+    const int width = int(map.Meta().tileCount.x);
+    layer.tileLayer.tiles.resize(std::size_t(width) * std::size_t(map.Meta().tileCount.y));
+    for (const auto& [column, row, gid] : cells) layer.tileLayer.tiles[std::size_t(row * width + column)].gid = gid;
+    return layer;
+}
+
+class TileCollisionBuilderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        world.Init({0.0f, 0.0f});
+        mapEntity = world.CreateEntity();
+        world.Registry().emplace<TilemapComponent>(mapEntity);
+    }
+
+    void Build(std::shared_ptr<tiled::MapRuntime> map)
+    {
+        world.Registry().get<TilemapComponent>(mapEntity).map = std::move(map);
+        RebuildTilemapCollision(world, mapEntity);
+    }
+
+    // The recorded colliders, read back from their components, sorted by position for stable comparison.
+    std::vector<Collider> Colliders()
+    {
+        std::vector<Collider> result;
+        for (const ecs::Entity entity : world.Registry().get<TilemapComponent>(mapEntity).colliderEntities)
+        {
+            auto& registry = world.Registry();
+            const auto& box = registry.get<BoxColliderComponent>(entity);
+            result.push_back({registry.get<TransformComponent>(entity).position,
+                              registry.get<BoundsComponent>(entity).size, box.isSensor, box.friction, box.restitution});
+        }
+        std::sort(result.begin(), result.end(), [](const Collider& a, const Collider& b) {
+            return a.centre.y != b.centre.y ? a.centre.y < b.centre.y : a.centre.x < b.centre.x;
+        });
+        return result;
+    }
+
+    World world;
+    ecs::Entity mapEntity = ecs::null;
+};
+
+void ExpectBox(const Collider& collider, Vector2 centre, Vector2 size, const std::string& label)
+{
+    EXPECT_NEAR(collider.centre.x, centre.x, 1e-5f) << label;
+    EXPECT_NEAR(collider.centre.y, centre.y, 1e-5f) << label;
+    EXPECT_NEAR(collider.size.x, size.x, 1e-5f) << label;
+    EXPECT_NEAR(collider.size.y, size.y, 1e-5f) << label;
+}
+
+} // namespace
+
+TEST_F(TileCollisionBuilderTest, RunOfPlainTilesBecomesOneStaticFrictionlessBox)
+{
+    auto map = MakeMap(10, 1);
+    std::vector<std::tuple<int, int, std::uint32_t>> run;
+    for (int column = 0; column < 10; ++column) run.emplace_back(column, 0, kPlain);
+    map->Layers().push_back(TileLayer(*map, run, true));
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 1u);
+    ExpectBox(colliders[0], {1.6f, 0.16f}, {3.2f, 0.32f}, "run");
+    EXPECT_FALSE(colliders[0].sensor);
+    EXPECT_EQ(colliders[0].friction, 0.0f);
+    EXPECT_EQ(colliders[0].restitution, 0.0f);
+
+    const ecs::Entity entity = world.Registry().get<TilemapComponent>(mapEntity).colliderEntities[0];
+    const b2Body* body = world.Registry().get<Rigidbody2DComponent>(entity).bodyId;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetType(), b2_staticBody);
+    EXPECT_FALSE(world.Registry().get<SpriteComponent>(entity).visible);
+}
+
+TEST_F(TileCollisionBuilderTest, DifferentFrictionSplitsTheRun)
+{
+    auto map = MakeMap(10, 1);
+    std::vector<std::tuple<int, int, std::uint32_t>> run;
+    for (int column = 0; column < 10; ++column) run.emplace_back(column, 0, column == 4 ? kRough : kPlain);
+    map->Layers().push_back(TileLayer(*map, run, true));
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 3u);
+    ExpectBox(colliders[0], {0.64f, 0.16f}, {1.28f, 0.32f}, "columns 0 to 3");
+    ExpectBox(colliders[1], {1.44f, 0.16f}, {0.32f, 0.32f}, "column 4");
+    EXPECT_FLOAT_EQ(colliders[1].friction, 0.5f);
+    ExpectBox(colliders[2], {2.4f, 0.16f}, {1.6f, 0.32f}, "columns 5 to 9");
+    EXPECT_EQ(colliders[2].friction, 0.0f);
+}
+
+TEST_F(TileCollisionBuilderTest, GreedyMergeShapes)
+{
+    using Cells = std::vector<std::tuple<int, int, std::uint32_t>>;
+    struct Case
+    {
+        const char* name;
+        Cells cells;
+        std::vector<std::pair<Vector2, Vector2>> boxes; // centre and size in world units, sorted by y then x
+    };
+    const Case cases[] = {
+        {"3 x 2 block at column 2, row 3",
+         {{2, 3, kPlain}, {3, 3, kPlain}, {4, 3, kPlain}, {2, 4, kPlain}, {3, 4, kPlain}, {4, 4, kPlain}},
+         {{{1.12f, 1.28f}, {0.96f, 0.64f}}}},
+        {"L shape",
+         {{0, 0, kPlain}, {1, 0, kPlain}, {0, 1, kPlain}},
+         {{{0.32f, 0.16f}, {0.64f, 0.32f}}, {{0.16f, 0.48f}, {0.32f, 0.32f}}}},
+        {"shorter second row stops the downward growth",
+         {{0, 0, kPlain}, {1, 0, kPlain}, {2, 0, kPlain}, {0, 1, kPlain}, {1, 1, kPlain}},
+         {{{0.48f, 0.16f}, {0.96f, 0.32f}}, {{0.32f, 0.48f}, {0.64f, 0.32f}}}},
+        {"a tile's own collidable flag in a plain layer",
+         {{5, 5, kSolid}, {6, 5, kSolid}},
+         {{{1.92f, 1.76f}, {0.64f, 0.32f}}}},
+        {"sensor tiles do not merge with solid ones",
+         {{0, 0, kSolid}, {1, 0, kSensorTile}},
+         {{{0.16f, 0.16f}, {0.32f, 0.32f}}, {{0.48f, 0.16f}, {0.32f, 0.32f}}}},
+    };
+    for (const Case& c : cases)
+    {
+        auto map = MakeMap(8, 8);
+        const bool layerCollidable = std::string(c.name).find("own collidable") == std::string::npos;
+        map->Layers().push_back(TileLayer(*map, c.cells, layerCollidable));
+        Build(map);
+        const auto colliders = Colliders();
+        ASSERT_EQ(colliders.size(), c.boxes.size()) << c.name;
+        for (std::size_t i = 0; i < c.boxes.size(); ++i)
+            ExpectBox(colliders[i], c.boxes[i].first, c.boxes[i].second,
+                      std::string(c.name) + " #" + std::to_string(i));
+    }
+}
+
+TEST_F(TileCollisionBuilderTest, GroupsPassCollidabilityDownAndHiddenGroupsRemoveTheirChildren)
+{
+    auto map = MakeMap(4, 4);
+    tiled::LayerData group;
+    group.type = tiled::LayerType::Group;
+    group.runtimeFlags.collidable = true;
+    group.children.push_back(TileLayer(*map, {{0, 0, kPlain}}, false));
+    tiled::LayerData hidden;
+    hidden.type = tiled::LayerType::Group;
+    hidden.visible = false;
+    hidden.children.push_back(TileLayer(*map, {{3, 3, kSolid}}, true));
+    group.children.push_back(hidden);
+    map->Layers().push_back(group);
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 1u);
+    ExpectBox(colliders[0], {0.16f, 0.16f}, {0.32f, 0.32f}, "cell of the collidable group's child");
+}
+
+TEST_F(TileCollisionBuilderTest, TriggerLayerMakesCellsAndShapesSensors)
+{
+    for (const char* flag : {"layer", "group"})
+    {
+        auto map = MakeMap(4, 1);
+        tiled::LayerData layer = TileLayer(*map, {{0, 0, kPlain}, {2, 0, kShaped}}, true);
+        if (std::string(flag) == "layer")
+        {
+            layer.runtimeFlags.trigger = true;
+            map->Layers().push_back(layer);
+        }
+        else
+        {
+            tiled::LayerData group;
+            group.type = tiled::LayerType::Group;
+            group.runtimeFlags.trigger = true;
+            group.children.push_back(layer);
+            map->Layers().push_back(group);
+        }
+        Build(map);
+        const auto colliders = Colliders();
+        ASSERT_EQ(colliders.size(), 3u) << flag;
+        for (const Collider& collider : colliders) EXPECT_TRUE(collider.sensor) << flag;
+    }
+}
+
+TEST_F(TileCollisionBuilderTest, CollisionShapesReplaceTheCellAndPointsMakeNothing)
+{
+    auto map = MakeMap(4, 4);
+    map->Layers().push_back(TileLayer(*map, {{1, 2, kShaped}}, true));
+    Build(map);
+
+    // Tile origin (32, 64) px: rectangles (0, 16, 32, 16) and (4, 2, 8, 6) relative to it.
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 2u);
+    ExpectBox(colliders[0], {0.40f, 0.69f}, {0.08f, 0.06f}, "small rectangle");
+    ExpectBox(colliders[1], {0.48f, 0.88f}, {0.32f, 0.16f}, "bottom half");
+    EXPECT_FLOAT_EQ(colliders[1].restitution, 0.25f);
+    EXPECT_FALSE(colliders[1].sensor);
+}
+
+TEST_F(TileCollisionBuilderTest, ShapeTriggerMakesOnlyThatShapeASensor)
+{
+    auto map = MakeMap(2, 2);
+    auto& shaped = map->Tilesets()[0].tiles[kShaped];
+    shaped.collisionObjects[1].runtimeFlags.trigger = true;
+    map->Layers().push_back(TileLayer(*map, {{0, 0, kShaped}}, false));
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 2u);
+    EXPECT_TRUE(colliders[0].sensor) << "the small rectangle carries the trigger";
+    EXPECT_FALSE(colliders[1].sensor);
+}
+
+TEST_F(TileCollisionBuilderTest, LayerOffsetsAndMapPositionMoveColliders)
+{
+    auto map = MakeMap(4, 4);
+    tiled::LayerData group;
+    group.type = tiled::LayerType::Group;
+    group.offset = {10.0f, 0.0f};
+    tiled::LayerData layer = TileLayer(*map, {{0, 0, kPlain}, {1, 1, kShaped}}, true);
+    layer.offset = {6.0f, -32.0f};
+    group.children.push_back(layer);
+    map->Layers().push_back(group);
+    world.Registry().get<TransformComponent>(mapEntity).position = {1.0f, 2.0f};
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 3u);
+    ExpectBox(colliders[0], {1.0f + 0.16f + 0.16f, 2.0f + 0.16f - 0.32f}, {0.32f, 0.32f}, "full cell");
+    ExpectBox(colliders[1], {1.0f + 0.16f + 0.40f, 2.0f - 0.32f + 0.37f}, {0.08f, 0.06f}, "small shape");
+    ExpectBox(colliders[2], {1.0f + 0.16f + 0.48f, 2.0f - 0.32f + 0.56f}, {0.32f, 0.16f}, "bottom-half shape");
+}
+
+TEST_F(TileCollisionBuilderTest, RebuildingReplacesTheOldCollidersAndTheirBodies)
+{
+    auto map = MakeMap(4, 1);
+    map->Layers().push_back(TileLayer(*map, {{0, 0, kPlain}, {2, 0, kSolid}}, true));
+    Build(map);
+    const std::vector<ecs::Entity> first = world.Registry().get<TilemapComponent>(mapEntity).colliderEntities;
+    ASSERT_EQ(first.size(), 2u);
+    b2World* physics = world.Registry().get<Rigidbody2DComponent>(first[0]).bodyId->GetWorld();
+
+    RebuildTilemapCollision(world, mapEntity);
+
+    EXPECT_EQ(Colliders().size(), 2u);
+    for (const ecs::Entity old : first) EXPECT_FALSE(world.IsValid(old));
+    EXPECT_EQ(physics->GetBodyCount(), 2);
+
+    world.Registry().get<TilemapComponent>(mapEntity).map.reset();
+    RebuildTilemapCollision(world, mapEntity);
+    EXPECT_TRUE(Colliders().empty());
+    EXPECT_EQ(physics->GetBodyCount(), 0);
+}
+
+TEST_F(TileCollisionBuilderTest, OnlyOrthogonalTileLayersCollide)
+{
+    auto isometric = MakeMap(4, 4);
+    isometric->Meta().orientation = tiled::Orientation::Isometric;
+    isometric->Layers().push_back(TileLayer(*isometric, {{0, 0, kSolid}, {1, 1, kShaped}}, true));
+    Build(isometric);
+    EXPECT_TRUE(Colliders().empty()) << "isometric map";
+
+    auto objects = MakeMap(4, 4);
+    tiled::LayerData layer;
+    layer.type = tiled::LayerType::Object;
+    layer.runtimeFlags.collidable = true;
+    tiled::ObjectData object = Shape({0.0f, 0.0f, 32.0f, 32.0f});
+    object.tileId = kSolid;
+    object.runtimeFlags.collidable = true;
+    layer.objectLayer.objects.push_back(object);
+    objects->Layers().push_back(layer);
+    Build(objects);
+    EXPECT_TRUE(Colliders().empty()) << "object layer";
+}
+
+TEST_F(TileCollisionBuilderTest, ChunksAtNegativePositionsMergeAcrossChunkBorders)
+{
+    auto map = MakeMap(0, 0); // an infinite map: the nominal size plays no part
+    tiled::LayerData layer;
+    layer.runtimeFlags.collidable = true;
+    for (const float x : {-2.0f, 0.0f})
+    {
+        layer.tileLayer.chunks.push_back(Chunk({x, -1.0f}, {2.0f, 2.0f}, {{kPlain, 0}, {kPlain, 0}, {0, 0}, {0, 0}}));
+    }
+    layer.tileLayer.chunks.push_back(Chunk({5.0f, 5.0f}, {0.0f, 2.0f}, {{kPlain, 0}}));
+    map->Layers().push_back(layer);
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 1u) << "the zero-width chunk places nothing";
+    ExpectBox(colliders[0], {0.0f, -0.16f}, {1.28f, 0.32f}, "columns -2 to 1 of row -1");
+}
+
+TEST_F(TileCollisionBuilderTest, HiddenTilemapComponentStillCollides)
+{
+    auto map = MakeMap(2, 1);
+    map->Layers().push_back(TileLayer(*map, {{0, 0, kPlain}}, true));
+    world.Registry().get<TilemapComponent>(mapEntity).visible = false;
+    Build(map);
+    EXPECT_EQ(Colliders().size(), 1u);
+}
+
+TEST(TileCollisionBuilderErrors, EntitiesWithoutAMapAreLeftAlone)
+{
+    World world;
+    world.Init({0.0f, 0.0f});
+    const ecs::Entity bare = world.CreateEntity();
+    RebuildTilemapCollision(world, bare);
+    RebuildTilemapCollision(world, ecs::null);
+    EXPECT_EQ(world.Registry().alive(), 1u);
+}
+
+TEST(TileCollisionBuilderErrors, UninitialisedWorldThrowsAndLeavesNoHalfMadeCollider)
+{
+    World world; // no Init: bodies cannot be made
+    const ecs::Entity mapEntity = world.CreateEntity();
+    auto map = MakeMap(2, 1);
+    map->Layers().push_back(TileLayer(*map, {{0, 0, kPlain}}, true));
+    world.Registry().emplace<TilemapComponent>(mapEntity).map = map;
+
+    try
+    {
+        RebuildTilemapCollision(world, mapEntity);
+        FAIL() << "expected an error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "World is not initialized");
+    }
+    EXPECT_TRUE(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.empty());
+    EXPECT_EQ(world.Registry().alive(), 1u) << "only the map entity remains";
+}
