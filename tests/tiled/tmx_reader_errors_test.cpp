@@ -136,6 +136,24 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
     }
 }
 
+std::string NestedClassProperties(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<properties><property name=\"c\" type=\"class\">";
+    for (int i = 0; i < depth; ++i) text += "</property></properties>";
+    return text;
+}
+
+TEST(TmxReaderErrors, NestingLimitsLeaveSixtyFourLevelsReadable)
+{
+    const ScratchMaps scratch;
+    EXPECT_NE(ReadCapturingErrors(scratch.Write("groups.tmx", MapXml(NestedGroups(64)))).map, nullptr);
+    EXPECT_NE(ReadCapturingErrors(scratch.Write("classes.tmx", MapXml(NestedClassProperties(64)))).map, nullptr);
+    const ReadOutcome deep = ReadCapturingErrors(scratch.Write("deep.tmx", MapXml(NestedClassProperties(66))));
+    EXPECT_EQ(deep.map, nullptr);
+    EXPECT_NE(deep.errors.find("class properties nested deeper than 64 levels"), std::string::npos) << deep.errors;
+}
+
 TEST(TmxReaderErrors, NamesTheFileAndTheElement)
 {
     const ScratchMaps scratch;
