@@ -1,5 +1,6 @@
 // main.cpp: the game's entry point. Start-up, the frame loop and shutdown run in a fixed order; the systems
 // talk only through components, so this order is the game's whole data flow.
+#include "animation/asperite_animation_loader.h"
 #include "app/command_line.h"
 #include "app/input_script.h"
 #include "app/state_dump.h"
@@ -10,12 +11,18 @@
 #include "render/renderer_system.h"
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
+#include "systems/animation_system.h"
 #include "systems/audio_system.h"
+#include "systems/character_animation_state_system.h"
+#include "systems/character_state_system.h"
 #include "systems/dash_system.h"
 #include "systems/input_system.h"
 #include "systems/movement_system.h"
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_collision_builder.h"
+#include "ui/gui_russian_font.h"
+#include "ui/ui_button.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +39,9 @@ constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
 constexpr const char* kWindowTitle = "Gloamreach - Player Control";
 constexpr int kTargetFps = 60;
+constexpr const char* kGuiFontPath = "assets/fonts/DejaVuSans.ttf";
+constexpr int kGuiFontSize = 20;
+constexpr const char* kPlayerSheetPath = "assets/Player.json";
 constexpr float kMasterVolume = 1.0f;
 constexpr int kPhysicsSubSteps = 4;
 constexpr float kCameraZoom = 0.5f;
@@ -77,6 +87,7 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
         auto& tilemap = world.Registry().emplace<TilemapComponent>(mapEntity);
         tilemap.map = map;
         tilemap.mapPath = map->Meta().mapPath;
+        RebuildTilemapCollision(world, mapEntity);
     }
     catch (const std::exception& error)
     {
@@ -139,11 +150,13 @@ Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
     return camera;
 }
 
-void DrawOverlay(const tiled::MapRuntime* map)
+void DrawOverlay(const tiled::MapRuntime* map, bool guiFontLoaded)
 {
     DrawText("WASD move", 20, 20, 24, Color{0, 0, 0, 255});
     DrawText("LEFT_SHIFT dash", 20, 50, 24, Color{80, 80, 80, 255});
     DrawText("Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav", 20, 80, 18,
+             Color{130, 130, 130, 255});
+    DrawText(guiFontLoaded ? "RU gui font: loaded" : "RU gui font: default fallback", 20, 100, 18,
              Color{130, 130, 130, 255});
     if (!map) return;
     const auto& meta = map->Meta();
@@ -168,6 +181,7 @@ int RunGame(const LaunchOptions& options)
 
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
     SetTargetFPS(kTargetFps);
+    const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
     AudioManager& audio = AudioManager::Instance();
     audio.Init();
@@ -179,12 +193,27 @@ int RunGame(const LaunchOptions& options)
     ecs::Registry& registry = world.Registry();
 
     const tiled::Importer importer(resources);
+    AsperiteAnimationLoader loader(resources);
     const ecs::Entity mapEntity = CreateMapEntity(world);
     std::shared_ptr<tiled::MapRuntime> map = LoadMap(importer, world, mapEntity, options.mapPath);
 
     const ecs::Entity player = CreatePlayer(world);
+    try
+    {
+        loader.ApplyAnimation(kPlayerSheetPath, registry.get<SpriteComponent>(player),
+                              registry.get<AnimationComponent>(player));
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("Error loading animation data: %s\n", error.what());
+        CloseWindow();
+        map.reset();
+        return -1;  // the loader and the world go as this scope ends, in that order
+    }
+    registry.get<AnimationComponent>(player).requestedClip = "Idle";
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
+    UiButton button(10.0f, 10.0f, 100.0f, 20.0f, "Кнопка", [] {});
 
     std::size_t nextScripted = 0;
     InjectScriptedKeys(script, nextScripted, 0);
@@ -198,12 +227,17 @@ int RunGame(const LaunchOptions& options)
         DashSystem(registry, dt);
         MovementSystem(registry);
         world.Step(dt, kPhysicsSubSteps);
+        CharacterStateSystem(registry);
+        CharacterAnimationStateSystem(registry);
         AudioSystem(registry, dt);
+        AnimationSystem(registry, dt);
+        button.Update();
 
         BeginDrawing();
         RendererSystem(registry, FollowCamera(registry, player), true);
-        DrawOverlay(map.get());
+        DrawOverlay(map.get(), guiFontLoaded);
         DrawFPS(GetScreenWidth() - 110, 20);
+        button.Draw();
         InjectScriptedKeys(script, nextScripted, frame + 1);
         EndDrawing();
         ++frame;
@@ -212,10 +246,11 @@ int RunGame(const LaunchOptions& options)
     if (!options.screenshotPath.empty()) TakeScreenshot(options.screenshotPath.c_str());
     if (!options.dumpStatePath.empty())
         WriteStateDump(options.dumpStatePath, {frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
-                                               audio.CurrentTrackId(), false});
+                                               audio.CurrentTrackId(), guiFontLoaded});
 
     resources.UnloadAll();
     audio.Shutdown();
+    ShutdownGuiRussianFont();
     CloseWindow();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace platform_detail;
 
@@ -100,24 +101,32 @@ void SubmitQuad(const Context& context, SDL_Texture* texture, Rectangle source, 
     SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
 }
 
-// The hot path of tiles and sprites. Both edges come from world coordinates, each rounded on its own, so a tile's
-// right edge and its neighbour's left edge are the same number and never leave a seam.
-void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
-                     Color tint)
+// Where an upright world rectangle lands on screen with whole-pixel edges, each edge rounded on its own: a tile's
+// right edge and its neighbour's left edge are the same number, so they never leave a seam. Empty when nothing of
+// it reaches the screen; that is decided before rounding, since an edge rounds onto the screen only from less than
+// half a pixel outside it.
+std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 worldTopLeft, Vector2 worldBottomRight)
 {
-    const Vector2 worldTopLeft{dest.x - origin.x, dest.y - origin.y};
     const Vector2 topLeft = ToScreen(context.camera, worldTopLeft);
-    const Vector2 bottomRight =
-        ToScreen(context.camera, {worldTopLeft.x + std::fabs(dest.width), worldTopLeft.y + std::fabs(dest.height)});
-    // Culled before rounding: an edge rounds onto the screen only from less than half a pixel outside it.
-    if (bottomRight.x < 0.5f || bottomRight.y < 0.5f) return;
+    const Vector2 bottomRight = ToScreen(context.camera, worldBottomRight);
+    if (bottomRight.x < 0.5f || bottomRight.y < 0.5f) return std::nullopt;
     if (topLeft.x >= static_cast<float>(context.width) - 0.5f || topLeft.y >= static_cast<float>(context.height) - 0.5f)
-        return;
+        return std::nullopt;
     const float x0 = std::round(topLeft.x);
     const float y0 = std::round(topLeft.y);
     const SDL_FRect target{x0, y0, std::round(bottomRight.x) - x0, std::round(bottomRight.y) - y0};
-    if (target.w <= 0.0f || target.h <= 0.0f) return;
-    SubmitQuad(context, texture, source, target, 0.0, nullptr, tint);
+    if (target.w <= 0.0f || target.h <= 0.0f) return std::nullopt;
+    return target;
+}
+
+// The hot path of tiles and sprites: no rotation anywhere.
+void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
+                     Color tint)
+{
+    const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
+    const Vector2 bottomRight{topLeft.x + std::fabs(dest.width), topLeft.y + std::fabs(dest.height)};
+    const std::optional<SDL_FRect> target = UprightScreenRect(context, topLeft, bottomRight);
+    if (target) SubmitQuad(context, texture, source, *target, 0.0, nullptr, tint);
 }
 
 // Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
@@ -183,14 +192,13 @@ void DrawRectangleRec(Rectangle rec, Color color)
     const Rectangle area{std::fmin(rec.x, rec.x + rec.width), std::fmin(rec.y, rec.y + rec.height),
                          std::fabs(rec.width), std::fabs(rec.height)};
     const CameraState& camera = context.camera;
-    if (IsWholeTurn(CameraRotation(camera)))
+    if (CameraRotation(camera) == 0.0f)
     {
-        const Vector2 topLeft = ToScreen(camera, {area.x, area.y});
-        const float zoom = CameraZoom(camera);
-        const SDL_FRect target = SnapToPixels(topLeft.x, topLeft.y, area.width * zoom, area.height * zoom);
-        if (IsOffScreen(context, target)) return;
+        const std::optional<SDL_FRect> target =
+            UprightScreenRect(context, {area.x, area.y}, {area.x + area.width, area.y + area.height});
+        if (!target) return;
         SetDrawColor(context, color);
-        SDL_RenderFillRectF(context.renderer, &target);
+        SDL_RenderFillRectF(context.renderer, &*target);
         return;
     }
     const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),
