@@ -58,9 +58,17 @@ std::optional<ImageExtent> ReadImageExtent(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
-    Bytes head(64 * 1024);
+    // Every format but JPEG states its size in the first 26 bytes; JPEG's frame header may come after metadata.
+    Bytes head(32);
     file.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(file.gcount()));
+    if (StartsWith(head, "\xFF\xD8", 2) && file)
+    {
+        const std::size_t start = head.size();
+        head.resize(64 * 1024);
+        file.read(reinterpret_cast<char*>(head.data() + start), static_cast<std::streamsize>(head.size() - start));
+        head.resize(start + static_cast<std::size_t>(file.gcount()));
+    }
     if (StartsWith(head, "\x89PNG\r\n\x1a\n", 8) && head.size() >= 24)
         return ImageExtent{BigEndian32(head, 16), BigEndian32(head, 20)};
     if (StartsWith(head, "GIF8", 4) && head.size() >= 10)

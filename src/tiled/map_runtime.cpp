@@ -1,17 +1,8 @@
-// map_runtime.cpp: creation of an empty map, gid decoding and the gid lookups.
+// map_runtime.cpp: creation of an empty map and the gid lookups.
 #include "tiled/map_runtime.h"
 
 namespace tiled
 {
-
-TileInstance DecodeGid(std::uint32_t raw)
-{
-    constexpr std::uint32_t kFlagBits = 0xF0000000u;
-    const auto flags = static_cast<std::uint8_t>(((raw & 0x80000000u) ? kFlipHorizontal : 0) |
-                                                 ((raw & 0x40000000u) ? kFlipVertical : 0) |
-                                                 ((raw & 0x20000000u) ? kFlipDiagonal : 0));
-    return {raw & ~kFlagBits, flags};
-}
 
 std::shared_ptr<MapRuntime> MapRuntime::Create()
 {

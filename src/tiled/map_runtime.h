@@ -105,8 +105,14 @@ inline bool operator==(TileInstance a, TileInstance b)
 }
 
 // Splits a gid as the file stores it into the bare gid and flipFlags. The fourth flag bit (hexagonal
-// 120-degree rotation) is cleared and dropped.
-TileInstance DecodeGid(std::uint32_t raw);
+// 120-degree rotation) is cleared and dropped. Inline: it runs once per decoded cell.
+inline TileInstance DecodeGid(std::uint32_t raw)
+{
+    const auto flags = static_cast<std::uint8_t>(((raw & 0x80000000u) ? kFlipHorizontal : 0) |
+                                                 ((raw & 0x40000000u) ? kFlipVertical : 0) |
+                                                 ((raw & 0x20000000u) ? kFlipDiagonal : 0));
+    return {raw & 0x0FFFFFFFu, flags};
+}
 
 struct TileAnimationFrame
 {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <zlib.h>
 #include <zstd.h>
@@ -99,6 +100,47 @@ std::vector<unsigned char> DecodeBase64(std::string_view text)
     return bytes;
 }
 
+// One decompressor of each kind per thread, reset for every layer and chunk: an infinite map holds thousands of
+// small chunks, and setting up zlib's window or a zstd context costs more than inflating one of them.
+class Inflater
+{
+  public:
+    Inflater()
+    {
+        // 15 window bits plus 32: accept both zlib and gzip headers, as the editor does for either name.
+        ready = inflateInit2(&stream, 15 + 32) == Z_OK;
+    }
+    ~Inflater()
+    {
+        if (ready) inflateEnd(&stream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream& Reset()
+    {
+        if (!ready || inflateReset(&stream) != Z_OK) throw TileDataError("cannot start zlib decompression");
+        return stream;
+    }
+
+  private:
+    z_stream stream{};
+    bool ready = false;
+};
+
+z_stream& ReusedInflater()
+{
+    thread_local Inflater inflater;
+    return inflater.Reset();
+}
+
+ZSTD_DCtx* ReusedZstdContext()
+{
+    thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    if (!context) throw TileDataError("cannot start zstd decompression");
+    return context.get();
+}
+
 std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input, std::size_t expected)
 {
     if (expected > std::numeric_limits<uInt>::max() || input.size() > std::numeric_limits<uInt>::max())
@@ -108,16 +150,13 @@ std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input,
     if (expected > (input.size() + 64) * kMaxDeflateRatio)
         throw TileDataError("compressed data is too short for " + std::to_string(expected) + " bytes");
     std::vector<unsigned char> output(expected);
-    z_stream stream{};
-    // 15 window bits plus 32: accept both zlib and gzip headers, as the editor does for either name.
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) throw TileDataError("cannot start zlib decompression");
+    z_stream& stream = ReusedInflater();
     stream.next_in = const_cast<unsigned char*>(input.data());
     stream.avail_in = static_cast<uInt>(input.size());
     stream.next_out = output.data();
     stream.avail_out = static_cast<uInt>(expected);
     const int status = inflate(&stream, Z_FINISH);
     const std::size_t produced = expected - stream.avail_out;
-    inflateEnd(&stream);
     if (status == Z_STREAM_END && produced == expected) return output;
     if (status == Z_STREAM_END) throw TileDataError("compressed data " + CountMismatch(produced, expected, "bytes"));
     if (stream.avail_out == 0)
@@ -132,7 +171,8 @@ std::vector<unsigned char> ZstdExact(const std::vector<unsigned char>& input, st
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != expected)
         throw TileDataError("zstd data " + CountMismatch(static_cast<std::size_t>(declared), expected, "bytes"));
     std::vector<unsigned char> output(expected);
-    const std::size_t produced = ZSTD_decompress(output.data(), output.size(), input.data(), input.size());
+    const std::size_t produced =
+        ZSTD_decompressDCtx(ReusedZstdContext(), output.data(), output.size(), input.data(), input.size());
     if (ZSTD_isError(produced)) throw TileDataError(std::string("zstd data: ") + ZSTD_getErrorName(produced));
     if (produced != expected) throw TileDataError("zstd data " + CountMismatch(produced, expected, "bytes"));
     return output;

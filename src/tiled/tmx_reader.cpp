@@ -1,8 +1,6 @@
-// tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Tile data decoding lives in
-// tile_data_decoder.cpp, image headers in image_header.cpp.
+// tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp.
 //
-// [SECTION] Failures and element descriptions
-// [SECTION] Attribute readers (numbers, colours)
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
 // [SECTION] Objects and templates
@@ -14,17 +12,16 @@
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
+#include "tiled/tmx_attributes.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -34,137 +31,12 @@ namespace tiled
 namespace
 {
 
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Failures and element descriptions
-// ---------------------------------------------------------------------------------------------------------------
+using namespace tmx_detail;
 
 constexpr int kMaxGroupDepth = 64;
 constexpr int kMaxPropertyDepth = 64;
 constexpr std::uint32_t kMaxGid = 0x0FFFFFFFu; // the top four bits of a stored gid are flags
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
-
-// Carries the complete reason: "file: element: what is wrong".
-class ReadFailure : public std::runtime_error
-{
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string Describe(const pugi::xml_node& node)
-{
-    if (!node) return "(document)";
-    std::string text = std::string("<") + node.name();
-    for (const char* key : {"name", "id", "firstgid", "x"})
-    {
-        const pugi::xml_attribute attribute = node.attribute(key);
-        if (!attribute) continue;
-        text += std::string(" ") + key + "=\"" + std::string(attribute.value()).substr(0, 60) + "\"";
-        break;
-    }
-    return text + ">";
-}
-
-[[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what)
-{
-    throw ReadFailure(file + ": " + Describe(node) + ": " + what);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Attribute readers (numbers, colours)
-// ---------------------------------------------------------------------------------------------------------------
-
-// Absent or malformed numbers read as the fallback, as the editor reads them.
-float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    const std::string_view text = attribute.value();
-    float value = fallback;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // Infinities and NaN are no geometry; they would only poison later arithmetic and casts.
-    return error == std::errc() && std::isfinite(value) ? value : fallback;
-}
-
-std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    std::string_view text = attribute.value();
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = fallback;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() ? value : fallback;
-}
-
-// A count or size that must not be negative; the editor never writes one.
-std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
-                            std::uint32_t fallback = 0)
-{
-    const std::int64_t value = IntAttribute(node, name, fallback);
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        Fail(file, node, std::string("attribute ") + name + " is out of range");
-    return static_cast<std::uint32_t>(value);
-}
-
-std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
-{
-    const std::int64_t value = IntAttribute(node, name, 0);
-    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
-    return static_cast<std::uint32_t>(value);
-}
-
-bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)
-{
-    return IntAttribute(node, name, fallback ? 1 : 0) != 0;
-}
-
-// Image sizes are whole pixels; a negative or absurd one reads as 0 (unknown).
-Vector2 ImageSizeAttributes(const pugi::xml_node& image)
-{
-    const auto pixels = [&](const char* name) {
-        const std::int64_t value = IntAttribute(image, name, 0);
-        return value < 0 || value > std::numeric_limits<std::int32_t>::max() ? 0.0f : static_cast<float>(value);
-    };
-    return {pixels("width"), pixels("height")};
-}
-
-std::string ClassAttribute(const pugi::xml_node& node)
-{
-    const pugi::xml_attribute attribute = node.attribute("class");
-    return attribute ? attribute.value() : node.attribute("type").value();
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "#rrggbb" or "#aarrggbb" (alpha first), any case, '#' optional.
-std::optional<Color> ParseColour(std::string_view text)
-{
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    if (text.size() != 6 && text.size() != 8) return std::nullopt;
-    unsigned char bytes[4] = {255, 0, 0, 0};
-    const std::size_t first = text.size() == 6 ? 1 : 0;
-    for (std::size_t i = 0; i < text.size() / 2; ++i)
-    {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[first + i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return Color{bytes[1], bytes[2], bytes[3], bytes[0]};
-}
-
-Color ColourAttribute(const pugi::xml_node& node, const char* name, Color fallback)
-{
-    const pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute) return fallback;
-    return ParseColour(attribute.value()).value_or(fallback);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Reader state: files, documents, the tile budget
@@ -237,6 +109,7 @@ class Reader
     const ObjectDraft& TemplateDraft(const Source& source, const pugi::xml_node& node);
     void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance);
     std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
+    Rectangle TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const;
     ObjectData Finish(ObjectDraft draft) const;
     std::vector<ObjectData> ReadObjects(const Source& source, const pugi::xml_node& group);
 
@@ -265,6 +138,15 @@ class Reader
     std::vector<std::string> tilesetSources; // normalised .tsx path of each map tileset; empty when embedded
 };
 
+// The same file may be named once as a tileset and once as a template; each use checks the root it needs.
+const Document& ExpectRoot(const Document& document, const char* rootName)
+{
+    const pugi::xml_node root = document.xml.document_element();
+    if (std::string_view(root.name()) != rootName)
+        throw ReadFailure(document.path + ": " + Describe(root) + ": expected a <" + rootName + "> root element");
+    return document;
+}
+
 const Document& Reader::Parse(std::string contents, const std::string& path, const char* rootName)
 {
     auto document = std::make_unique<Document>();
@@ -277,16 +159,13 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     if (!result)
         throw ReadFailure(path + ": malformed XML at byte " + std::to_string(result.offset) + ": " +
                           result.description());
-    const pugi::xml_node root = document->xml.document_element();
-    if (std::string_view(root.name()) != rootName)
-        throw ReadFailure(path + ": " + Describe(root) + ": expected a <" + rootName + "> root element");
-    return *documents.insert_or_assign(path, std::move(document)).first->second;
+    return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
 }
 
 const Document& Reader::Open(const std::string& path, const char* rootName)
 {
     const auto found = documents.find(path);
-    if (found != documents.end()) return *found->second;
+    if (found != documents.end()) return ExpectRoot(*found->second, rootName);
     const std::string extension = std::filesystem::path(path).extension().string();
     if (extension == ".json" || extension == ".tsj" || extension == ".tj")
         throw ReadFailure(path + ": JSON tilesets and templates are not supported");
@@ -532,47 +411,56 @@ const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_n
     return templates.insert_or_assign(path, std::move(draft)).first->second;
 }
 
-// The box the editor shows: a tile object's (x, y) is the anchor its tileset's alignment names.
+// Polygons and polylines: the box around their points, which are relative to the object's position.
+Rectangle PointsBox(Vector2 position, const std::vector<Vector2>& points)
+{
+    if (points.empty()) return {position.x, position.y, 0.0f, 0.0f};
+    Vector2 low = points.front();
+    Vector2 high = points.front();
+    for (const Vector2 point : points)
+    {
+        low = {std::min(low.x, point.x), std::min(low.y, point.y)};
+        high = {std::max(high.x, point.x), std::max(high.y, point.y)};
+    }
+    return {position.x + low.x, position.y + low.y, high.x - low.x, high.y - low.y};
+}
+
+// A tile object's (x, y) is the anchor its tileset's alignment names; unsized, it takes its tile's size.
+Rectangle Reader::TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const
+{
+    const TileData* tile = map.FindTileByGid(object.tileId);
+    const bool ownImage = tile && !tile->imagePath.empty() && tile->imageSize.x > 0.0f;
+    if (box.width <= 0.0f || box.height <= 0.0f)
+    {
+        box.width = ownImage ? tile->imageSize.x : tileset.tileSize.x;
+        box.height = ownImage ? tile->imageSize.y : tileset.tileSize.y;
+    }
+    ObjectAlignment alignment = tileset.objectAlignment;
+    if (alignment == ObjectAlignment::Unspecified)
+        alignment =
+            map.Meta().orientation == Orientation::Isometric ? ObjectAlignment::Bottom : ObjectAlignment::BottomLeft;
+    // Fraction of the box left of and above the anchor, in the enumerators' order.
+    static constexpr float kAnchorX[] = {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+    static constexpr float kAnchorY[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+    const auto anchor = static_cast<std::size_t>(alignment);
+    box.x -= kAnchorX[anchor] * box.width;
+    box.y -= kAnchorY[anchor] * box.height;
+    return box;
+}
+
+// Gives the object its property bag and the box the editor shows.
 ObjectData Reader::Finish(ObjectDraft draft) const
 {
     ObjectData& object = draft.object;
     object.properties = MakeBag(std::move(draft.properties));
-    Rectangle box{object.position.x, object.position.y, draft.width, draft.height};
+    object.aabb = {object.position.x, object.position.y, draft.width, draft.height};
     if (object.shape == ObjectShape::Polygon || object.shape == ObjectShape::Polyline)
-    {
-        Vector2 low{0.0f, 0.0f};
-        Vector2 high{0.0f, 0.0f};
-        if (!object.points.points.empty()) low = high = object.points.points.front();
-        for (const Vector2 point : object.points.points)
-        {
-            low = {std::min(low.x, point.x), std::min(low.y, point.y)};
-            high = {std::max(high.x, point.x), std::max(high.y, point.y)};
-        }
-        box = {object.position.x + low.x, object.position.y + low.y, high.x - low.x, high.y - low.y};
-    }
-    if (object.shape == ObjectShape::Point) box.width = box.height = 0.0f;
+        object.aabb = PointsBox(object.position, object.points.points);
+    if (object.shape == ObjectShape::Point) object.aabb.width = object.aabb.height = 0.0f;
     const TilesetData* tileset = object.tileId ? map.FindTilesetByGid(object.tileId) : nullptr;
-    if (tileset && object.shape == ObjectShape::Rectangle)
-    {
-        object.tilesetName = tileset->name;
-        const TileData* tile = map.FindTileByGid(object.tileId);
-        const bool ownImage = tile && !tile->imagePath.empty() && tile->imageSize.x > 0.0f;
-        if (box.width <= 0.0f || box.height <= 0.0f)
-        {
-            box.width = ownImage ? tile->imageSize.x : tileset->tileSize.x;
-            box.height = ownImage ? tile->imageSize.y : tileset->tileSize.y;
-        }
-        ObjectAlignment alignment = tileset->objectAlignment;
-        if (alignment == ObjectAlignment::Unspecified)
-            alignment = map.Meta().orientation == Orientation::Isometric ? ObjectAlignment::Bottom
-                                                                         : ObjectAlignment::BottomLeft;
-        static constexpr float kAnchorX[] = {0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
-        static constexpr float kAnchorY[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
-        const auto anchor = static_cast<std::size_t>(alignment);
-        box.x -= kAnchorX[anchor] * box.width;
-        box.y -= kAnchorY[anchor] * box.height;
-    }
-    object.aabb = box;
+    if (!tileset || object.shape != ObjectShape::Rectangle) return std::move(draft.object);
+    object.tilesetName = tileset->name;
+    object.aabb = TileObjectBox(object, *tileset, object.aabb);
     return std::move(draft.object);
 }
 

@@ -53,7 +53,11 @@ void Count(const std::vector<tiled::LayerData>& layers, CorpusMap& counted)
 
 const std::filesystem::path kCorpusFolder = std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples";
 
-TEST(TiledCorpus, EveryExampleMapLoadsWithItsCounts)
+class TiledCorpus : public HeadlessWindowTest
+{
+};
+
+TEST_F(TiledCorpus, EveryExampleMapLoadsWithItsCounts)
 {
     const std::filesystem::path& corpus = kCorpusFolder;
     if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no Tiled example corpus at " << corpus << " (../shared)";

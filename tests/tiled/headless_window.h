@@ -1,5 +1,6 @@
-// headless_window.h: the importer loads textures, which need a renderer; this opens a headless one once for the
-// whole test program and empties the resource manager before it closes.
+// headless_window.h: the importer loads textures, which need a renderer. Suites that import derive from this
+// fixture, which opens a headless window for the suite and closes it again, so suites of other files that open
+// their own window run before or after it undisturbed.
 #pragma once
 
 #include "platform/core.h"
@@ -7,20 +8,17 @@
 
 #include <gtest/gtest.h>
 
-class HeadlessWindow : public ::testing::Environment
+class HeadlessWindowTest : public ::testing::Test
 {
-  public:
-    void SetUp() override
+  protected:
+    static void SetUpTestSuite()
     {
         SetHeadlessMode(true);
         InitWindow(64, 64, "tile map tests");
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
-        ResourceManager::Instance().UnloadAll();
+        ResourceManager::Instance().UnloadAll(); // textures die with the renderer that made them
         CloseWindow();
     }
 };
-
-// Inline, so every test file that includes this shares the one registration.
-inline const ::testing::Environment* const kHeadlessWindow = ::testing::AddGlobalTestEnvironment(new HeadlessWindow);

@@ -24,7 +24,7 @@ std::string MessageOf(const auto& action)
     return "(nothing thrown)";
 }
 
-class ImporterTest : public ::testing::Test
+class ImporterTest : public HeadlessWindowTest
 {
   protected:
     ResourceManager& resources = ResourceManager::Instance();

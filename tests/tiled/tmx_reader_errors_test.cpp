@@ -117,6 +117,10 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          "refers to itself"},
         {"missing tileset file", MapXml("<tileset firstgid=\"1\" source=\"nowhere.tsx\"/>"), true,
          "nowhere.tsx: file not found"},
+        {"tileset used as a template",
+         MapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/><objectgroup><object id=\"1\" "
+                "template=\"tiles.tsx\"/></objectgroup>"),
+         true, "tiles.tsx: <tileset name=\"ground\">: expected a <template> root element"},
         {"JSON tileset", MapXml("<tileset firstgid=\"1\" source=\"tiles.tsj\"/>"), true, "JSON tilesets"},
         {"malformed points", MapXml("<objectgroup><object id=\"1\"><polygon points=\"0,0 5\"/></object></objectgroup>"),
          true, "malformed points"},
@@ -130,6 +134,24 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
         EXPECT_NE(outcome.errors.find(row.reason), std::string::npos)
             << row.name << ": printed \"" << outcome.errors << "\"";
     }
+}
+
+std::string NestedClassProperties(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<properties><property name=\"c\" type=\"class\">";
+    for (int i = 0; i < depth; ++i) text += "</property></properties>";
+    return text;
+}
+
+TEST(TmxReaderErrors, NestingLimitsLeaveSixtyFourLevelsReadable)
+{
+    const ScratchMaps scratch;
+    EXPECT_NE(ReadCapturingErrors(scratch.Write("groups.tmx", MapXml(NestedGroups(64)))).map, nullptr);
+    EXPECT_NE(ReadCapturingErrors(scratch.Write("classes.tmx", MapXml(NestedClassProperties(64)))).map, nullptr);
+    const ReadOutcome deep = ReadCapturingErrors(scratch.Write("deep.tmx", MapXml(NestedClassProperties(66))));
+    EXPECT_EQ(deep.map, nullptr);
+    EXPECT_NE(deep.errors.find("class properties nested deeper than 64 levels"), std::string::npos) << deep.errors;
 }
 
 TEST(TmxReaderErrors, NamesTheFileAndTheElement)

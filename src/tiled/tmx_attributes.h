@@ -1,0 +1,46 @@
+// tmx_attributes.h: how the TMX reader reads attribute values (numbers the editor's lenient way, colours written
+// "#aarrggbb", classes under either name) and words its failures. The XML walk itself is tmx_reader.cpp.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+#include <optional>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tiled::tmx_detail
+{
+
+// Carries the complete reason: "file: element: what is wrong".
+class ReadFailure : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// "<layer name=\"ground\">": the element with the first identifying attribute it has.
+std::string Describe(const pugi::xml_node& node);
+[[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what);
+
+// Absent or malformed numbers read as the fallback, as the editor reads them.
+float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f);
+std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0);
+// A count or size: fails on a negative value or one beyond 32-bit signed range.
+std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
+                            std::uint32_t fallback = 0);
+// A gid with its flag bits, or an object id; anything outside 32 bits unsigned reads as 0.
+std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name);
+bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback);
+// width and height of an <image>, in whole pixels; 0 when absent or absurd.
+Vector2 ImageSizeAttributes(const pugi::xml_node& image);
+// The class of a tile or object: "class" (editor 1.9), else "type".
+std::string ClassAttribute(const pugi::xml_node& node);
+
+// "#rrggbb" or "#aarrggbb" (alpha first), any case, '#' optional; nothing when malformed.
+std::optional<Color> ParseColour(std::string_view text);
+Color ColourAttribute(const pugi::xml_node& node, const char* name, Color fallback);
+
+} // namespace tiled::tmx_detail
