@@ -44,12 +44,13 @@ inline std::filesystem::path MakeScratchDir(const std::string& name)
     return dir;
 }
 
-// Runs the game from the build folder (where its assets are) with the given arguments.
-inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& scratch)
+// Runs the game with `workingDir` as its working directory, where it looks for "assets/...".
+inline GameRun RunGameIn(const std::filesystem::path& workingDir, const std::vector<std::string>& args,
+                         const std::filesystem::path& scratch)
 {
     const auto outputPath = scratch / "output.txt";
     std::string command = "cd ";
-    AppendQuoted(command, GLOAMREACH_BUILD_DIR);
+    AppendQuoted(command, workingDir.string());
     command += " && ";
     AppendQuoted(command, GLOAMREACH_GAME_EXECUTABLE);
     for (const auto& arg : args)
@@ -69,6 +70,12 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::filesyst
     text << output.rdbuf();
     run.output = text.str();
     return run;
+}
+
+// Runs the game from the build folder (where its assets are) with the given arguments.
+inline GameRun RunGame(const std::vector<std::string>& args, const std::filesystem::path& scratch)
+{
+    return RunGameIn(GLOAMREACH_BUILD_DIR, args, scratch);
 }
 
 inline std::string WriteFile(const std::filesystem::path& path, const std::string& text)

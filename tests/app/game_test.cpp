@@ -81,3 +81,36 @@ TEST_F(Game, LeftShiftAloneDashesDown)
     EXPECT_NEAR(player["position"][1].get<double>() - 7.0, 1.65, 0.05);
     EXPECT_EQ(player["velocity"][1].get<double>(), 0.0);  // walking took over again with no key held
 }
+
+TEST_F(Game, MissingMapIsReportedAndThePlayerStillWalks)
+{
+    const auto state = scratch / "state.json";
+    const GameRun run = RunGame({"--headless", "--frames", "3", "--map", (scratch / "nowhere.tmx").string(),
+                                 "--dump-state", state.string()},
+                                scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Error loading TMX map: Failed to load TMX map: "), std::string::npos) << run.output;
+    const nlohmann::json dumped = ReadJson(state);
+    EXPECT_TRUE(dumped["map"].is_null());
+    EXPECT_NEAR(dumped["player"]["position"][0].get<double>(), 7.5, 1e-4);
+    EXPECT_NEAR(dumped["player"]["position"][1].get<double>(), 7.0, 1e-4);
+    EXPECT_EQ(dumped["audio"]["currentTrack"], "bgm_dog_world");  // the music plays without a map
+}
+
+// Without the player's sheet the game cannot show its hero: it reports why and ends before the first frame.
+TEST_F(Game, MissingPlayerSheetEndsWithExitCodeMinusOne)
+{
+    namespace fs = std::filesystem;
+    const fs::path runDir = scratch / "run";
+    fs::create_directories(runDir);
+    fs::copy(fs::path(GLOAMREACH_BUILD_DIR) / "assets", runDir / "assets", fs::copy_options::recursive);
+    fs::remove(runDir / "assets" / "Player.json");
+    fs::create_directories(scratch / "assets");
+    fs::copy_file(runDir / "assets" / "missing_texture.png", scratch / "assets" / "missing_texture.png");
+    const auto state = scratch / "state.json";
+
+    const GameRun run = RunGameIn(runDir, {"--headless", "--frames", "5", "--dump-state", state.string()}, scratch);
+    EXPECT_EQ(run.exitCode, 255) << run.output;  // -1 as the shell sees it
+    EXPECT_NE(run.output.find("Error loading animation data: "), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(state));  // no frame ran, so no state was written
+}
