@@ -166,6 +166,32 @@ void DrawOverlay(const tiled::MapRuntime* map, bool guiFontLoaded)
              20, 160, 20, Color{200, 200, 200, 255});
 }
 
+// One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
+// before the state systems read velocities, and the clip is chosen before playback advances.
+void UpdateFrame(World& world, UiButton& button, float dt)
+{
+    ecs::Registry& registry = world.Registry();
+    InputSystem(registry);
+    DashSystem(registry, dt);
+    MovementSystem(registry);
+    world.Step(dt, kPhysicsSubSteps);
+    CharacterStateSystem(registry);
+    CharacterAnimationStateSystem(registry);
+    AudioSystem(registry, dt);
+    AnimationSystem(registry, dt);
+    button.Update();
+}
+
+// The world through the camera that follows the player (read after the physics step), then the screen-space layer.
+void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
+               UiButton& button)
+{
+    RendererSystem(registry, FollowCamera(registry, player), true);
+    DrawOverlay(map, guiFontLoaded);
+    DrawFPS(GetScreenWidth() - 110, 20);
+    button.Draw();
+}
+
 void WriteStateDump(const std::string& path, const GameStateSnapshot& snapshot)
 {
     std::ofstream file(path);
@@ -222,22 +248,9 @@ int RunGame(const LaunchOptions& options)
     int frame = 0;
     while (!WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
-        const float dt = GetFrameTime();
-        InputSystem(registry);
-        DashSystem(registry, dt);
-        MovementSystem(registry);
-        world.Step(dt, kPhysicsSubSteps);
-        CharacterStateSystem(registry);
-        CharacterAnimationStateSystem(registry);
-        AudioSystem(registry, dt);
-        AnimationSystem(registry, dt);
-        button.Update();
-
+        UpdateFrame(world, button, GetFrameTime());
         BeginDrawing();
-        RendererSystem(registry, FollowCamera(registry, player), true);
-        DrawOverlay(map.get(), guiFontLoaded);
-        DrawFPS(GetScreenWidth() - 110, 20);
-        button.Draw();
+        DrawFrame(registry, player, map.get(), guiFontLoaded, button);
         InjectScriptedKeys(script, nextScripted, frame + 1);
         EndDrawing();
         ++frame;
