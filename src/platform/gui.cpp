@@ -218,13 +218,15 @@ TextLine SplitIcon(std::string_view line)
     return {*icon, true, line.substr(0, suffixStart)};
 }
 
+// Lines end at '\n'; a '\r' ends what is shown of its line, so CR LF text looks like LF text.
 std::vector<std::string_view> SplitLines(std::string_view text)
 {
     std::vector<std::string_view> lines;
     while (lines.size() < kMaxTextLines)
     {
         const std::size_t end = text.find('\n');
-        lines.push_back(text.substr(0, end));
+        const std::string_view line = text.substr(0, end);
+        lines.push_back(line.substr(0, line.find('\r')));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }

@@ -199,6 +199,19 @@ TEST_F(GuiControls, OtherHashesAreDrawnAsText)
     }
 }
 
+TEST_F(GuiControls, CarriageReturnEndsTheDrawnLine)
+{
+    // Text written with CR LF line ends looks as if it had plain LF ones, centred or not.
+    const auto button = [](const char* text) { return DrawFrame([text] { GuiButton(kButton, text); }); };
+    const auto label = [](const char* text) { return DrawFrame([text] { GuiLabel({20, 20, 200, 34}, text); }); };
+    const std::tuple<const char*, const char*> cases[] = {{"OK\r", "OK"}, {"OK\r\nGo\r", "OK\nGo"}, {"A\rB", "A"}};
+    for (const auto& [text, shown] : cases)
+    {
+        EXPECT_EQ(button(text), button(shown)) << shown;
+        EXPECT_EQ(label(text), label(shown)) << shown;
+    }
+}
+
 TEST_F(GuiControls, BlankIconStillTakesItsRoom)
 {
     const Screenshot withBlankIcon = DrawFrame([] { GuiLabel({20, 20, 200, 34}, "#0#A"); });
