@@ -134,6 +134,7 @@ class Reader
     MapRuntime& map;
     TmxReadLimits limits;
     std::uint64_t tileBytes = 0;
+    bool infiniteMap = false;           // the map stores its tile layers' cells in chunks only
     std::vector<std::string> openFiles; // files being read right now, to refuse references to themselves
     std::unordered_map<std::string, std::unique_ptr<Document>> documents;
     std::unordered_map<std::string, std::string> resolved; // folder + '\n' + reference -> normalised path
@@ -718,7 +719,8 @@ void Reader::ReadTileLayer(const Source& source, const pugi::xml_node& node, Lay
         chunk.tiles = ReadCells(source, data, chunkNode, width, height);
         tiles.chunks.push_back(std::move(chunk));
     }
-    if (!tiles.chunks.empty()) return;
+    // An infinite map keeps its cells in chunks; the editor writes an empty layer as <data> without any.
+    if (!tiles.chunks.empty() || infiniteMap) return;
     const auto width = static_cast<std::uint32_t>(layer.size.x);
     const auto height = static_cast<std::uint32_t>(layer.size.y);
     tiles.tiles = ReadCells(source, data, data, width, height);
@@ -828,6 +830,7 @@ void Reader::ReadMap(std::string contents, const std::string& path)
     const Source source{document.path, document.folder};
     map.Meta().mapPath = path;
     ReadMetadata(path, root, map.Meta());
+    infiniteMap = FlagAttribute(root, "infinite", false);
     map.Properties().SetProperties(ReadPropertyList(source, root, 0));
     for (const pugi::xml_node node : root.children("tileset"))
     {
