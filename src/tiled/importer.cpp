@@ -6,8 +6,10 @@
 #include "tiled/map_paths.h"
 #include "tiled/tmx_reader.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tiled
 {
@@ -34,8 +36,15 @@ void PopulateObjectRuntimeFlags(std::vector<ObjectData>& objects)
 void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
 {
     EnsureTextureLoaded(resources, tileset.imagePath, tileset.textureId);
-    for (auto& [gid, tile] : tileset.tiles)
+    // In id order, the order the editor writes tiles in, rather than the hash map's: which image fails first, and
+    // so which error is reported, must not depend on hashing.
+    std::vector<TileData*> tiles;
+    tiles.reserve(tileset.tiles.size());
+    for (auto& [gid, tile] : tileset.tiles) tiles.push_back(&tile);
+    std::sort(tiles.begin(), tiles.end(), [](const TileData* a, const TileData* b) { return a->id < b->id; });
+    for (TileData* described : tiles)
     {
+        TileData& tile = *described;
         PopulateObjectRuntimeFlags(tile.collisionObjects);
         tile.runtimeFlags = ReadTileRuntimeFlags(tile.properties, !tile.collisionObjects.empty());
         // A tile cut from its tileset's own image draws from the tileset's texture.

@@ -254,6 +254,8 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     auto* tilemap = registry.try_get<TilemapComponent>(mapEntity);
     const auto* transform = registry.try_get<TransformComponent>(mapEntity);
     if (tilemap == nullptr || transform == nullptr) return;
+    // Read before any collider goes: destroying entities may move the map entity's transform in its storage.
+    const Vector2 origin = transform->position;
 
     for (const ecs::Entity collider : tilemap->colliderEntities)
         if (world.IsValid(collider)) world.DestroyEntity(collider);
@@ -261,6 +263,6 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const CollisionBuild build{world, *tilemap, *map, transform->position};
+    const CollisionBuild build{world, *tilemap, *map, origin};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
 }

@@ -37,6 +37,9 @@ constexpr int kMaxGroupDepth = 64;
 constexpr int kMaxPropertyDepth = 64;
 constexpr std::uint32_t kMaxGid = 0x0FFFFFFFu; // the top four bits of a stored gid are flags
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 30;
+// Chunk cells must stay within this many cells of the origin: the model holds positions as floats, exact only up
+// to 2^24, and the map's consumers index cells with 32-bit integers.
+constexpr std::int64_t kMaxChunkCell = std::int64_t{1} << 24;
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Reader state: files, documents, the tile budget
@@ -131,6 +134,7 @@ class Reader
     MapRuntime& map;
     TmxReadLimits limits;
     std::uint64_t tileBytes = 0;
+    bool infiniteMap = false;           // the map stores its tile layers' cells in chunks only
     std::vector<std::string> openFiles; // files being read right now, to refuse references to themselves
     std::unordered_map<std::string, std::unique_ptr<Document>> documents;
     std::unordered_map<std::string, std::string> resolved; // folder + '\n' + reference -> normalised path
@@ -705,13 +709,18 @@ void Reader::ReadTileLayer(const Source& source, const pugi::xml_node& node, Lay
         ChunkData chunk;
         const std::uint32_t width = SizeAttribute(source.path, chunkNode, "width");
         const std::uint32_t height = SizeAttribute(source.path, chunkNode, "height");
-        chunk.position = {static_cast<float>(IntAttribute(chunkNode, "x")),
-                          static_cast<float>(IntAttribute(chunkNode, "y"))};
+        const std::int64_t left = IntAttribute(chunkNode, "x");
+        const std::int64_t top = IntAttribute(chunkNode, "y");
+        if (left < -kMaxChunkCell || left + width > kMaxChunkCell || top < -kMaxChunkCell ||
+            top + height > kMaxChunkCell)
+            Fail(source.path, chunkNode, "chunk lies more than 16777216 cells from the origin");
+        chunk.position = {static_cast<float>(left), static_cast<float>(top)};
         chunk.size = {static_cast<float>(width), static_cast<float>(height)};
         chunk.tiles = ReadCells(source, data, chunkNode, width, height);
         tiles.chunks.push_back(std::move(chunk));
     }
-    if (!tiles.chunks.empty()) return;
+    // An infinite map keeps its cells in chunks; the editor writes an empty layer as <data> without any.
+    if (!tiles.chunks.empty() || infiniteMap) return;
     const auto width = static_cast<std::uint32_t>(layer.size.x);
     const auto height = static_cast<std::uint32_t>(layer.size.y);
     tiles.tiles = ReadCells(source, data, data, width, height);
@@ -821,6 +830,7 @@ void Reader::ReadMap(std::string contents, const std::string& path)
     const Source source{document.path, document.folder};
     map.Meta().mapPath = path;
     ReadMetadata(path, root, map.Meta());
+    infiniteMap = FlagAttribute(root, "infinite", false);
     map.Properties().SetProperties(ReadPropertyList(source, root, 0));
     for (const pugi::xml_node node : root.children("tileset"))
     {

@@ -87,6 +87,17 @@ TEST_F(ImporterTest, AMissingImageFailsWithTheResourceManagersError)
     EXPECT_EQ(MessageOf([&] { importer.LoadFromFile(path); }), "Failed to load texture: " + scratch.Path("gone.png"));
 }
 
+TEST_F(ImporterTest, TileImagesLoadInTileOrderSoTheFirstMissingOneIsReported)
+{
+    const std::string path = scratch.Write(
+        "map.tmx", MapXml("<tileset firstgid=\"1\" name=\"lost\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"3\" "
+                          "columns=\"0\"><tile id=\"0\"><image source=\"first_gone.png\"/></tile>"
+                          "<tile id=\"1\"><image source=\"second_gone.png\"/></tile>"
+                          "<tile id=\"2\"><image source=\"third_gone.png\"/></tile></tileset>"));
+    EXPECT_EQ(MessageOf([&] { importer.LoadFromFile(path); }),
+              "Failed to load texture: " + scratch.Path("first_gone.png"));
+}
+
 TEST_F(ImporterTest, ImageCollectionTilesGetTextureIdsOfTheirOwn)
 {
     const std::string path = scratch.Write(

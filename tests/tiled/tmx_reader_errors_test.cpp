@@ -101,6 +101,16 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          MapXml(kTileset + "<layer name=\"huge\" width=\"20000\" height=\"20000\"><data encoding=\"csv\">1"
                            "</data></layer>"),
          true, "tile data would need more than 1024 MiB"},
+        {"chunk far out",
+         MapXml(kTileset + "<layer name=\"l\" width=\"2\" height=\"1\"><data encoding=\"csv\"><chunk "
+                           "x=\"2147483520\" y=\"0\" width=\"2\" height=\"1\">1,1</chunk></data></layer>",
+                2, 1, "infinite=\"1\""),
+         true, "chunk lies more than 16777216 cells from the origin"},
+        {"chunk reaching out",
+         MapXml(kTileset + "<layer name=\"l\" width=\"2\" height=\"1\"><data encoding=\"csv\"><chunk "
+                           "x=\"0\" y=\"-16777217\" width=\"2\" height=\"1\">1,1</chunk></data></layer>",
+                2, 1, "infinite=\"1\""),
+         true, "chunk lies more than 16777216 cells from the origin"},
         {"negative size", MapXml(kTileset + "<layer name=\"l\" width=\"-2\" height=\"2\"/>"), true,
          "attribute width is out of range"},
         {"tile count 0",

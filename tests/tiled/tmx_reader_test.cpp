@@ -147,6 +147,21 @@ TEST(TmxReader, ReadsChunksOfInfiniteMapsAtNegativePositions)
     EXPECT_TRUE(outcome.map->Layers()[0].tileLayer.tiles.empty());
 }
 
+TEST(TmxReader, EmptyLayersOfInfiniteMapsHoldNoCells)
+{
+    // The editor writes only the chunks that hold tiles, so an empty layer of an infinite map has bare <data>.
+    for (const std::string data : {"<data encoding=\"csv\"/>", "<data encoding=\"base64\" compression=\"zlib\"/>"})
+    {
+        const std::string layer = "<layer id=\"1\" name=\"empty\" width=\"30\" height=\"20\">" + data + "</layer>";
+        const ScratchMaps scratch;
+        const ReadOutcome outcome =
+            ReadCapturingErrors(scratch.Write("map.tmx", MapXml(kTileset + layer, 30, 20, "infinite=\"1\"")));
+        ASSERT_NE(outcome.map, nullptr) << data << ": " << outcome.errors;
+        EXPECT_TRUE(outcome.map->Layers().at(0).tileLayer.tiles.empty()) << data;
+        EXPECT_TRUE(outcome.map->Layers().at(0).tileLayer.chunks.empty()) << data;
+    }
+}
+
 // ---- Tilesets ----
 
 TEST(TmxReader, ExternalTilesetKeepsItsOwnFolderAndGlobalIds)
