@@ -1,6 +1,10 @@
 // Fuzzes the sprite-sheet loader's JSON path: parsing, frames, tags and every tag's clip, as LoadFromJson and
 // AddAllAnimations run them, minus the file and the texture. Bad documents must end in an exception, never in a
-// crash, a hang or a huge allocation.
+// crash, a hang or a huge allocation. Seeded with the sheet fixtures:
+//
+//     cmake --preset fuzz && cmake --build --preset fuzz --target aseprite_loader_fuzz
+//     mkdir -p corpus && cp tests/data/animation/*.json assets/Player.json corpus/
+//     build-fuzz/fuzz/aseprite_loader_fuzz -max_total_time=600 -max_len=4096 corpus
 #include "animation/aseprite_sheet.h"
 
 #include <cstddef>
