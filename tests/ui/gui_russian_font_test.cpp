@@ -133,6 +133,10 @@ TEST_F(GuiRussianFont, ButtonShowsItsCyrillicCaption)
     EXPECT_EQ(shot.At(13, 13), base);
     const int ink = shot.CountOtherThan(base, 12, 12, 96, 16);
     EXPECT_GT(ink, 30) << "glyph pixels inside the button";
+
+    button.SetLabel("??????");
+    const Screenshot replacement = DrawFrame([&button] { button.Draw(); });
+    EXPECT_NE(shot, replacement) << "the letters, not the replacement glyph";
 }
 
 TEST_F(GuiRussianFont, CyrillicLettersDrawTheirOwnGlyphs)

@@ -138,6 +138,20 @@ TEST_F(UiButtonDrawing, HiddenButtonDrawsAndCallsNothing)
     EXPECT_EQ(shot.CountOtherThan(WHITE, 0, 0, shot.Width(), shot.Height()), 0);
 }
 
+TEST_F(UiButtonDrawing, TooltipScalesWithTheButton)
+{
+    UiButton button(10, 10, 50, 10, "", nullptr);
+    button.SetTooltip("Tip");
+    button.SetScale(2);
+    test_support::MoveMouse({50, 20});
+    const Screenshot shot = DrawFrame([&button] { button.Draw(); });
+    // Offset and margin double to 24 and 12 pixels, the text to 20 pixels: a box from (74, 44), 44 pixels high.
+    EXPECT_EQ(shot.At(66, 36), WHITE) << "where an unscaled box would begin";
+    EXPECT_TRUE(ColorNear(shot.At(76, 60), {69, 69, 69, 255}, 4)) << "the box over white";
+    EXPECT_TRUE(ColorNear(shot.At(76, 86), {69, 69, 69, 255}, 4)) << "its bottom margin";
+    EXPECT_EQ(shot.At(76, 89), WHITE) << "below the box";
+}
+
 TEST_F(UiButtonDrawing, TooltipNearTheCornerStaysFullyOnScreen)
 {
     const int width = test_support::kWindowWidth;
