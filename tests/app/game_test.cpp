@@ -114,3 +114,17 @@ TEST_F(Game, MissingPlayerSheetEndsWithExitCodeMinusOne)
     EXPECT_NE(run.output.find("Error loading animation data: "), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(state));  // no frame ran, so no state was written
 }
+
+// ALSA is what the game finds on a machine without a sound card; probing it must not fill the terminal.
+TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysNothing)
+{
+    const char* previous = std::getenv("ALSOFT_DRIVERS");
+    const std::string saved = previous ? previous : "";
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    const GameRun run = RunGame({"--headless", "--frames", "3"}, scratch);
+    if (previous) setenv("ALSOFT_DRIVERS", saved.c_str(), 1);
+    else unsetenv("ALSOFT_DRIVERS");
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "");
+}
