@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace
@@ -21,6 +22,12 @@ struct CorpusMap
     std::size_t tiles; // non-zero cells of all tile layers and chunks
     std::size_t objects;
 };
+
+// Names the map in test listings instead of a dump of the record's bytes.
+void PrintTo(const CorpusMap& map, std::ostream* out)
+{
+    *out << map.path;
+}
 
 const CorpusMap kCorpus[] = {
     {"desert.tmx", 1, 1, 1, 1600, 0},
