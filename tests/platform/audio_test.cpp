@@ -2,6 +2,7 @@
 // streaming with loops and the stop at the end, and calls without a device.
 #include "platform/audio.h"
 #include "support/null_audio_output.h"
+#include "support/wait_for.h"
 #include "support/wav_file.h"
 
 #include <algorithm>
@@ -44,18 +45,7 @@ std::string TestData(const std::string& name)
     return std::string(GLOAMREACH_TEST_DATA_DIR) + "/audio/" + name;
 }
 
-// The null output mixes in real time on its own thread; give it a bounded while to reach a state.
-bool WaitFor(
-    const std::function<bool()>& reached, const std::function<void()>& eachPoll = [] {})
-{
-    for (int i = 0; i < 1000; ++i)
-    {
-        if (reached()) return true;
-        eachPoll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return reached();
-}
+using test_support::WaitFor;
 
 class AudioDevice : public ::testing::Test
 {

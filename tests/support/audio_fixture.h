@@ -7,6 +7,7 @@
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
 #include "support/null_audio_output.h"
+#include "support/wait_for.h"
 #include "support/wav_file.h"
 
 #include <chrono>
@@ -78,17 +79,10 @@ class AudioFixture : public ::testing::Test
         musicIds.push_back(id);
     }
 
-    // The null output mixes in real time on its own thread: poll, with a generous bound, until a state is reached.
     static bool WaitFor(
         const std::function<bool()>& reached, const std::function<void()>& eachPoll = [] {})
     {
-        for (int i = 0; i < 1000; ++i)
-        {
-            if (reached()) return true;
-            eachPoll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return reached();
+        return test_support::WaitFor(reached, eachPoll);
     }
 
     AudioManager& audio = AudioManager::Instance();
