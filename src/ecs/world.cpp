@@ -31,6 +31,10 @@ bool IsUsableHalfExtent(float halfExtent)
 
 World::World() = default;
 
+World::World(std::size_t entityCapacity) : registry_(entityCapacity)
+{
+}
+
 World::~World()
 {
     Shutdown();
