@@ -91,10 +91,10 @@ void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size,
 ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planned)
 {
     ecs::Registry& registry = world.Registry();
-    const ecs::Entity entity = world.CreateEntity();
-    registry.get<TransformComponent>(entity).position = planned.centre;
-    registry.get<BoundsComponent>(entity).size = planned.size;
-    registry.get<SpriteComponent>(entity).visible = false;
+    // No sprite: the sprite renderer walks every entity that has one, each frame.
+    const ecs::Entity entity = registry.create();
+    registry.emplace<TransformComponent>(entity).position = planned.centre;
+    registry.emplace<BoundsComponent>(entity).size = planned.size;
     auto& body = registry.emplace<Rigidbody2DComponent>(entity);
     body.type = BodyType::Static;
     body.sharedBody = true; // a map holds far too many colliders for a body each
@@ -322,6 +322,7 @@ void DestroyColliders(World& world, TilemapComponent& tilemap)
     for (auto collider = tilemap.colliderEntities.rbegin(); collider != tilemap.colliderEntities.rend(); ++collider)
         if (world.IsValid(*collider)) world.DestroyEntity(*collider);
     tilemap.colliderEntities.clear();
+    tilemap.colliderGrid = {};
 }
 
 } // namespace
@@ -358,4 +359,5 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
         DestroyColliders(world, *tilemap);
         throw;
     }
+    tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }

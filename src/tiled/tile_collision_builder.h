@@ -12,7 +12,9 @@ class World;
 inline constexpr std::size_t kEntitiesLeftAfterColliders = 64;
 
 // Destroys the colliders the map entity's TilemapComponent recorded, then builds new ones from its map, placed
-// relative to the entity's position at this moment. Only orthogonal tile layers collide.
+// relative to the entity's position at this moment, and indexes them by place in its colliderGrid. Each collider
+// is an entity with a transform, bounds, a static Rigidbody2DComponent on a shared body and a BoxColliderComponent
+// (no sprite). Only orthogonal tile layers collide.
 // A map needing more colliders than the registry has room for (less kEntitiesLeftAfterColliders) throws
 // std::length_error before any is made. Rethrows World::CreatePhysicsBody's error ("World is not initialized").
 // Either way no collider of this map is left behind.
