@@ -102,11 +102,20 @@ class ParseGuard
         std::string key;       // objects: the member being read
     };
 
+    // The path of the value being read; a very deep one keeps its first and last steps.
     std::string Where() const
     {
+        constexpr std::size_t kHead = 8;
+        constexpr std::size_t kTail = 4;
         std::string path;
-        for (const Frame& frame : frames)
+        for (std::size_t i = 0; i < frames.size(); ++i)
         {
+            if (i == kHead && frames.size() > kHead + kTail + 1)
+            {
+                path += "...";
+                i = frames.size() - kTail;
+            }
+            const Frame& frame = frames[i];
             if (frame.array)
                 path += "[" + std::to_string(frame.index) + "]";
             else
