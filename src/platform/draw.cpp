@@ -160,7 +160,7 @@ void DrawUprightQuad(const Context& context, const QuadTexture& texture, Rectang
 // quads do, so turned tiles meet their neighbours without seams. SDL turns the quad around one of its corners, which
 // lands on a whole pixel whatever the box's sides; around its centre it would land on a half pixel when they differ
 // by an odd number, and SDL would cut that to a seam.
-void DrawQuarterTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Vector2 pivot,
+void DrawQuarterTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Vector2 pivot,
                            SDL_FPoint centre, float width, float height, int turns, Color tint)
 {
     const Vector2 fromPivot{0.5f * width - centre.x, 0.5f * height - centre.y}; // the quad's centre, unturned
