@@ -37,6 +37,9 @@ using tmx_detail::ReadFailure;
 constexpr std::size_t kMaxJsonDepth = 256;
 // Every value of the parsed tree costs tens of bytes; tile data arrays are not counted here (see ParseGuard).
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
+// A long string passes through the parser's buffer, the parsed tree and the XML tree, so a JSON file costs up to
+// four times its size while it is read: a quarter of the 1 GiB that an XML file may take.
+constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Parsing: nesting and size guards, tile data captured compactly
@@ -178,6 +181,7 @@ std::string ParseMessage(const Json::exception& error)
 
 Json ParseDocument(std::string_view contents, const std::string& file, std::uint64_t maxTileBytes)
 {
+    if (contents.size() > kMaxJsonBytes) throw ReadFailure(file + ": a JSON file may not be larger than 256 MiB");
     ParseGuard guard(file, maxTileBytes);
     try
     {
