@@ -3,6 +3,7 @@
 #include "animation/asperite_animation_loader.h"
 #include "app/command_line.h"
 #include "app/input_script.h"
+#include "app/map_render_command.h"
 #include "app/state_dump.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
@@ -285,7 +286,9 @@ int main(int argc, char** argv)
     }
     try
     {
-        return RunGame(*parsed.options);
+        const LaunchOptions& options = *parsed.options;
+        if (!options.renderMapPath.empty()) return RenderMapToPng(options.renderMapPath, options.renderOutputPath);
+        return RunGame(options);
     }
     catch (const std::exception& error)
     {
