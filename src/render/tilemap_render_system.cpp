@@ -10,6 +10,7 @@
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,16 +291,12 @@ std::int64_t TruncateToIndex(float value)
     return std::int64_t(std::clamp(value, -kLimit, kLimit));
 }
 
-// The tile stands on its cell's bottom edge at the cell's left, shifted by its tileset's offset; a transposed
-// tile stands there with its sides swapped.
 Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigin, const ResolvedTileDrawData& data,
-                               std::int64_t column, std::int64_t row, bool transposed)
+                               std::int64_t column, std::int64_t row, std::uint8_t flipFlags)
 {
-    const Vector2 cell = context.map.Meta().tileSize;
-    const Vector2 size =
-        transposed ? Vector2{data.destinationSize.y, data.destinationSize.x} : data.destinationSize;
-    return {layerOrigin.x + cell.x * float(column) + data.tileOffset.x,
-            layerOrigin.y + cell.y * float(row + 1) - size.y + data.tileOffset.y, size.x, size.y};
+    const Rectangle placed =
+        tiled::PlaceTile(context.map.Meta().tileSize, column, row, data.destinationSize, data.tileOffset, flipFlags);
+    return {layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
 }
 
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
@@ -307,8 +304,7 @@ void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color 
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
-    const Rectangle destination =
-        BuildTileDestination(context, layerOrigin, data, column, row, IsTransposed(cell.flipFlags));
+    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
     if (!Intersects(destination, context.cameraBounds)) return;
     DrawFlippedTile(*data.texture, data.source, destination, cell.flipFlags, tint);
 }
