@@ -100,10 +100,29 @@ SourceRegion ToSourceRegion(Rectangle source)
     return {rect, static_cast<SDL_RendererFlip>(flip)};
 }
 
-void SubmitQuad(const Context& context, SDL_Texture* texture, Rectangle source, const SDL_FRect& target, double angle,
-                const SDL_FPoint* centre, Color tint)
+// What the draw copies from; opacity may be null (nothing known to be opaque).
+struct QuadTexture
+{
+    SDL_Texture* texture = nullptr;
+    const TextureOpacity* opacity = nullptr;
+};
+
+// An upright, unmirrored copy of wholly opaque texels with no tint overwrites the pixels blending would give, so it
+// skips blending, the bulk of the software renderer's time.
+bool CopiesWithoutBlending(const QuadTexture& quad, const SourceRegion& region, double angle, Color tint)
+{
+    if (quad.opacity == nullptr || angle != 0.0 || region.flip != SDL_FLIP_NONE) return false;
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+    return IsAreaOpaque(*quad.opacity, region.rect);
+}
+
+void SubmitQuad(const Context& context, const QuadTexture& quad, Rectangle source, const SDL_FRect& target,
+                double angle, const SDL_FPoint* centre, Color tint)
 {
     const SourceRegion region = ToSourceRegion(source);
+    SDL_Texture* texture = quad.texture;
+    SDL_SetTextureBlendMode(texture,
+                            CopiesWithoutBlending(quad, region, angle, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
@@ -128,8 +147,8 @@ std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 world
 }
 
 // The hot path of tiles and sprites: no rotation anywhere.
-void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
-                     Color tint)
+void DrawUprightQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+                     Vector2 origin, Color tint)
 {
     const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
     const Vector2 bottomRight{topLeft.x + std::fabs(dest.width), topLeft.y + std::fabs(dest.height)};
@@ -141,7 +160,7 @@ void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle sou
 // quads do, so turned tiles meet their neighbours without seams. SDL turns the quad around one of its corners, which
 // lands on a whole pixel whatever the box's sides; around its centre it would land on a half pixel when they differ
 // by an odd number, and SDL would cut that to a seam.
-void DrawQuarterTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Vector2 pivot,
+void DrawQuarterTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Vector2 pivot,
                            SDL_FPoint centre, float width, float height, int turns, Color tint)
 {
     const Vector2 fromPivot{0.5f * width - centre.x, 0.5f * height - centre.y}; // the quad's centre, unturned
@@ -165,8 +184,8 @@ void DrawQuarterTurnedQuad(const Context& context, SDL_Texture* texture, Rectang
 
 // Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
 // dest's corner. Turns that add up to whole turns still get whole-pixel edges.
-void DrawTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
-                    float rotation, Color tint)
+void DrawTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+                    Vector2 origin, float rotation, Color tint)
 {
     const float zoom = CameraZoom(context.camera);
     const float angle = rotation + CameraRotation(context.camera);
@@ -205,14 +224,14 @@ void ClearBackground(Color color)
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
 {
     const Context& context = GetContext();
-    SDL_Texture* sdlTexture = FindTexture(texture.id);
-    if (sdlTexture == nullptr) return;
+    const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
+    if (quad.texture == nullptr) return;
     if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
     {
-        DrawUprightQuad(context, sdlTexture, source, dest, origin, tint);
+        DrawUprightQuad(context, quad, source, dest, origin, tint);
         return;
     }
-    DrawTurnedQuad(context, sdlTexture, source, dest, origin, rotation, tint);
+    DrawTurnedQuad(context, quad, source, dest, origin, rotation, tint);
 }
 
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint)

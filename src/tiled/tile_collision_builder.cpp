@@ -51,8 +51,27 @@ struct CollisionBuild
     World& world;
     TilemapComponent& tilemap;
     const tiled::MapRuntime& map;
-    Vector2 origin; // world units: the map entity's position
+    Vector2 origin;                                // world units: the map entity's position
+    std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
 };
+
+// A tile layer asks for every cell's tile; a table beats the tileset search and hash lookup. Larger gids (rare
+// and sparse) fall back to the search.
+constexpr std::uint32_t kGidTableLimit = 1u << 16;
+
+std::vector<const tiled::TileData*> TabulateTiles(const tiled::MapRuntime& map)
+{
+    std::uint32_t lastGid = 0;
+    for (const tiled::TilesetData& tileset : map.Tilesets()) lastGid = std::max(lastGid, tileset.lastGid);
+    std::vector<const tiled::TileData*> table(std::min(lastGid, kGidTableLimit - 1) + 1, nullptr);
+    for (std::uint32_t gid = 1; gid < table.size(); ++gid) table[gid] = map.FindTileByGid(gid);
+    return table;
+}
+
+const tiled::TileData* FindTile(const CollisionBuild& build, std::uint32_t gid)
+{
+    return gid < build.tileByGid.size() ? build.tileByGid[gid] : build.map.FindTileByGid(gid);
+}
 
 // Exact float comparison on purpose: cells that differ at all in friction or restitution must stay apart.
 bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
@@ -241,7 +260,7 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
                          std::int32_t column, std::int32_t row, std::vector<FullTileColliderCell>& cells)
 {
     if (instance.gid == 0) return;
-    const tiled::TileData* tile = build.map.FindTileByGid(instance.gid);
+    const tiled::TileData* tile = FindTile(build, instance.gid);
     const bool hasShapes = tile != nullptr && !tile->collisionObjects.empty();
     const bool tileSolid = tile != nullptr && tile->runtimeFlags.collidable;
     if (!state.collidable && !tileSolid && !hasShapes) return;
@@ -330,7 +349,7 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const CollisionBuild build{world, *tilemap, *map, origin};
+    const CollisionBuild build{world, *tilemap, *map, origin, TabulateTiles(*map)};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
     tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }
