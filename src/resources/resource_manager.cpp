@@ -112,6 +112,26 @@ void ResourceManager::UnloadTextureById(std::string_view id)
     Unload(textures, id, ReleaseTexture);
 }
 
+Texture& ResourceManager::ReloadTexture(std::string_view id, std::string_view path)
+{
+    const std::string fileName(path);
+    const Texture fresh = ::LoadTexture(fileName.c_str());
+    if (fresh.id == 0) throw MakeLoadError("texture", path);
+    Texture* cached = GetTexture(id);
+    if (cached == nullptr) return textures.emplace(std::string(id), fresh).first->second;
+    ReleaseTexture(*cached);
+    *cached = fresh;
+    return *cached;
+}
+
+std::vector<std::string> ResourceManager::TextureIds() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(textures.size());
+    for (const auto& [id, texture] : textures) ids.push_back(id);
+    return ids;
+}
+
 //------------------------------------------------------------------------------------------------------------------
 // Sounds
 //------------------------------------------------------------------------------------------------------------------
@@ -147,6 +167,16 @@ bool ResourceManager::HasSound(std::string_view id) const
 void ResourceManager::UnloadSoundById(std::string_view id)
 {
     Unload(sounds, id, ReleaseSound);
+}
+
+void ResourceManager::ReloadSound(std::string_view id, std::string_view path)
+{
+    const std::string fileName(path);
+    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("sound", path);
+    Sound* cached = GetSound(id);
+    if (cached == nullptr) return;
+    ReleaseSound(*cached);
+    *cached = ::LoadSound(fileName.c_str());
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -186,9 +216,24 @@ void ResourceManager::UnloadMusicById(std::string_view id)
     Unload(musicTracks, id, ReleaseMusic);
 }
 
+void ResourceManager::ReloadMusic(std::string_view id, std::string_view path)
+{
+    const std::string fileName(path);
+    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("music", path);
+    Music* cached = GetMusic(id);
+    if (cached == nullptr) return;
+    ReleaseMusic(*cached);
+    *cached = LoadMusicStream(fileName.c_str());
+}
+
 void ResourceManager::UpdateMusicStreams()
 {
     for (auto& [id, music] : musicTracks) UpdateMusicStream(music);
+}
+
+ResourceManager::Counts ResourceManager::CachedCounts() const
+{
+    return {textures.size(), sounds.size(), musicTracks.size()};
 }
 
 //------------------------------------------------------------------------------------------------------------------

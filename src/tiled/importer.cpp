@@ -21,10 +21,11 @@ std::string MakeTextureId(const std::string& path)
     return path.empty() ? std::string() : "texture:" + path;
 }
 
-void EnsureTextureLoaded(ResourceManager& resources, const std::string& path, std::string& textureId)
+void EnsureTextureLoaded(ResourceManager& resources, MapRuntime& map, const std::string& path, std::string& textureId)
 {
     textureId = MakeTextureId(path);
     if (textureId.empty()) return;
+    map.AddSourceFile(path);
     resources.LoadTexture(textureId, path);
 }
 
@@ -33,9 +34,9 @@ void PopulateObjectRuntimeFlags(std::vector<ObjectData>& objects)
     for (ObjectData& object : objects) object.runtimeFlags = ReadObjectRuntimeFlags(object.properties);
 }
 
-void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
+void PrepareTileset(ResourceManager& resources, MapRuntime& map, TilesetData& tileset)
 {
-    EnsureTextureLoaded(resources, tileset.imagePath, tileset.textureId);
+    EnsureTextureLoaded(resources, map, tileset.imagePath, tileset.textureId);
     // In id order, the order the editor writes tiles in, rather than the hash map's: which image fails first, and
     // so which error is reported, must not depend on hashing.
     std::vector<TileData*> tiles;
@@ -49,16 +50,16 @@ void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
         tile.runtimeFlags = ReadTileRuntimeFlags(tile.properties, !tile.collisionObjects.empty());
         // A tile cut from its tileset's own image draws from the tileset's texture.
         const bool ownImage = !tile.imagePath.empty() && tile.imagePath != tileset.imagePath;
-        if (ownImage) EnsureTextureLoaded(resources, tile.imagePath, tile.textureId);
+        if (ownImage) EnsureTextureLoaded(resources, map, tile.imagePath, tile.textureId);
     }
 }
 
-void PrepareLayer(ResourceManager& resources, LayerData& layer)
+void PrepareLayer(ResourceManager& resources, MapRuntime& map, LayerData& layer)
 {
     layer.runtimeFlags = ReadLayerRuntimeFlags(layer.properties);
     PopulateObjectRuntimeFlags(layer.objectLayer.objects);
-    EnsureTextureLoaded(resources, layer.imageLayer.imagePath, layer.imageLayer.textureId);
-    for (LayerData& child : layer.children) PrepareLayer(resources, child);
+    EnsureTextureLoaded(resources, map, layer.imageLayer.imagePath, layer.imageLayer.textureId);
+    for (LayerData& child : layer.children) PrepareLayer(resources, map, child);
 }
 
 } // namespace
@@ -73,10 +74,11 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
     if (resolved.empty()) throw std::runtime_error("Importer: empty map path");
     std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved);
     if (!map) throw std::runtime_error("Failed to load TMX map: " + resolved);
-    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, tileset);
+    map->AddSourceFile(resolved);
+    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
     for (LayerData& layer : map->Layers())
     {
-        PrepareLayer(resources, layer);
+        PrepareLayer(resources, *map, layer);
         // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
         if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
     }
