@@ -160,6 +160,10 @@ struct Rigidbody2DComponent
     float gravityScale = 1.0f;
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
+    // Static only: the box joins the static body World keeps for its region of the world, as a fixture of its own,
+    // so thousands of map colliders cost the physics step nothing. bodyId is then that shared body: never destroy,
+    // move or read it as this entity's own; TeleportEntity moves the box.
+    bool sharedBody = false;
     b2Body* bodyId = nullptr;  // owned by World; null while the entity has no body
 };
 

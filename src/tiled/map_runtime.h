@@ -182,7 +182,7 @@ struct TilesetData
     std::string name;
     std::string className;
     std::uint32_t firstGid = 0;
-    std::uint32_t lastGid = 0; // inclusive
+    std::uint32_t lastGid = 0; // inclusive; firstGid - 1 for an empty tileset, which owns no gid
     std::uint32_t tileCount = 0;
     std::uint32_t columns = 0;
     std::uint32_t spacing = 0; // pixels between tiles in the image

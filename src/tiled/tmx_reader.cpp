@@ -571,6 +571,13 @@ void Reader::SizeTileset(const Source& source, const pugi::xml_node& node, Tiles
     const bool sliced = !tileset.imagePath.empty();
     std::uint64_t columns = SizeAttribute(source.path, node, "columns");
     std::uint64_t count = SizeAttribute(source.path, node, "tilecount");
+    if (!sliced && count == 0 && !node.child("tile"))
+    {
+        // An image collection saved before its first image: it owns no gid at all (lastGid below firstGid), as the
+        // editor then gives the next tileset the same firstgid.
+        tileset.lastGid = tileset.firstGid - 1;
+        return;
+    }
     if (node.attribute("tilecount") && count == 0) Fail(source.path, node, "the tile count is 0");
     if (sliced && tileset.imageSize.x > 0.0f && (columns == 0 || count == 0))
     {
@@ -585,8 +592,7 @@ void Reader::SizeTileset(const Source& source, const pugi::xml_node& node, Tiles
         if (count == 0) count = gridColumns * rows;
         if (count == 0) Fail(source.path, node, "the image holds no whole tile, so the tile count is 0");
     }
-    if (!sliced && count == 0 && node.child("tile")) count = maxId + 1;
-    if (!sliced && count == 0) Fail(source.path, node, "the tileset holds no tiles (tile count 0)");
+    if (!sliced && count == 0) count = maxId + 1;
     const std::uint64_t span = std::max<std::uint64_t>({count, std::uint64_t{maxId} + 1, 1});
     if (tileset.firstGid + span - 1 > kMaxGid) Fail(source.path, node, "the tileset's gids exceed the gid range");
     tileset.columns = static_cast<std::uint32_t>(columns);
