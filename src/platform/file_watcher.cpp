@@ -197,7 +197,10 @@ void FileWatcher::Watch(const std::vector<std::string>& files)
     {
         std::string canonical = CanonicalPath(given);
         if (byPath.contains(canonical)) continue;
-        WatchedFile file{given, canonical, std::filesystem::path(canonical).parent_path().string()};
+        WatchedFile file;
+        file.given = given;
+        file.canonical = canonical;
+        file.folder = std::filesystem::path(canonical).parent_path().string();
         const auto previous = state->byPath.find(canonical);
         if (previous != state->byPath.end())
         {
