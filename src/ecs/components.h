@@ -3,6 +3,7 @@
 // (1 unit = 100 pixels), texture rectangles texture pixels, angles radians; +y points down.
 #pragma once
 
+#include "ecs/collider_grid.h"
 #include "ecs/registry.h"
 #include "platform/types.h"
 
@@ -75,6 +76,7 @@ struct TilemapComponent
     std::string mapPath;  // informational copy of the map's resolved path
     bool visible = true;
     std::vector<ecs::Entity> colliderEntities;  // owned by the tile collision builder
+    ColliderGrid colliderGrid;                  // the same colliders by place, for drawing those in view
 };
 
 // Walking tuning, plus the facing that survives frames without input.

@@ -6,7 +6,7 @@
 #include "platform/types.h"
 
 // Clears to white and draws the world through `camera`; call between BeginDrawing and EndDrawing.
-// `debugColliders` outlines every box collider of an entity that has a sprite.
+// `debugColliders` outlines every box collider in view of an entity that has a sprite, and of the tile maps.
 void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders);
 
 // The same through a camera with world pixel (0, 0) at the screen's top-left corner and zoom 1.

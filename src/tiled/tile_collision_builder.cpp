@@ -69,10 +69,10 @@ ecs::Entity CreateTileColliderEntity(const CollisionBuild& build, Vector2 centre
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return ecs::null;
     ecs::Registry& registry = build.world.Registry();
-    const ecs::Entity entity = build.world.CreateEntity();
-    registry.get<TransformComponent>(entity).position = centre;
-    registry.get<BoundsComponent>(entity).size = size;
-    registry.get<SpriteComponent>(entity).visible = false;
+    // No sprite: the sprite renderer walks every entity that has one, each frame.
+    const ecs::Entity entity = registry.create();
+    registry.emplace<TransformComponent>(entity).position = centre;
+    registry.emplace<BoundsComponent>(entity).size = size;
     auto& body = registry.emplace<Rigidbody2DComponent>(entity);
     body.type = BodyType::Static;
     body.sharedBody = true; // a map holds far too many colliders for a body each
@@ -311,9 +311,11 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     for (auto collider = tilemap->colliderEntities.rbegin(); collider != tilemap->colliderEntities.rend(); ++collider)
         if (world.IsValid(*collider)) world.DestroyEntity(*collider);
     tilemap->colliderEntities.clear();
+    tilemap->colliderGrid = {};
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
     const CollisionBuild build{world, *tilemap, *map, origin};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }

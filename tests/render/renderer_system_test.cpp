@@ -283,6 +283,31 @@ TEST_F(RendererSystemTest, ColliderOffsetTurnsWithTheEntity)
     EXPECT_EQ(frame.At(150, 100), WHITE) << "an unturned offset would put the centre here";
 }
 
+TEST_F(RendererSystemTest, OutlinesTheTileMapCollidersInViewWherevertheViewIs)
+{
+    // Map colliders carry no sprite; the map's grid finds them. Three spread over a large map, one near the view.
+    const ecs::Entity map = registry.create();
+    auto& tilemap = registry.emplace<TilemapComponent>(map);
+    for (const Vector2 position : {Vector2{40.0f, 30.0f}, Vector2{0.0f, 0.0f}, Vector2{80.0f, 60.0f}})
+    {
+        const ecs::Entity collider = registry.create();
+        registry.emplace<TransformComponent>(collider).position = position;
+        registry.emplace<BoundsComponent>(collider).size = {0.6f, 0.4f};
+        registry.emplace<BoxColliderComponent>(collider);
+        tilemap.colliderEntities.push_back(collider);
+    }
+    tilemap.colliderGrid = BuildColliderGrid(registry, tilemap.colliderEntities);
+    const Camera2D camera{{100.0f, 100.0f}, {4000.0f, 3000.0f}, 0.0f, 1.0f}; // (40, 30) units at the centre
+
+    const Frame frame(registry, &camera, true);
+    EXPECT_EQ(frame.At(100, 100), BLUE);
+    EXPECT_TRUE(frame.Near(100, 80, 1, RED)) << "top edge";
+    EXPECT_TRUE(frame.Near(70, 100, 1, RED)) << "left edge";
+    EXPECT_TRUE(frame.Near(130, 100, 1, RED)) << "right edge";
+    EXPECT_EQ(frame.Count(BLUE), Frame(registry, &camera, true).Count(BLUE)) << "drawn once, not per grid cell";
+    EXPECT_EQ(Frame(registry, &camera, false).Count(RED), 0);
+}
+
 TEST_F(RendererSystemTest, ColliderWithoutSpriteIsNotOutlined)
 {
     const ecs::Entity bare = registry.create();

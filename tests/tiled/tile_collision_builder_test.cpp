@@ -211,7 +211,7 @@ TEST_F(TileCollisionBuilderTest, RunOfPlainTilesBecomesOneStaticFrictionlessBox)
     const b2Body* body = world.Registry().get<Rigidbody2DComponent>(entity).bodyId;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetType(), b2_staticBody);
-    EXPECT_FALSE(world.Registry().get<SpriteComponent>(entity).visible);
+    EXPECT_FALSE(world.Registry().all_of<SpriteComponent>(entity)) << "map colliders carry no sprite";
 }
 
 TEST_F(TileCollisionBuilderTest, DifferentFrictionSplitsTheRun)
