@@ -4,6 +4,7 @@
 
 #include "resources/resource_manager.h"
 #include "tiled/map_paths.h"
+#include "tiled/tmj_document.h"
 #include "tiled/tmx_reader.h"
 
 #include <algorithm>
@@ -73,7 +74,9 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
     const std::string resolved = ResolvePath({}, std::string(path));
     if (resolved.empty()) throw std::runtime_error("Importer: empty map path");
     std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved);
-    if (!map) throw std::runtime_error("Failed to load TMX map: " + resolved);
+    if (!map)
+        throw std::runtime_error(std::string("Failed to load ") + (IsJsonDocument(resolved, {}) ? "JSON" : "TMX") +
+                                 " map: " + resolved);
     map->AddSourceFile(resolved);
     for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
     for (LayerData& layer : map->Layers())

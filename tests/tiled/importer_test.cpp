@@ -3,10 +3,12 @@
 #include "scratch_maps.h"
 #include "tiled/importer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -54,6 +56,25 @@ TEST_F(ImporterTest, ReportsAReaderFailureAndPrintsItsReason)
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(message, "Failed to load TMX map: " + path);
     EXPECT_NE(printed.find(path + ": malformed XML"), std::string::npos) << printed;
+}
+
+// What live reload watches: every file a load read, whichever reader read it, each once.
+TEST_F(ImporterTest, ListsEveryFileTheLoadReadForBothFormats)
+{
+    const auto tmx = importer.LoadFromFile(scratch.Path("showcase.tmx"))->SourceFiles();
+    const auto tmj = importer.LoadFromFile(scratch.Path("showcase.tmj"))->SourceFiles();
+    ASSERT_FALSE(tmx.empty());
+    ASSERT_FALSE(tmj.empty());
+    EXPECT_EQ(tmx.front(), scratch.Path("showcase.tmx"));
+    EXPECT_EQ(tmj.front(), scratch.Path("showcase.tmj"));
+    for (const char* file : {"tiles.tsx", "collection.tsx", "templates/chest.tx", "tiles.png", "tree.png", "old.png"})
+    {
+        EXPECT_EQ(std::count(tmx.begin(), tmx.end(), scratch.Path(file)), 1) << file;
+        EXPECT_EQ(std::count(tmj.begin(), tmj.end(), scratch.Path(file)), 1) << file;
+    }
+    EXPECT_EQ(std::vector<std::string>(tmx.begin() + 1, tmx.end()),
+              std::vector<std::string>(tmj.begin() + 1, tmj.end()))
+        << "the twins pull in the same files";
 }
 
 TEST_F(ImporterTest, OneImageFileIsOneTextureWhateverPathReachesIt)

@@ -129,7 +129,6 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          MapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/><objectgroup><object id=\"1\" "
                 "template=\"tiles.tsx\"/></objectgroup>"),
          true, "tiles.tsx: <tileset name=\"ground\">: expected a <template> root element"},
-        {"JSON tileset", MapXml("<tileset firstgid=\"1\" source=\"tiles.tsj\"/>"), true, "JSON tilesets"},
         {"malformed points", MapXml("<objectgroup><object id=\"1\"><polygon points=\"0,0 5\"/></object></objectgroup>"),
          true, "malformed points"},
     };
