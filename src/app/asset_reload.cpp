@@ -12,23 +12,11 @@
 #include "tiled/tile_collision_builder.h"
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace
 {
-
-constexpr std::string_view kMapTexturePrefix = "texture:"; // the importer files every map image under it
-
-void ReloadChangedImages(ResourceManager& resources, const std::vector<std::string>& changedFiles)
-{
-    // The importer takes a cached texture as it is, so a changed image must be read again before the import.
-    for (const std::string& path : changedFiles)
-    {
-        const std::string id = std::string(kMapTexturePrefix) + path;
-        if (resources.HasTexture(id)) resources.ReloadTexture(id, path);
-    }
-}
 
 void InstallMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime> map)
 {
@@ -68,7 +56,8 @@ void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& ch
     std::shared_ptr<tiled::MapRuntime> fresh;
     try
     {
-        ReloadChangedImages(resources, changedFiles);
+        // The importer takes a cached texture as it is, so a changed image must be read again before the import.
+        if (const tiled::MapRuntime* running = target.map->get()) target.importer->ReloadImages(*running, changedFiles);
         fresh = target.importer->LoadFromFile(target.mapPath);
     }
     catch (...)
@@ -83,15 +72,11 @@ void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& ch
 
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map)
 {
-    std::unordered_set<std::string_view> used;
+    std::unordered_set<std::string> used;
     if (map != nullptr)
-        for (const std::string& file : map->SourceFiles()) used.insert(file);
+        for (tiled::MapImage& image : tiled::ListMapImages(*map)) used.insert(std::move(image.textureId));
     for (const std::string& id : resources.TextureIds())
-    {
-        const std::string_view view = id;
-        if (!view.starts_with(kMapTexturePrefix)) continue;
-        if (!used.contains(view.substr(kMapTexturePrefix.size()))) resources.UnloadTextureById(id);
-    }
+        if (tiled::IsMapTextureId(id) && !used.contains(id)) resources.UnloadTextureById(id);
 }
 
 void ReloadSheet(AsperiteAnimationLoader& loader, ecs::Registry& registry, ecs::Entity player)

@@ -34,7 +34,7 @@ struct MapReloadTarget
 // colliders and unloads the map textures no longer used. changedFiles are paths from the map's SourceFiles().
 void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& changedFiles);
 
-// The map textures ("texture:" ids) that `map` does not use, unloaded; all of them when map is null.
+// The map textures that `map` does not use, unloaded; all of them when map is null.
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map);
 
 // Reads the sheet and its image again and rebuilds the player's clips. The clip playing keeps playing, its frame

@@ -38,6 +38,7 @@ const char* CommandLineUsage()
            "  --map PATH          load this Tiled map instead of assets/maps/map.tmx\n"
            "  --watch, --no-watch reload the map, sheet and sounds when they are saved (on with a window)\n"
            "  --realtime          pace headless frames at 60 per second, as a window does\n"
+           "  --render-map MAP OUT.png  draw the whole map into a PNG, then quit (no window)\n"
            "  --help              show this help\n";
 }
 
@@ -65,6 +66,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
         if (option == "--realtime")
         {
             options.realtime = true;
+            continue;
+        }
+        if (option == "--render-map")
+        {
+            if (i + 2 >= argc) return Fail("--render-map needs a map and an output PNG");
+            options.renderMapPath = argv[++i];
+            options.renderOutputPath = argv[++i];
             continue;
         }
         const bool takesValue = option == "--frames" || option == "--fixed-dt" || option == "--input" ||

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/input_script.h"
 #include "app/live_reload.h"
+#include "app/map_render_command.h"
 #include "app/state_dump.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
@@ -295,7 +296,9 @@ int main(int argc, char** argv)
     }
     try
     {
-        return RunGame(*parsed.options);
+        const LaunchOptions& options = *parsed.options;
+        if (!options.renderMapPath.empty()) return RenderMapToPng(options.renderMapPath, options.renderOutputPath);
+        return RunGame(options);
     }
     catch (const std::exception& error)
     {

@@ -133,23 +133,36 @@ void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 
 } // namespace
 
-void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders)
+namespace renderer_system_detail
 {
+
+void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs)
+{
+    using tilemap_render_system_detail::CellWalk;
+    using tilemap_render_system_detail::RenderTilemaps;
     ClearBackground(kBackgroundColor);
     RenderQueue queue;
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     BeginMode2D(camera);
 
-    TilemapRenderSystem(registry, camera, TilemapRenderPass::Background, queue);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
     FlushRenderQueue(queue);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
-    TilemapRenderSystem(registry, camera, TilemapRenderPass::Foreground, queue);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs);
     FlushRenderQueue(queue);
 
     if (debugColliders) RenderColliderDebug(registry, cameraBounds);
     EndMode2D();
+}
+
+} // namespace renderer_system_detail
+
+void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders)
+{
+    renderer_system_detail::RenderWorld(registry, camera, debugColliders,
+                                        tilemap_render_system_detail::AnimationClockMs());
 }
 
 void RendererSystem(ecs::Registry& registry, bool debugColliders)

@@ -40,6 +40,16 @@ template <typename Map, typename Release> void Unload(Map& cache, std::string_vi
     cache.erase(it);
 }
 
+// The file with every pixel of colour `key` made fully transparent; an empty texture when it does not load.
+Texture ReadKeyedTexture(const std::string& fileName, Color key)
+{
+    Image image = LoadImage(fileName.c_str());
+    ImageColorReplace(&image, key, Color{0, 0, 0, 0});
+    const Texture texture = LoadTextureFromImage(image);
+    UnloadImage(image);
+    return texture;
+}
+
 void ReleaseMusic(Music& music)
 {
     StopMusicStream(music);
@@ -87,6 +97,14 @@ Texture& ResourceManager::LoadTexture(std::string_view id, std::string_view path
     return textures.emplace(std::string(id), texture).first->second;
 }
 
+Texture& ResourceManager::LoadTextureWithColorKey(std::string_view id, std::string_view path, Color key)
+{
+    if (Texture* cached = GetTexture(id)) return *cached;
+    const Texture texture = ReadKeyedTexture(std::string(path), key);
+    if (texture.id == 0) throw MakeLoadError("texture", path);
+    return textures.emplace(std::string(id), texture).first->second;
+}
+
 Texture* ResourceManager::GetTexture(std::string_view id)
 {
     return Find(textures, id);
@@ -112,10 +130,10 @@ void ResourceManager::UnloadTextureById(std::string_view id)
     Unload(textures, id, ReleaseTexture);
 }
 
-Texture& ResourceManager::ReloadTexture(std::string_view id, std::string_view path)
+Texture& ResourceManager::ReloadTexture(std::string_view id, std::string_view path, std::optional<Color> key)
 {
     const std::string fileName(path);
-    const Texture fresh = ::LoadTexture(fileName.c_str());
+    const Texture fresh = key ? ReadKeyedTexture(fileName, *key) : ::LoadTexture(fileName.c_str());
     if (fresh.id == 0) throw MakeLoadError("texture", path);
     Texture* cached = GetTexture(id);
     if (cached == nullptr) return textures.emplace(std::string(id), fresh).first->second;

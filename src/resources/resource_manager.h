@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,15 +28,18 @@ class ResourceManager
 
     // Returns the texture cached under `id`, or loads `path` under it; throws when the file cannot be loaded.
     Texture& LoadTexture(std::string_view id, std::string_view path);
+    // The same, with every pixel of colour `key` made fully transparent; cache it under an id of its own, apart
+    // from the unkeyed file.
+    Texture& LoadTextureWithColorKey(std::string_view id, std::string_view path, Color key);
     Texture* GetTexture(std::string_view id);
     const Texture* GetTexture(std::string_view id) const;
     Texture& RequireTexture(std::string_view id); // throws "Texture not found: <id>"
     const Texture& RequireTexture(std::string_view id) const;
     bool HasTexture(std::string_view id) const;
     void UnloadTextureById(std::string_view id);
-    // Reads the file again under `id`, keeping the cached entry (and every reference to it) in place; throws the
-    // load error and keeps the old texture when the new file does not load.
-    Texture& ReloadTexture(std::string_view id, std::string_view path);
+    // Reads the file again under `id` (with `key` made transparent when given), keeping the cached entry and every
+    // reference to it in place; throws the load error and keeps the old texture when the new file does not load.
+    Texture& ReloadTexture(std::string_view id, std::string_view path, std::optional<Color> key = std::nullopt);
     std::vector<std::string> TextureIds() const;
 
     // Returns the sound cached under `id`, or loads `path` under it; a file that fails caches an empty sound.

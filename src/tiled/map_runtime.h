@@ -171,6 +171,7 @@ struct TileData
     std::string textureId;             // set only when the tile's image differs from its tileset's image
     Vector2 imageSize{0.0f, 0.0f};     // pixels; 0 = use the texture's size
     Vector2 imagePosition{0.0f, 0.0f}; // pixels; the tile's sub-rectangle origin within its own image
+    Color transparentColor{0, 0, 0, 0}; // colour key of the tile's own image; alpha 0 = none
     PropertyBag properties;
     TileRuntimeFlags runtimeFlags;
     std::vector<ObjectData> collisionObjects;
@@ -190,9 +191,9 @@ struct TilesetData
     Vector2 tileSize{0.0f, 0.0f};
     Vector2 tileOffset{0.0f, 0.0f}; // pixels added to where every tile of this tileset is drawn
     Vector2 imageSize{0.0f, 0.0f};
-    Color transparentColor{0, 0, 0, 0};
+    Color transparentColor{0, 0, 0, 0}; // colour key of the tileset image; alpha 0 = none
     std::string imagePath; // absolute normalised path; empty for an image collection
-    std::string textureId; // "texture:" + imagePath; empty when imagePath is
+    std::string textureId; // "texture:" + imagePath (+ "#trans=rrggbb" with a colour key); empty when imagePath is
     ObjectAlignment objectAlignment = ObjectAlignment::Unspecified;
     PropertyBag properties;
     std::unordered_map<std::uint32_t, TileData> tiles; // keyed by global id

@@ -538,6 +538,7 @@ TileData Reader::ReadTile(const Source& source, const pugi::xml_node& node, cons
     {
         tile.imagePath = Resolve(source.folder, image.attribute("source").value());
         tile.imageSize = ImageSizeAttributes(image);
+        tile.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
     }
     // A tile cut from part of its image (editor 1.9 and later) states its own rectangle.
     tile.imagePosition = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};

@@ -28,13 +28,14 @@ TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
     EXPECT_EQ(result.options->mapPath, "assets/maps/map.tmx");
     EXPECT_FALSE(result.options->watch.has_value()) << "watching then follows the window";
     EXPECT_FALSE(result.options->realtime);
+    EXPECT_TRUE(result.options->renderMapPath.empty());  // plays rather than renders
 }
 
 TEST(CommandLine, ReadsEveryOption)
 {
-    const auto result =
-        Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt", "--screenshot",
-               "shot.png", "--dump-state", "state.json", "--map", "my.tmx", "--watch", "--realtime"});
+    const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
+                               "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx",
+                               "--render-map", "preview.tmx", "preview.png", "--watch", "--realtime"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_TRUE(result.options->headless);
     EXPECT_EQ(result.options->frames, 30);
@@ -43,6 +44,8 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(result.options->screenshotPath, "shot.png");
     EXPECT_EQ(result.options->dumpStatePath, "state.json");
     EXPECT_EQ(result.options->mapPath, "my.tmx");
+    EXPECT_EQ(result.options->renderMapPath, "preview.tmx");
+    EXPECT_EQ(result.options->renderOutputPath, "preview.png");
     EXPECT_EQ(result.options->watch, true);
     EXPECT_TRUE(result.options->realtime);
 }
@@ -63,7 +66,8 @@ TEST(CommandLine, RejectsUnusableArguments)
 {
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"},
-        {"--fixed-dt", "0"}, {"--fixed-dt", "-1"}, {"--fixed-dt", "nan"}, {"--map"}, {"positional"}};
+        {"--fixed-dt", "0"}, {"--fixed-dt", "-1"}, {"--fixed-dt", "nan"}, {"--map"}, {"positional"},
+        {"--render-map"}, {"--render-map", "map.tmx"}};
     for (const auto& args : cases)
     {
         const auto result = Parse(args);
