@@ -2,7 +2,11 @@
 // talk only through components, so this order is the game's whole data flow.
 #include "animation/asperite_animation_loader.h"
 #include "app/command_line.h"
+#include "app/developer_view.h"
+#include "app/frame_profile.h"
+#include "app/frame_time_graph.h"
 #include "app/input_script.h"
+#include "app/screenshot_file.h"
 #include "app/state_dump.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -37,6 +42,8 @@ namespace
 
 constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
+constexpr int kMinScreenWidth = 640;
+constexpr int kMinScreenHeight = 400;
 constexpr const char* kWindowTitle = "Gloamreach - Player Control";
 constexpr int kTargetFps = 60;
 constexpr const char* kGuiFontPath = "assets/fonts/DejaVuSans.ttf";
@@ -59,7 +66,7 @@ void ApplyPlatformOptions(const LaunchOptions& options)
 // Queues the scripted events of `frame`; they take effect at the next input poll, which precedes that frame.
 void InjectScriptedKeys(const std::vector<ScriptedKeyEvent>& script, std::size_t& next, int frame)
 {
-    for (; next < script.size() && script[next].frame <= frame; ++next) InjectKeyEvent(script[next].key, script[next].down);
+    for (; next < script.size() && script[next].frame <= frame; ++next) InjectScriptedEvent(script[next]);
 }
 
 // The map's own entity: it draws no sprite, sits at the world origin and asks for the background music.
@@ -143,7 +150,7 @@ ecs::Entity CreatePlayer(World& world)
 Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
 {
     Camera2D camera;
-    camera.offset = {kScreenWidth * 0.5f, kScreenHeight * 0.5f};
+    camera.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};  // the player stays at the window's centre
     camera.target = SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
     camera.rotation = 0.0f;
     camera.zoom = kCameraZoom;
@@ -168,28 +175,33 @@ void DrawOverlay(const tiled::MapRuntime* map, bool guiFontLoaded)
 
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
 // before the state systems read velocities, and the clip is chosen before playback advances.
-void UpdateFrame(World& world, UiButton& button, float dt)
+void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
 {
     ecs::Registry& registry = world.Registry();
+    StageClock clock;
     InputSystem(registry);
     DashSystem(registry, dt);
     MovementSystem(registry);
+    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
     world.Step(dt, kPhysicsSubSteps);
+    StageTime(times, FrameStage::Physics) += clock.Lap();
     CharacterStateSystem(registry);
     CharacterAnimationStateSystem(registry);
     AudioSystem(registry, dt);
     AnimationSystem(registry, dt);
     button.Update();
+    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
 
 // The world through the camera that follows the player (read after the physics step), then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button)
+               UiButton& button, const DeveloperView& view, const FrameProfile& profile)
 {
-    RendererSystem(registry, FollowCamera(registry, player), true);
-    DrawOverlay(map, guiFontLoaded);
+    RendererSystem(registry, FollowCamera(registry, player), view.colliders);
+    if (view.overlay) DrawOverlay(map, guiFontLoaded);
     DrawFPS(GetScreenWidth() - 110, 20);
     button.Draw();
+    if (view.frameGraph) DrawFrameTimeGraph(profile, {GetScreenWidth() - FrameTimeGraphSize().x - 10.0f, 50.0f});
 }
 
 void WriteStateDump(const std::string& path, const GameStateSnapshot& snapshot)
@@ -205,7 +217,9 @@ int RunGame(const LaunchOptions& options)
     const std::vector<ScriptedKeyEvent> script =
         options.inputPath.empty() ? std::vector<ScriptedKeyEvent>{} : LoadInputScript(options.inputPath);
 
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
+    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight);
     SetTargetFPS(kTargetFps);
     const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
@@ -245,18 +259,32 @@ int RunGame(const LaunchOptions& options)
     InjectScriptedKeys(script, nextScripted, 0);
     PollInputEvents();
 
+    DeveloperView view;
+    FrameProfile profile;
+    profile.keepRun = !options.profilePath.empty();
     int frame = 0;
     while (!WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
-        UpdateFrame(world, button, GetFrameTime());
+        StageTimes times{};
+        StageClock clock;
+        HandleDeveloperKeys(view);
+        StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
+        UpdateFrame(world, button, GetFrameTime(), times);
+        clock.Lap();
         BeginDrawing();
-        DrawFrame(registry, player, map.get(), guiFontLoaded, button);
+        DrawFrame(registry, player, map.get(), guiFontLoaded, button, view, profile);
         InjectScriptedKeys(script, nextScripted, frame + 1);
+        StageTime(times, FrameStage::Drawing) = clock.Lap();
         EndDrawing();
+        StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
+        RecordFrame(profile, times);
+        if (view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
+        view.screenshotRequested = false;
         ++frame;
     }
 
     if (!options.screenshotPath.empty()) TakeScreenshot(options.screenshotPath.c_str());
+    if (!options.profilePath.empty()) WriteProfileFile(options.profilePath, profile);
     if (!options.dumpStatePath.empty())
         WriteStateDump(options.dumpStatePath, {frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
                                                audio.CurrentTrackId(), guiFontLoaded});
