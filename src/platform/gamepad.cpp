@@ -166,6 +166,8 @@ namespace platform_detail
 
 void OpenGamepadSupport()
 {
+    // SDL drops pad events while no window has the focus; a headless window never has it.
+    if (GetContext().headless) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // Pads already plugged in arrive as device-added events at the first poll.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         SDL_LogDebug(SDL_LOG_CATEGORY_INPUT, "no gamepad support: %s", SDL_GetError());

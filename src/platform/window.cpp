@@ -160,6 +160,17 @@ void PresentCanvas(Context& context)
     context.timing.presentDuration = Now() - start;
 }
 
+// SDL changes no mode for a hidden window, so headless the window simply takes its display's size, as the
+// frame would on a screen.
+bool EnterBorderless(Context& context)
+{
+    if (!context.headless) return SDL_SetWindowFullscreen(context.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(context.window), &display) != 0) return false;
+    SDL_SetWindowSize(context.window, display.w, display.h);
+    return true;
+}
+
 } // namespace
 
 void SetHeadlessMode(bool headless)
@@ -308,11 +319,10 @@ void ToggleBorderlessWindowed()
     {
         context.windowedWidth = context.width;
         context.windowedHeight = context.height;
-        if (SDL_SetWindowFullscreen(context.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
-        context.borderless = true;
+        context.borderless = EnterBorderless(context);
         return;
     }
-    SDL_SetWindowFullscreen(context.window, 0);
+    if (!context.headless) SDL_SetWindowFullscreen(context.window, 0);
     // Not every video driver gives the old size back by itself.
     SDL_SetWindowSize(context.window, context.windowedWidth, context.windowedHeight);
     context.borderless = false;

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace test_support;
 
@@ -13,7 +15,7 @@ namespace
 {
 
 // Presses the keys in one poll, reads them as a frame would, then lets them go.
-void PressAndHandle(std::initializer_list<int> keys, DeveloperView& view)
+void PressAndHandle(const std::vector<int>& keys, DeveloperView& view)
 {
     for (const int key : keys) InjectKeyEvent(key, true);
     PollInputEvents();
@@ -68,7 +70,7 @@ TEST_F(DeveloperKeys, F12AsksForAScreenshot)
 TEST_F(DeveloperKeys, F11AndAltEnterToggleBorderlessFullScreen)
 {
     DeveloperView view;
-    const std::tuple<const char*, std::initializer_list<int>, bool> steps[] = {
+    const std::tuple<const char*, std::vector<int>, bool> steps[] = {
         {"F11", {KEY_F11}, true},
         {"F11 again", {KEY_F11}, false},
         {"left Alt+Enter", {KEY_LEFT_ALT, KEY_ENTER}, true},

@@ -1,5 +1,6 @@
 // Gamepads through SDL's game controller path (virtual pads plugged in and out headless) and scripted pads.
 #include "headless_window.h"
+#include "support/wait_for.h"
 
 #include <SDL.h>
 #include <memory>
@@ -113,6 +114,12 @@ TEST_F(Gamepad, ButtonsCarryRaylibsNumbers)
         EXPECT_FALSE(IsGamepadButtonPressed(0, raylibButton)) << raylibButton << " pressed lasts one frame";
         pad.SetButton(sdlButton, false);
         PollInputEvents();
+        // SDL holds the guide button's release back for a quarter of a second (it may open a system menu).
+        if (sdlButton == SDL_CONTROLLER_BUTTON_GUIDE)
+        {
+            ASSERT_TRUE(test_support::WaitFor([] { return IsGamepadButtonReleased(0, GAMEPAD_BUTTON_MIDDLE); },
+                                              [] { PollInputEvents(); }));
+        }
         EXPECT_TRUE(IsGamepadButtonReleased(0, raylibButton)) << raylibButton;
         EXPECT_TRUE(IsGamepadButtonUp(0, raylibButton)) << raylibButton;
     }
