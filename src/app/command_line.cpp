@@ -37,6 +37,7 @@ const char* CommandLineUsage()
            "  --dump-state FILE   write the game state as JSON at exit\n"
            "  --profile FILE      write the frame stages' timings (median, 95th percentile, maximum) as JSON at exit\n"
            "  --map PATH          load this Tiled map instead of assets/maps/map.tmx\n"
+           "  --render-map MAP OUT.png  draw the whole map into a PNG, then quit (no window)\n"
            "  --help              show this help\n";
 }
 
@@ -54,6 +55,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
         if (option == "--help" || option == "-h")
         {
             options.showHelp = true;
+            continue;
+        }
+        if (option == "--render-map")
+        {
+            if (i + 2 >= argc) return Fail("--render-map needs a map and an output PNG");
+            options.renderMapPath = argv[++i];
+            options.renderOutputPath = argv[++i];
             continue;
         }
         const bool takesValue = option == "--frames" || option == "--fixed-dt" || option == "--input" ||

@@ -15,6 +15,8 @@ struct LaunchOptions
     std::string dumpStatePath;    // JSON of the game state at exit
     std::string profilePath;      // JSON of the frame stages' timings at exit
     std::string mapPath = "assets/maps/map.tmx";
+    std::string renderMapPath;    // --render-map: draw this map into renderOutputPath instead of playing
+    std::string renderOutputPath; // PNG
     bool showHelp = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/frame_profile.h"
 #include "app/frame_time_graph.h"
 #include "app/input_script.h"
+#include "app/map_render_command.h"
 #include "app/screenshot_file.h"
 #include "app/state_dump.h"
 #include "ecs/components.h"
@@ -313,7 +314,9 @@ int main(int argc, char** argv)
     }
     try
     {
-        return RunGame(*parsed.options);
+        const LaunchOptions& options = *parsed.options;
+        if (!options.renderMapPath.empty()) return RenderMapToPng(options.renderMapPath, options.renderOutputPath);
+        return RunGame(options);
     }
     catch (const std::exception& error)
     {

@@ -2,9 +2,12 @@
 #include "app/state_dump.h"
 
 #include "ecs/components.h"
+#include "ecs/spatial_utils.h"
 #include "tiled/map_runtime.h"
 
 #include <box2d/b2_body.h>
+
+#include <cmath>
 
 namespace
 {
@@ -72,6 +75,36 @@ nlohmann::ordered_json PlayerJson(const ecs::Registry& registry, ecs::Entity pla
     return json;
 }
 
+// A thousandth of a pixel: enough to tell colliders apart, and free of the float noise of the unit conversion.
+double RoundPixels(double pixels)
+{
+    return std::round(pixels * 1000.0) / 1000.0;
+}
+
+// Every tile collider as [x, y, width, height] in world pixels (top-left corner) and its sensor flag, in creation
+// order, so automation can check collision without a physics query.
+void AddColliderBoxes(const ecs::Registry& registry, const TilemapComponent* tilemap, nlohmann::ordered_json& json)
+{
+    json["colliderBoxes"] = nlohmann::ordered_json::array();
+    json["colliderTriggers"] = nlohmann::ordered_json::array();
+    if (tilemap == nullptr) return;
+    for (const ecs::Entity collider : tilemap->colliderEntities)
+    {
+        if (!registry.valid(collider)) continue;
+        const auto* transform = registry.try_get<TransformComponent>(collider);
+        const auto* bounds = registry.try_get<BoundsComponent>(collider);
+        const auto* box = registry.try_get<BoxColliderComponent>(collider);
+        if (!transform || !bounds || !box) continue;
+        const Vector2 size = SpatialUtils::ComputeColliderWorldSize(*bounds, *box);
+        const Vector2 centre = transform->position + box->offset;
+        const double x = (double(centre.x) - 0.5 * double(size.x)) * kPixelsPerUnit;
+        const double y = (double(centre.y) - 0.5 * double(size.y)) * kPixelsPerUnit;
+        json["colliderBoxes"].push_back({RoundPixels(x), RoundPixels(y), RoundPixels(double(size.x) * kPixelsPerUnit),
+                                         RoundPixels(double(size.y) * kPixelsPerUnit)});
+        json["colliderTriggers"].push_back(box->isSensor);
+    }
+}
+
 nlohmann::ordered_json MapJson(const GameStateSnapshot& snapshot)
 {
     if (!snapshot.map) return nullptr;
@@ -85,6 +118,7 @@ nlohmann::ordered_json MapJson(const GameStateSnapshot& snapshot)
     json["tiles"] = counts.tiles;
     json["objects"] = counts.objects;
     json["colliders"] = tilemap ? tilemap->colliderEntities.size() : 0;
+    AddColliderBoxes(*snapshot.registry, tilemap, json);
     return json;
 }
 

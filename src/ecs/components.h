@@ -3,6 +3,7 @@
 // (1 unit = 100 pixels), texture rectangles texture pixels, angles radians; +y points down.
 #pragma once
 
+#include "ecs/collider_grid.h"
 #include "ecs/registry.h"
 #include "platform/types.h"
 
@@ -75,6 +76,7 @@ struct TilemapComponent
     std::string mapPath;  // informational copy of the map's resolved path
     bool visible = true;
     std::vector<ecs::Entity> colliderEntities;  // owned by the tile collision builder
+    ColliderGrid colliderGrid;                  // the same colliders by place, for drawing those in view
 };
 
 // Walking tuning, plus the facing that survives frames without input.
@@ -171,6 +173,10 @@ struct Rigidbody2DComponent
     float gravityScale = 1.0f;
     float linearDamping = 0.0f;
     float angularDamping = 0.0f;
+    // Static only: the box joins the static body World keeps for its region of the world, as a fixture of its own,
+    // so thousands of map colliders cost the physics step nothing. bodyId is then that shared body: never destroy,
+    // move or read it as this entity's own; TeleportEntity moves the box.
+    bool sharedBody = false;
     b2Body* bodyId = nullptr;  // owned by World; null while the entity has no body
 };
 

@@ -26,6 +26,20 @@ Vector2 ComputeColliderWorldSize(const BoundsComponent& bounds, const BoxCollide
     return ScaleSize(bounds.size, collider.size);
 }
 
+Rectangle ComputeColliderWorldBox(const TransformComponent& transform, const BoundsComponent& bounds,
+                                  const BoxColliderComponent& collider)
+{
+    const float cosine = std::cos(transform.rotation);
+    const float sine = std::sin(transform.rotation);
+    const Vector2 offset = collider.offset;
+    const Vector2 centre{transform.position.x + offset.x * cosine - offset.y * sine,
+                         transform.position.y + offset.x * sine + offset.y * cosine};
+    const Vector2 size = ComputeColliderWorldSize(bounds, collider);
+    const float halfWidth = 0.5f * (std::abs(size.x * cosine) + std::abs(size.y * sine));
+    const float halfHeight = 0.5f * (std::abs(size.x * sine) + std::abs(size.y * cosine));
+    return {centre.x - halfWidth, centre.y - halfHeight, 2.0f * halfWidth, 2.0f * halfHeight};
+}
+
 Rectangle ResolveSpriteSource(const SpriteComponent& sprite, const Texture& texture)
 {
     // Written as "not greater than" so that a NaN size also falls back to the whole texture.

@@ -23,6 +23,10 @@ Vector2 ComputeSpriteWorldSize(const BoundsComponent& bounds, const SpriteCompon
 // The collider box's full size in world units: bounds size times collider size. The offset is never scaled.
 Vector2 ComputeColliderWorldSize(const BoundsComponent& bounds, const BoxColliderComponent& collider);
 
+// The axis-aligned world box around the collider box, turned with the entity about its position (offset included).
+Rectangle ComputeColliderWorldBox(const TransformComponent& transform, const BoundsComponent& bounds,
+                                  const BoxColliderComponent& collider);
+
 // The sprite's source rectangle in texture pixels; an empty or negative source means the whole texture.
 Rectangle ResolveSpriteSource(const SpriteComponent& sprite, const Texture& texture);
 

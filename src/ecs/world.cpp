@@ -1,4 +1,5 @@
-// world.cpp: body and shape creation from components, stepping and transform sync on Box2D 2.4.
+// world.cpp: body and shape creation from components, the shared static bodies of map regions, stepping and
+// transform sync on Box2D 2.4.
 #include "ecs/world.h"
 
 #include "ecs/spatial_utils.h"
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -25,6 +27,54 @@ b2Vec2 ToB2Vec2(Vector2 value)
 bool IsUsableHalfExtent(float halfExtent)
 {
     return std::isfinite(halfExtent) && halfExtent >= b2_linearSlop;
+}
+
+// Side of the square world regions whose colliders share one static body, world units. Box2D 2.4 walks every body
+// in each step, so the count of bodies must stay small; a body's fixture list is walked when one of its fixtures
+// goes, so a region must stay small too. 8 units hold 2,500 cells of 16 pixels.
+constexpr float kSharedBodyRegion = 8.0f;
+
+// Marks a shared body in its user data; an entity's own body holds its entity there.
+constexpr std::uintptr_t kSharedBodyMark = std::numeric_limits<std::uintptr_t>::max();
+
+// Below this many fresh proxies a destroyed one is cheap to find in Box2D's move buffer; above it, the buffer is
+// emptied first (see FlushNewProxies).
+constexpr int kNewProxyFlushLimit = 256;
+
+std::int32_t RegionIndex(float coordinate)
+{
+    const double index = std::floor(double(coordinate) / double(kSharedBodyRegion));
+    constexpr double kLimit = double(std::numeric_limits<std::int32_t>::max());
+    return std::isfinite(index) ? std::int32_t(std::clamp(index, -kLimit, kLimit)) : 0;
+}
+
+std::int64_t RegionKey(std::int32_t column, std::int32_t row)
+{
+    return std::int64_t((std::uint64_t(std::uint32_t(column)) << 32) | std::uint32_t(row));
+}
+
+Vector2 Rotate(Vector2 v, float radians)
+{
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    return {v.x * cosine - v.y * sine, v.x * sine + v.y * cosine};
+}
+
+// The box of the collider, or nothing when Box2D could not collide it. centre and angle are in body coordinates.
+bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent& collider, Vector2 centre,
+                       float angle, b2PolygonShape& box, b2FixtureDef& fixtureDef)
+{
+    const Vector2 size = SpatialUtils::ComputeColliderWorldSize(bounds, collider);
+    const float halfWidth = 0.5f * size.x;
+    const float halfHeight = 0.5f * size.y;
+    if (!IsUsableHalfExtent(halfWidth) || !IsUsableHalfExtent(halfHeight)) return false;
+    box.SetAsBox(halfWidth, halfHeight, ToB2Vec2(centre), angle);
+    fixtureDef.shape = &box;
+    fixtureDef.density = collider.density;
+    fixtureDef.friction = collider.friction;
+    fixtureDef.restitution = collider.restitution;
+    fixtureDef.isSensor = collider.isSensor;
+    return true;
 }
 
 } // namespace
@@ -47,12 +97,11 @@ void World::Init(const Vector2& gravity)
 void World::Shutdown()
 {
     if (!initialized_) return;
-    registry_.view<Rigidbody2DComponent>().each([this](Rigidbody2DComponent& rigidbody) {
-        if (!rigidbody.bodyId) return;
-        physicsWorld_->DestroyBody(rigidbody.bodyId);
-        rigidbody.bodyId = nullptr;
-    });
+    // Box2D's world frees its bodies without touching the broad phase, where destroying them one by one before the
+    // first step would rescan its move buffer for each. The handles left in components die with the registry.
     physicsWorld_.reset();
+    sharedBodies_.clear();
+    newProxies_ = 0;
     registry_.clear();
     initialized_ = false;
 }
@@ -63,6 +112,7 @@ void World::Step(float dt, int subStepCount)
     const int steps = std::max(1, subStepCount);
     const float stepTime = dt / static_cast<float>(steps);
     for (int step = 0; step < steps; ++step) physicsWorld_->Step(stepTime, kVelocityIterations, kPositionIterations);
+    newProxies_ = 0; // every step pairs the moved proxies and empties the move buffer
     SyncTransformsFromPhysics();
 }
 
@@ -103,10 +153,18 @@ void World::CreatePhysicsBody(ecs::Entity entity)
     if (!IsValid(entity)) return;
     if (!registry_.all_of<TransformComponent, BoundsComponent, Rigidbody2DComponent>(entity)) return;
 
-    if (registry_.get<Rigidbody2DComponent>(entity).bodyId) DestroyPhysicsBody(entity);
-
-    const auto& transform = registry_.get<TransformComponent>(entity);
     auto& rigidbody = registry_.get<Rigidbody2DComponent>(entity);
+    if (rigidbody.bodyId) DestroyPhysicsBody(entity);
+    auto* collider = registry_.try_get<BoxColliderComponent>(entity);
+    if (rigidbody.sharedBody && rigidbody.type == BodyType::Static && collider)
+        CreateSharedBodyFixture(entity, rigidbody, *collider);
+    else
+        CreateOwnBody(entity, rigidbody);
+}
+
+void World::CreateOwnBody(ecs::Entity entity, Rigidbody2DComponent& rigidbody)
+{
+    const auto& transform = registry_.get<TransformComponent>(entity);
     b2BodyDef bodyDef;
     bodyDef.type = ToB2BodyType(rigidbody.type);
     bodyDef.position = ToB2Vec2(transform.position);
@@ -116,31 +174,77 @@ void World::CreatePhysicsBody(ecs::Entity entity)
     bodyDef.gravityScale = rigidbody.gravityScale;
     bodyDef.linearDamping = rigidbody.linearDamping;
     bodyDef.angularDamping = rigidbody.angularDamping;
+    bodyDef.userData.pointer = static_cast<std::uintptr_t>(entity);
     rigidbody.bodyId = physicsWorld_->CreateBody(&bodyDef);
 
     auto* collider = registry_.try_get<BoxColliderComponent>(entity);
     if (!collider || !rigidbody.bodyId) return;
-    CreateBoxShape(*rigidbody.bodyId, registry_.get<BoundsComponent>(entity), *collider);
-}
-
-void World::CreateBoxShape(b2Body& body, const BoundsComponent& bounds, BoxColliderComponent& collider)
-{
-    const Vector2 size = SpatialUtils::ComputeColliderWorldSize(bounds, collider);
-    const float halfWidth = 0.5f * size.x;
-    const float halfHeight = 0.5f * size.y;
-    if (!IsUsableHalfExtent(halfWidth) || !IsUsableHalfExtent(halfHeight)) return;
-
     // Centred at the offset in body coordinates and not rotated relative to the body.
     b2PolygonShape box;
-    box.SetAsBox(halfWidth, halfHeight, ToB2Vec2(collider.offset), 0.0f);
     b2FixtureDef fixtureDef;
-    fixtureDef.shape = &box;
-    fixtureDef.density = collider.density;
-    fixtureDef.isSensor = collider.isSensor;
-    collider.shapeId = body.CreateFixture(&fixtureDef);
-    if (!collider.shapeId) return;
-    collider.shapeId->SetFriction(collider.friction);
-    collider.shapeId->SetRestitution(collider.restitution);
+    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), *collider, collider->offset, 0.0f, box, fixtureDef))
+        return;
+    fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
+    collider->shapeId = rigidbody.bodyId->CreateFixture(&fixtureDef);
+    ++newProxies_;
+}
+
+void World::CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& rigidbody,
+                                    BoxColliderComponent& collider)
+{
+    const auto& transform = registry_.get<TransformComponent>(entity);
+    // Placed where an own body at the transform would put it, then expressed relative to its region's corner.
+    const Vector2 centre = transform.position + Rotate(collider.offset, transform.rotation);
+    const std::int32_t column = RegionIndex(centre.x);
+    const std::int32_t row = RegionIndex(centre.y);
+    const Vector2 origin{float(column) * kSharedBodyRegion, float(row) * kSharedBodyRegion};
+    b2PolygonShape box;
+    b2FixtureDef fixtureDef;
+    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), collider, centre - origin, transform.rotation, box,
+                           fixtureDef))
+        return;
+    fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
+    b2Body* body = SharedBody(column, row, origin);
+    if (!body) return;
+    rigidbody.bodyId = body;
+    collider.shapeId = body->CreateFixture(&fixtureDef);
+    ++newProxies_;
+}
+
+// Null, as Box2D's own CreateBody, while the world is locked in a step.
+b2Body* World::SharedBody(std::int32_t column, std::int32_t row, Vector2 origin)
+{
+    const std::int64_t key = RegionKey(column, row);
+    if (const auto found = sharedBodies_.find(key); found != sharedBodies_.end()) return found->second;
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_staticBody;
+    bodyDef.position = ToB2Vec2(origin);
+    bodyDef.userData.pointer = kSharedBodyMark;
+    b2Body* body = physicsWorld_->CreateBody(&bodyDef);
+    if (body) sharedBodies_.emplace(key, body);
+    return body;
+}
+
+// A shared body goes with its last fixture; its region key comes back from its position, a whole multiple of the
+// region size.
+void World::DestroySharedBodyFixture(b2Body& body, b2Fixture* fixture)
+{
+    if (fixture) body.DestroyFixture(fixture);
+    if (body.GetFixtureList() != nullptr) return;
+    const b2Vec2 origin = body.GetPosition();
+    sharedBodies_.erase(RegionKey(RegionIndex(origin.x + 0.5f * kSharedBodyRegion),
+                                  RegionIndex(origin.y + 0.5f * kSharedBodyRegion)));
+    physicsWorld_->DestroyBody(&body);
+}
+
+// Box2D 2.4 removes a destroyed proxy from its move buffer by scanning the whole buffer, which holds every proxy
+// made since the last step: destroying many colliders before the first step would be quadratic. Pairing the moved
+// proxies now, as the next step would do first anyway, empties the buffer.
+void World::FlushNewProxies()
+{
+    if (newProxies_ < kNewProxyFlushLimit) return;
+    const_cast<b2ContactManager&>(physicsWorld_->GetContactManager()).FindNewContacts();
+    newProxies_ = 0;
 }
 
 void World::DestroyPhysicsBody(ecs::Entity entity)
@@ -148,12 +252,17 @@ void World::DestroyPhysicsBody(ecs::Entity entity)
     if (!IsValid(entity)) return;
     auto* rigidbody = registry_.try_get<Rigidbody2DComponent>(entity);
     if (!rigidbody) return;
+    auto* collider = registry_.try_get<BoxColliderComponent>(entity);
     if (rigidbody->bodyId)
     {
-        physicsWorld_->DestroyBody(rigidbody->bodyId); // takes its fixtures with it
+        FlushNewProxies();
+        if (rigidbody->bodyId->GetUserData().pointer == kSharedBodyMark)
+            DestroySharedBodyFixture(*rigidbody->bodyId, collider ? collider->shapeId : nullptr);
+        else
+            physicsWorld_->DestroyBody(rigidbody->bodyId); // takes its fixtures with it
         rigidbody->bodyId = nullptr;
     }
-    if (auto* collider = registry_.try_get<BoxColliderComponent>(entity)) collider->shapeId = nullptr;
+    if (collider) collider->shapeId = nullptr;
 }
 
 void World::RebuildPhysics(ecs::Entity entity)
@@ -170,18 +279,29 @@ void World::TeleportEntity(ecs::Entity entity, const Vector2& position, float an
     transform->position = position;
     transform->rotation = angle;
     const auto* rigidbody = registry_.try_get<Rigidbody2DComponent>(entity);
-    if (rigidbody && rigidbody->bodyId) rigidbody->bodyId->SetTransform(ToB2Vec2(position), angle);
+    if (!rigidbody || !rigidbody->bodyId) return;
+    if (rigidbody->bodyId->GetUserData().pointer == kSharedBodyMark)
+        RebuildPhysics(entity); // moving the shared body would move its neighbours too
+    else
+        rigidbody->bodyId->SetTransform(ToB2Vec2(position), angle);
 }
 
+// Walks Box2D's body list rather than the registry: a map's thousands of static colliders sit on a few shared
+// bodies, which stand for no entity.
 void World::SyncTransformsFromPhysics()
 {
-    registry_.view<TransformComponent, const Rigidbody2DComponent>().each(
-        [](TransformComponent& transform, const Rigidbody2DComponent& rigidbody) {
-            if (!rigidbody.bodyId) return;
-            const b2Transform& pose = rigidbody.bodyId->GetTransform();
-            transform.position = {pose.p.x, pose.p.y};
-            transform.rotation = pose.q.GetAngle(); // atan2 of the rotation, so always within [-pi, pi]
-        });
+    if (!initialized_) return;
+    for (b2Body* body = physicsWorld_->GetBodyList(); body; body = body->GetNext())
+    {
+        if (body->GetUserData().pointer == kSharedBodyMark) continue;
+        const auto entity = static_cast<ecs::Entity>(body->GetUserData().pointer);
+        if (!IsValid(entity)) continue;
+        auto* transform = registry_.try_get<TransformComponent>(entity);
+        if (!transform) continue;
+        const b2Transform& pose = body->GetTransform();
+        transform->position = {pose.p.x, pose.p.y};
+        transform->rotation = pose.q.GetAngle(); // atan2 of the rotation, so always within [-pi, pi]
+    }
 }
 
 b2BodyType World::ToB2BodyType(BodyType type) const

@@ -1,6 +1,7 @@
 // world.h: World owns the entity registry and the physics world, builds one body with one box shape per entity
-// from its components, steps the physics and copies body poses back into transforms. It is the only place that
-// creates or destroys physics bodies; systems merely read and set velocities through the stored handle.
+// from its components (or one box on the shared static body of its region), steps the physics and copies body poses
+// back into transforms. It is the only place that creates or destroys physics bodies; systems merely read and set
+// velocities through the stored handle.
 #pragma once
 
 #include "ecs/components.h"
@@ -8,7 +9,9 @@
 #include "platform/types.h"
 
 #include <box2d/b2_body.h>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class b2World;
 
@@ -24,7 +27,8 @@ class World
     // Throws std::runtime_error "Failed to create Box2D world" when it cannot be created.
     void Init(const Vector2& gravity);
 
-    // Destroys every body, the physics world and every entity; does nothing when not initialised.
+    // Destroys every body, the physics world and every entity, in time linear in their number; does nothing when
+    // not initialised.
     void Shutdown();
 
     // Advances the physics by dt seconds in subStepCount equal steps, then copies body poses into transforms.
@@ -43,27 +47,37 @@ class World
 
     // Builds the body (and its box shape when the entity has a BoxColliderComponent) from the entity's
     // transform, bounds and rigid body, replacing any body it had. Entities lacking one of those are ignored.
-    // Throws std::runtime_error "World is not initialized" before Init.
+    // A static sharedBody entity with a collider instead gets its box as a fixture of its region's shared body;
+    // when the box is too thin to collide it gets neither. Throws std::runtime_error "World is not initialized"
+    // before Init.
     void CreatePhysicsBody(ecs::Entity entity);
 
-    // Destroys the entity's body and its shape, and nulls both handles.
+    // Destroys the entity's body and its shape, and nulls both handles. A shared body loses only this entity's
+    // fixture, and goes with its last one. Destroying many colliders before a step costs time linear in them.
     void DestroyPhysicsBody(ecs::Entity entity);
 
     // Destroys and creates the body again, so changed settings take effect.
     void RebuildPhysics(ecs::Entity entity);
 
-    // Moves the transform, and the body when there is one; velocities are kept.
+    // Moves the transform, and the body when there is one (a box on a shared body is rebuilt there); velocities
+    // are kept.
     void TeleportEntity(ecs::Entity entity, const Vector2& position, float angle);
 
-    // Copies the pose of every body into its entity's transform.
+    // Copies the pose of every body of its own into its entity's transform (shared bodies stand for no entity).
     void SyncTransformsFromPhysics();
 
     b2BodyType ToB2BodyType(BodyType type) const;
 
   private:
-    void CreateBoxShape(b2Body& body, const BoundsComponent& bounds, BoxColliderComponent& collider);
+    void CreateOwnBody(ecs::Entity entity, Rigidbody2DComponent& rigidbody);
+    void CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& rigidbody, BoxColliderComponent& collider);
+    b2Body* SharedBody(std::int32_t column, std::int32_t row, Vector2 origin);
+    void DestroySharedBodyFixture(b2Body& body, b2Fixture* fixture);
+    void FlushNewProxies();
 
     ecs::Registry registry_;
     std::unique_ptr<b2World> physicsWorld_;
+    std::unordered_map<std::int64_t, b2Body*> sharedBodies_; // by region key; each holds at least one fixture
+    int newProxies_ = 0; // fixtures made since the broad phase last paired its moved proxies
     bool initialized_ = false;
 };

@@ -115,6 +115,7 @@ Image LoadImageFromScreen();  // the frame drawn so far, RGBA8
 void UnloadImage(Image image);
 Color GetImageColor(Image image, int x, int y);
 void ImageDrawPixel(Image* image, int x, int y, Color color);
+void ImageColorReplace(Image* image, Color color, Color replace);  // every pixel equal to color, all four channels
 bool ExportImage(Image image, const char* fileName);  // PNG
 void TakeScreenshot(const char* fileName);              // PNG of the current frame
 

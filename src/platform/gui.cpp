@@ -198,9 +198,9 @@ std::optional<int> IconNumber(std::string_view digits)
     return number;
 }
 
-// "#N#" at the start of a line ("##" is icon 0) puts the icon before the text. " #N#" at its end puts it after,
-// which is how a caption asks for an icon on the right. Anything else is plain text.
-TextLine SplitIcon(std::string_view line)
+// "#N#" at the start of a line ("##" is icon 0) puts the icon before the text. With `trailingIcon`, " #N#" at the
+// end puts it after: the caption of a widget that asked for its icon on the right. Anything else is plain text.
+TextLine SplitIcon(std::string_view line, bool trailingIcon)
 {
     const std::size_t prefixEnd = line.size() >= 2 && line[0] == '#' ? line.find('#', 1) : std::string_view::npos;
     if (prefixEnd == 1) return {0, false, line.substr(2)};
@@ -209,7 +209,7 @@ TextLine SplitIcon(std::string_view line)
         if (const auto icon = IconNumber(line.substr(1, prefixEnd - 1)))
             return {*icon, false, line.substr(prefixEnd + 1)};
     }
-    if (line.size() < 4 || line.back() != '#') return {-1, false, line};
+    if (!trailingIcon || line.size() < 4 || line.back() != '#') return {-1, false, line};
     const std::size_t suffixStart = line.rfind('#', line.size() - 2);
     if (suffixStart == std::string_view::npos || suffixStart == 0 || line[suffixStart - 1] != ' ')
         return {-1, false, line};
@@ -342,8 +342,9 @@ void DrawTextLine(const TextLine& line, const TextBlock& block, int offsetY, Col
         DrawIcon(line.icon, ToPixels(pen.x) + TextWidth(line.text) + kIconTextGap, iconY, tint);
 }
 
-// Lines split at '\n', each with its own icon, aligned as a block inside `bounds`.
-void DrawGuiText(const char* text, Rectangle bounds, int alignment, Color tint)
+// Lines split at '\n', each with its own leading icon, aligned as a block inside `bounds`; with `trailingIcon` the
+// last line may end in " #N#" (SplitIcon).
+void DrawGuiText(const char* text, Rectangle bounds, int alignment, Color tint, bool trailingIcon = false)
 {
     if (text == nullptr || text[0] == '\0') return;
     const std::vector<std::string_view> lines = SplitLines(text);
@@ -351,18 +352,22 @@ void DrawGuiText(const char* text, Rectangle bounds, int alignment, Color tint)
     const int size = TextSize();
     const TextBlock block{bounds, alignment, count * size + (count - 1) * size / 2};
     int offsetY = 0;
-    for (const std::string_view line : lines)
+    for (std::size_t i = 0; i < lines.size(); ++i)
     {
-        DrawTextLine(SplitIcon(line), block, offsetY, tint);
+        DrawTextLine(SplitIcon(lines[i], trailingIcon && i + 1 == lines.size()), block, offsetY, tint);
         offsetY += GuiGetStyle(DEFAULT, TEXT_LINE_SPACING);
     }
 }
 
-// The control's box less its border and padding on every side.
+// The control's box less its border and padding on every side. raygui starts the box of right-aligned text the
+// padding left of the border instead of right of it, so such text ends three paddings in from the right edge.
 Rectangle TextBounds(int control, Rectangle bounds)
 {
-    const auto inset = static_cast<float>(GuiGetStyle(control, BORDER_WIDTH) + GuiGetStyle(control, TEXT_PADDING));
-    return {bounds.x + inset, bounds.y + inset, bounds.width - 2 * inset, bounds.height - 2 * inset};
+    const auto border = static_cast<float>(GuiGetStyle(control, BORDER_WIDTH));
+    const auto padding = static_cast<float>(GuiGetStyle(control, TEXT_PADDING));
+    const float left = GuiGetStyle(control, TEXT_ALIGNMENT) == TEXT_ALIGN_RIGHT ? border - padding : border + padding;
+    const float inset = border + padding;
+    return {bounds.x + left, bounds.y + inset, bounds.width - 2 * inset, bounds.height - 2 * inset};
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -391,13 +396,13 @@ void DrawProgressTexts(Rectangle bounds, const char* textLeft, const char* textR
     const float y = bounds.y + bounds.height / 2 - static_cast<float>(size / 2);
     if (textLeft != nullptr)
     {
-        const auto width = static_cast<float>(LineWidth(SplitIcon(textLeft)));
+        const auto width = static_cast<float>(LineWidth(SplitIcon(textLeft, false)));
         const Rectangle left{bounds.x - width - static_cast<float>(padding), y, width, static_cast<float>(size)};
         DrawGuiText(textLeft, left, TEXT_ALIGN_RIGHT, tint);
     }
     if (textRight != nullptr)
     {
-        const auto width = static_cast<float>(LineWidth(SplitIcon(textRight)));
+        const auto width = static_cast<float>(LineWidth(SplitIcon(textRight, false)));
         const Rectangle right{bounds.x + bounds.width + static_cast<float>(padding), y, width,
                               static_cast<float>(size)};
         DrawGuiText(textRight, right, TEXT_ALIGN_LEFT, tint);
@@ -464,7 +469,9 @@ Font GuiGetFont()
 // [SECTION] Controls
 //------------------------------------------------------------------------------------------------------------------
 
-int GuiButton(Rectangle bounds, const char* text)
+namespace
+{
+int DrawButton(Rectangle bounds, const char* text, bool trailingIcon)
 {
     int state = g_state;
     int result = 0;
@@ -475,9 +482,20 @@ int GuiButton(Rectangle bounds, const char* text)
     }
     DrawBox(bounds, GuiGetStyle(BUTTON, BORDER_WIDTH), StateColor(BUTTON, kBorder, state),
             StateColor(BUTTON, kBase, state));
-    DrawGuiText(text, TextBounds(BUTTON, bounds), GuiGetStyle(BUTTON, TEXT_ALIGNMENT),
-                StateColor(BUTTON, kText, state));
+    DrawGuiText(text, TextBounds(BUTTON, bounds), GuiGetStyle(BUTTON, TEXT_ALIGNMENT), StateColor(BUTTON, kText, state),
+                trailingIcon);
     return result;
+}
+} // namespace
+
+int GuiButton(Rectangle bounds, const char* text)
+{
+    return DrawButton(bounds, text, false);
+}
+
+int GuiButtonIconRight(Rectangle bounds, const char* text)
+{
+    return DrawButton(bounds, text, true);
 }
 
 int GuiLabel(Rectangle bounds, const char* text)

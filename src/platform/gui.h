@@ -110,12 +110,14 @@ Font GuiGetFont(); // the font set, or the default font
 
 //------------------------------------------------------------------------------------------------------------------
 // Controls. Text is UTF-8, drawn in the gui font at DEFAULT's TEXT_SIZE. "#N#" at the start of a line draws icon N
-// before the text, " #N#" at its end draws it after the text (N: one to three digits).
+// before the text (N: one to three digits); anything else is drawn as written.
 //------------------------------------------------------------------------------------------------------------------
 
 // Drawn FOCUSED while hovered and PRESSED while the left button is held over it. Returns 1 in the frame the left
 // mouse button is released over it, else 0.
 int GuiButton(Rectangle bounds, const char* text);
+// GuiButton for a widget that asked for its icon after the text: a caption ending in " #N#" draws icon N there.
+int GuiButtonIconRight(Rectangle bounds, const char* text);
 // Text only, no box. Returns 0.
 int GuiLabel(Rectangle bounds, const char* text);
 // Fills the part of the bar that *value covers between minValue and maxValue; texts sit left and right outside the

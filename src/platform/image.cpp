@@ -139,6 +139,22 @@ void ImageDrawPixel(Image* image, int x, int y, Color color)
     pixel[3] = color.a;
 }
 
+void ImageColorReplace(Image* image, Color color, Color replace)
+{
+    if (image == nullptr || image->data == nullptr) return;
+    auto* pixels = static_cast<unsigned char*>(image->data);
+    const std::size_t count = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        unsigned char* pixel = pixels + i * 4;
+        if (pixel[0] != color.r || pixel[1] != color.g || pixel[2] != color.b || pixel[3] != color.a) continue;
+        pixel[0] = replace.r;
+        pixel[1] = replace.g;
+        pixel[2] = replace.b;
+        pixel[3] = replace.a;
+    }
+}
+
 bool ExportImage(Image image, const char* fileName)
 {
     if (fileName == nullptr || image.data == nullptr || !IsSaneSize(image.width, image.height)) return false;

@@ -74,14 +74,13 @@ void QueueBuffer(MusicStream& stream, ALuint buffer, bool looping)
     stream.queuedFrames.push_back(frames);
 }
 
-// Takes the buffers the source has finished off the queue and fills them again with what comes next.
-void RefillQueue(MusicStream& stream, bool looping)
+// Takes the oldest `heard` buffers off the queue and fills them again with what comes next; returns how many
+// buffers went back on the queue (fewer at the end of a track that does not loop).
+int RefillQueue(MusicStream& stream, bool looping, ALint heard)
 {
     std::array<ALuint, kBufferCount> freed{};
     int freedCount = 0;
-    ALint processed = 0;
-    alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
-    for (ALint i = 0; i < processed && !stream.queuedFrames.empty() && freedCount < kBufferCount; ++i)
+    for (ALint i = 0; i < heard && !stream.queuedFrames.empty() && freedCount < kBufferCount; ++i)
     {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(stream.source, 1, &buffer);
@@ -89,7 +88,9 @@ void RefillQueue(MusicStream& stream, bool looping)
         stream.queuedFrames.pop_front();
         freed[freedCount++] = buffer;
     }
+    const size_t before = stream.queuedFrames.size();
     for (int i = 0; i < freedCount; ++i) QueueBuffer(stream, freed[i], looping);
+    return static_cast<int>(stream.queuedFrames.size() - before);
 }
 } // namespace
 
@@ -166,13 +167,17 @@ void UpdateMusicStream(Music music)
 {
     if (!HasStream(music) || !music.stream->playing) return;
     MusicStream& stream = *music.stream;
-    RefillQueue(stream, music.looping);
+    ALint processed = 0;
+    alGetSourcei(stream.source, AL_BUFFERS_PROCESSED, &processed);
+    const int fresh = RefillQueue(stream, music.looping, processed);
     ALint state = AL_STOPPED;
     alGetSourcei(stream.source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING && !stream.queuedFrames.empty())
     {
-        // The queue ran dry during a slow frame (or just now): a stopped source counts every buffer as played.
-        RefillQueue(stream, music.looping);
+        // The queue ran dry during a slow frame (or just now), so every buffer queued before this refill has been
+        // heard. A stopped source counts the fresh ones as processed too: only the older ones may be taken off.
+        const auto older = static_cast<ALint>(stream.queuedFrames.size()) - fresh;
+        RefillQueue(stream, music.looping, older);
         if (!stream.queuedFrames.empty()) alSourcePlay(stream.source);
     }
     if (stream.queuedFrames.empty()) StopMusicStream(music); // a non-looping track has been heard to its end

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -76,7 +77,10 @@ float GlyphAdvance(const Font& font, int index)
     return glyph.advanceX != 0 ? static_cast<float>(glyph.advanceX) : font.recs[index].width;
 }
 
-// `atlasScale` maps the font's rectangles (in font pixels) to pixels of its atlas texture.
+// `atlasScale` maps the font's rectangles (in font pixels) to pixels of its atlas texture. The glyph's corner goes to
+// a whole pixel and its size is rounded once, so a glyph looks the same wherever the pen stands: rounding each edge
+// on its own drew a one-pixel 'i' or '.' one pixel wide at some pen positions and two at others, and the narrow
+// ones vanished beside their neighbours.
 void DrawGlyph(const Font& font, int index, Vector2 position, float scale, float atlasScale, Color tint)
 {
     const Rectangle& rec = font.recs[index];
@@ -84,9 +88,9 @@ void DrawGlyph(const Font& font, int index, Vector2 position, float scale, float
     const auto padding = static_cast<float>(font.glyphPadding);
     const Rectangle area{rec.x - padding, rec.y - padding, rec.width + 2.0f * padding, rec.height + 2.0f * padding};
     const Rectangle source{area.x * atlasScale, area.y * atlasScale, area.width * atlasScale, area.height * atlasScale};
-    const Rectangle dest{position.x + (static_cast<float>(glyph.offsetX) - padding) * scale,
-                         position.y + (static_cast<float>(glyph.offsetY) - padding) * scale, area.width * scale,
-                         area.height * scale};
+    const Rectangle dest{std::round(position.x + (static_cast<float>(glyph.offsetX) - padding) * scale),
+                         std::round(position.y + (static_cast<float>(glyph.offsetY) - padding) * scale),
+                         std::round(area.width * scale), std::round(area.height * scale)};
     DrawTexturePro(font.texture, source, dest, {}, 0.0f, tint);
 }
 

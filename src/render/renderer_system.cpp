@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -76,9 +77,16 @@ void FlushRenderQueue(RenderQueue& queue)
     queue.clear();
 }
 
+// Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view.
 void DrawColliderOutline(const TransformComponent& transform, const BoundsComponent& bounds,
-                         const BoxColliderComponent& collider)
+                         const BoxColliderComponent& collider, Rectangle cameraBounds)
 {
+    const Rectangle box = SpatialUtils::ComputeColliderWorldBox(transform, bounds, collider);
+    const Rectangle reach{box.x * kPixelsPerUnit - kColliderCentreRadius, box.y * kPixelsPerUnit - kColliderCentreRadius,
+                          box.width * kPixelsPerUnit + 2.0f * kColliderCentreRadius,
+                          box.height * kPixelsPerUnit + 2.0f * kColliderCentreRadius};
+    if (!Intersects(reach, cameraBounds)) return;
+
     const Vector2 centre = transform.position + RotateVector(collider.offset, transform.rotation);
     const Vector2 half = SpatialUtils::ComputeColliderWorldSize(bounds, collider) * 0.5f;
     const Vector2 local[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
@@ -92,33 +100,69 @@ void DrawColliderOutline(const TransformComponent& transform, const BoundsCompon
     DrawCircleV(SpatialUtils::WorldToPixels(centre, kPixelsPerUnit), kColliderCentreRadius, kColliderCentreColor);
 }
 
-// Only entities that also have a sprite are outlined; tile colliders have one (hidden), so they show too.
-void RenderColliderDebug(ecs::Registry& registry)
+// A map's colliders have no sprite; its grid hands out those near the view, so off-screen ones cost nothing.
+void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
+{
+    const Rectangle view{cameraBounds.x / kPixelsPerUnit, cameraBounds.y / kPixelsPerUnit,
+                         cameraBounds.width / kPixelsPerUnit, cameraBounds.height / kPixelsPerUnit};
+    std::vector<ecs::Entity> nearby;
+    registry.view<const TilemapComponent>().each([&](const TilemapComponent& tilemap) {
+        nearby.clear();
+        FindCollidersNear(tilemap.colliderGrid, view, nearby);
+        for (const ecs::Entity entity : nearby)
+        {
+            if (!registry.valid(entity)) continue;
+            const auto* transform = registry.try_get<TransformComponent>(entity);
+            const auto* bounds = registry.try_get<BoundsComponent>(entity);
+            const auto* collider = registry.try_get<BoxColliderComponent>(entity);
+            if (transform && bounds && collider) DrawColliderOutline(*transform, *bounds, *collider, cameraBounds);
+        }
+    });
+}
+
+// Entities with a sprite (shown or hidden) are outlined, and the colliders of tile maps.
+void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 {
     registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent, const BoxColliderComponent>()
-        .each([](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
-                 const BoxColliderComponent& collider) { DrawColliderOutline(transform, bounds, collider); });
+        .each([cameraBounds](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
+                             const BoxColliderComponent& collider) {
+            DrawColliderOutline(transform, bounds, collider, cameraBounds);
+        });
+    RenderMapColliderDebug(registry, cameraBounds);
 }
 
 } // namespace
 
-void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders)
+namespace renderer_system_detail
 {
+
+void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs)
+{
+    using tilemap_render_system_detail::CellWalk;
+    using tilemap_render_system_detail::RenderTilemaps;
     ClearBackground(kBackgroundColor);
     RenderQueue queue;
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     BeginMode2D(camera);
 
-    TilemapRenderSystem(registry, camera, TilemapRenderPass::Background, queue);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
     FlushRenderQueue(queue);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
-    TilemapRenderSystem(registry, camera, TilemapRenderPass::Foreground, queue);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs);
     FlushRenderQueue(queue);
 
-    if (debugColliders) RenderColliderDebug(registry);
+    if (debugColliders) RenderColliderDebug(registry, cameraBounds);
     EndMode2D();
+}
+
+} // namespace renderer_system_detail
+
+void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders)
+{
+    renderer_system_detail::RenderWorld(registry, camera, debugColliders,
+                                        tilemap_render_system_detail::AnimationClockMs());
 }
 
 void RendererSystem(ecs::Registry& registry, bool debugColliders)

@@ -479,14 +479,6 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
 }
 
-std::uint32_t AnimationClockMs()
-{
-    // Whole milliseconds, wrapped to 32 bits without the undefined behaviour of a narrowing float conversion.
-    const double ms = std::floor(GetTime() * 1000.0);
-    if (!(ms >= 0.0)) return 0;
-    return std::uint32_t(std::fmod(ms, 4294967296.0));
-}
-
 } // namespace
 
 namespace tilemap_render_system_detail
@@ -507,9 +499,18 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
     });
 }
 
+std::uint32_t AnimationClockMs()
+{
+    // Wrapped without the undefined behaviour of a narrowing float conversion.
+    const double ms = std::floor(GetTime() * 1000.0);
+    if (!(ms >= 0.0)) return 0;
+    return std::uint32_t(std::fmod(ms, 4294967296.0));
+}
+
 } // namespace tilemap_render_system_detail
 
 void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue)
 {
-    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView, AnimationClockMs());
+    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView,
+                                                 tilemap_render_system_detail::AnimationClockMs());
 }

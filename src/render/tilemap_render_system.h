@@ -27,4 +27,7 @@ enum class CellWalk
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
                     CellWalk walk, std::uint32_t clockMs);
 
+// The clock TilemapRenderSystem animates tiles with: GetTime in whole milliseconds, wrapped to 32 bits.
+std::uint32_t AnimationClockMs();
+
 } // namespace tilemap_render_system_detail

@@ -87,6 +87,18 @@ Texture& ResourceManager::LoadTexture(std::string_view id, std::string_view path
     return textures.emplace(std::string(id), texture).first->second;
 }
 
+Texture& ResourceManager::LoadTextureWithColorKey(std::string_view id, std::string_view path, Color key)
+{
+    if (Texture* cached = GetTexture(id)) return *cached;
+    const std::string fileName(path);
+    Image image = LoadImage(fileName.c_str());
+    ImageColorReplace(&image, key, Color{0, 0, 0, 0});
+    const Texture texture = LoadTextureFromImage(image);
+    UnloadImage(image);
+    if (texture.id == 0) throw MakeLoadError("texture", path);
+    return textures.emplace(std::string(id), texture).first->second;
+}
+
 Texture* ResourceManager::GetTexture(std::string_view id)
 {
     return Find(textures, id);

@@ -26,6 +26,9 @@ class ResourceManager
 
     // Returns the texture cached under `id`, or loads `path` under it; throws when the file cannot be loaded.
     Texture& LoadTexture(std::string_view id, std::string_view path);
+    // The same, with every pixel of colour `key` made fully transparent; cache it under an id of its own, apart
+    // from the unkeyed file.
+    Texture& LoadTextureWithColorKey(std::string_view id, std::string_view path, Color key);
     Texture* GetTexture(std::string_view id);
     const Texture* GetTexture(std::string_view id) const;
     Texture& RequireTexture(std::string_view id); // throws "Texture not found: <id>"

@@ -1,5 +1,6 @@
-// importer.h: tiled::Importer loads a TMX map into a new MapRuntime: it runs the TMX reader, loads every image the
-// map uses through the resource manager and derives the gameplay flags. The parsing itself is tmx_reader.h's.
+// importer.h: tiled::Importer loads a TMX or Tiled JSON map into a new MapRuntime: it runs the map reader, loads
+// every image the map uses through the resource manager and derives the gameplay flags. The parsing itself is
+// tmx_reader.h's.
 #pragma once
 
 #include "tiled/map_runtime.h"
@@ -19,7 +20,7 @@ class Importer
     explicit Importer(ResourceManager& resources);
 
     // A new, fully built map from a path absolute or relative to the current directory. Throws
-    // "Importer: empty map path", "Failed to load TMX map: <absolute path>" or the resource manager's load error.
+    // "Importer: empty map path", "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and .json) or the resource manager's load error.
     std::shared_ptr<MapRuntime> LoadFromFile(std::string_view path) const;
 
   private:

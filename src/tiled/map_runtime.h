@@ -171,6 +171,7 @@ struct TileData
     std::string textureId;             // set only when the tile's image differs from its tileset's image
     Vector2 imageSize{0.0f, 0.0f};     // pixels; 0 = use the texture's size
     Vector2 imagePosition{0.0f, 0.0f}; // pixels; the tile's sub-rectangle origin within its own image
+    Color transparentColor{0, 0, 0, 0}; // colour key of the tile's own image; alpha 0 = none
     PropertyBag properties;
     TileRuntimeFlags runtimeFlags;
     std::vector<ObjectData> collisionObjects;
@@ -182,7 +183,7 @@ struct TilesetData
     std::string name;
     std::string className;
     std::uint32_t firstGid = 0;
-    std::uint32_t lastGid = 0; // inclusive
+    std::uint32_t lastGid = 0; // inclusive; firstGid - 1 for an empty tileset, which owns no gid
     std::uint32_t tileCount = 0;
     std::uint32_t columns = 0;
     std::uint32_t spacing = 0; // pixels between tiles in the image
@@ -190,9 +191,9 @@ struct TilesetData
     Vector2 tileSize{0.0f, 0.0f};
     Vector2 tileOffset{0.0f, 0.0f}; // pixels added to where every tile of this tileset is drawn
     Vector2 imageSize{0.0f, 0.0f};
-    Color transparentColor{0, 0, 0, 0};
+    Color transparentColor{0, 0, 0, 0}; // colour key of the tileset image; alpha 0 = none
     std::string imagePath; // absolute normalised path; empty for an image collection
-    std::string textureId; // "texture:" + imagePath; empty when imagePath is
+    std::string textureId; // "texture:" + imagePath (+ "#trans=rrggbb" with a colour key); empty when imagePath is
     ObjectAlignment objectAlignment = ObjectAlignment::Unspecified;
     PropertyBag properties;
     std::unordered_map<std::uint32_t, TileData> tiles; // keyed by global id

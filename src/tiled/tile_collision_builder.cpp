@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -59,12 +59,6 @@ bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
     return a.trigger == b.trigger && a.friction == b.friction && a.restitution == b.restitution;
 }
 
-std::int64_t MakeTileKey(std::int32_t column, std::int32_t row)
-{
-    const auto high = static_cast<std::uint64_t>(static_cast<std::int64_t>(column)) << 32;
-    return static_cast<std::int64_t>(high | static_cast<std::uint32_t>(row));
-}
-
 Vector2 PixelsToWorld(Vector2 pixels)
 {
     return {pixels.x / kPixelsPerUnit, pixels.y / kPixelsPerUnit};
@@ -75,12 +69,13 @@ ecs::Entity CreateTileColliderEntity(const CollisionBuild& build, Vector2 centre
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return ecs::null;
     ecs::Registry& registry = build.world.Registry();
-    const ecs::Entity entity = build.world.CreateEntity();
-    registry.get<TransformComponent>(entity).position = centre;
-    registry.get<BoundsComponent>(entity).size = size;
-    registry.get<SpriteComponent>(entity).visible = false;
+    // No sprite: the sprite renderer walks every entity that has one, each frame.
+    const ecs::Entity entity = registry.create();
+    registry.emplace<TransformComponent>(entity).position = centre;
+    registry.emplace<BoundsComponent>(entity).size = size;
     auto& body = registry.emplace<Rigidbody2DComponent>(entity);
     body.type = BodyType::Static;
+    body.sharedBody = true; // a map holds far too many colliders for a body each
     body.fixedRotation = true;
     body.gravityScale = 0.0f;
     auto& box = registry.emplace<BoxColliderComponent>(entity);
@@ -110,48 +105,103 @@ void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, con
                              block.friction, block.restitution);
 }
 
-using CellMap = std::unordered_map<std::int64_t, FullTileColliderCell>;
-
-bool HoldsSameMaterial(const CellMap& cells, std::int32_t column, std::int32_t row, const FullTileColliderCell& anchor)
+// The solid cells of one layer in row-major order, each row a contiguous span, and which cells a block has taken.
+// Blocks grow by walking these spans, so merging costs time near linear in the cells, whatever the map's size.
+struct CellRows
 {
-    const auto found = cells.find(MakeTileKey(column, row));
-    return found != cells.end() && SameMaterial(found->second, anchor);
+    struct Span
+    {
+        std::int32_t row = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    std::vector<FullTileColliderCell> cells;
+    std::vector<Span> spans;
+    std::vector<std::uint8_t> taken;
+};
+
+// A cell listed twice (overlapping chunks) keeps its first entry.
+CellRows SortIntoRows(std::vector<FullTileColliderCell> cells)
+{
+    const auto rowMajor = [](const FullTileColliderCell& a, const FullTileColliderCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), rowMajor)) std::stable_sort(cells.begin(), cells.end(), rowMajor);
+    const auto sameCell = [](const FullTileColliderCell& a, const FullTileColliderCell& b) {
+        return a.row == b.row && a.column == b.column;
+    };
+    cells.erase(std::unique(cells.begin(), cells.end(), sameCell), cells.end());
+
+    CellRows rows;
+    rows.cells = std::move(cells);
+    rows.taken.assign(rows.cells.size(), 0);
+    for (std::size_t i = 0; i < rows.cells.size(); ++i)
+    {
+        if (rows.spans.empty() || rows.spans.back().row != rows.cells[i].row) rows.spans.push_back({rows.cells[i].row, i, i});
+        rows.spans.back().end = i + 1;
+    }
+    return rows;
+}
+
+// The span's first cell of a run of `width` free cells of the anchor's material from its column on, if it has one.
+bool FindFreeRun(const CellRows& rows, const CellRows::Span& span, const FullTileColliderCell& anchor,
+                 std::int32_t width, std::size_t& first)
+{
+    const auto begin = rows.cells.begin() + std::ptrdiff_t(span.begin);
+    const auto end = rows.cells.begin() + std::ptrdiff_t(span.end);
+    const auto found = std::lower_bound(begin, end, anchor.column, [](const FullTileColliderCell& cell, std::int32_t column) {
+        return cell.column < column;
+    });
+    first = std::size_t(found - rows.cells.begin());
+    if (first + std::size_t(width) > span.end) return false;
+    for (std::int32_t k = 0; k < width; ++k)
+    {
+        const std::size_t i = first + std::size_t(k);
+        if (rows.taken[i] || std::int64_t(rows.cells[i].column) != std::int64_t(anchor.column) + k) return false;
+        if (!SameMaterial(rows.cells[i], anchor)) return false;
+    }
+    return true;
 }
 
 // Grows a block from the top-most, left-most free cell: right along its row, then down while whole rows match.
-FullTileColliderRect GrowBlock(const CellMap& cells, const FullTileColliderCell& anchor)
+// Marks its cells taken.
+FullTileColliderRect GrowBlock(CellRows& rows, std::size_t spanIndex, std::size_t anchorIndex)
 {
+    const FullTileColliderCell anchor = rows.cells[anchorIndex];
     FullTileColliderRect block{anchor.column, anchor.row, 1, 1, anchor.trigger, anchor.friction, anchor.restitution};
-    while (HoldsSameMaterial(cells, anchor.column + block.width, anchor.row, anchor)) ++block.width;
-    for (;;)
+    const CellRows::Span& first = rows.spans[spanIndex];
+    for (std::size_t i = anchorIndex + 1; i < first.end; ++i)
     {
-        for (std::int32_t k = 0; k < block.width; ++k)
-            if (!HoldsSameMaterial(cells, anchor.column + k, anchor.row + block.height, anchor)) return block;
+        const FullTileColliderCell& cell = rows.cells[i];
+        if (rows.taken[i] || std::int64_t(cell.column) != std::int64_t(anchor.column) + block.width) break;
+        if (!SameMaterial(cell, anchor)) break;
+        ++block.width;
+    }
+    std::fill_n(rows.taken.begin() + std::ptrdiff_t(anchorIndex), block.width, std::uint8_t{1});
+    for (std::size_t next = spanIndex + 1; next < rows.spans.size(); ++next)
+    {
+        const CellRows::Span& span = rows.spans[next];
+        std::size_t run = 0;
+        if (std::int64_t(span.row) != std::int64_t(anchor.row) + block.height) break;
+        if (!FindFreeRun(rows, span, anchor, block.width, run)) break;
+        std::fill_n(rows.taken.begin() + std::ptrdiff_t(run), block.width, std::uint8_t{1});
         ++block.height;
     }
+    return block;
 }
 
 void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
-                              const std::vector<FullTileColliderCell>& cells)
+                              std::vector<FullTileColliderCell> cells)
 {
     if (cells.empty()) return;
-    CellMap remaining;
-    remaining.reserve(cells.size());
-    for (const FullTileColliderCell& cell : cells) remaining.try_emplace(MakeTileKey(cell.column, cell.row), cell);
-
-    std::vector<FullTileColliderCell> sorted = cells;
-    std::sort(sorted.begin(), sorted.end(), [](const FullTileColliderCell& a, const FullTileColliderCell& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    for (const FullTileColliderCell& cell : sorted)
+    CellRows rows = SortIntoRows(std::move(cells));
+    for (std::size_t spanIndex = 0; spanIndex < rows.spans.size(); ++spanIndex)
     {
-        const auto found = remaining.find(MakeTileKey(cell.column, cell.row));
-        if (found == remaining.end()) continue; // consumed by an earlier block
-        const FullTileColliderRect block = GrowBlock(remaining, found->second);
-        for (std::int32_t row = block.row; row < block.row + block.height; ++row)
-            for (std::int32_t column = block.column; column < block.column + block.width; ++column)
-                remaining.erase(MakeTileKey(column, row));
-        CreateMergedTileCollider(build, cellSize, state, block);
+        for (std::size_t i = rows.spans[spanIndex].begin; i < rows.spans[spanIndex].end; ++i)
+        {
+            if (rows.taken[i]) continue; // inside an earlier block
+            CreateMergedTileCollider(build, cellSize, state, GrowBlock(rows, spanIndex, i));
+        }
     }
 }
 
@@ -222,7 +272,7 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
             ProcessTileInstance(build, state, data.tiles[i].gid, std::int32_t(i % std::size_t(width)),
                                 std::int32_t(i / std::size_t(width)), cells);
     }
-    BuildMergedTileColliders(build, build.map.Meta().tileSize, state, cells);
+    BuildMergedTileColliders(build, build.map.Meta().tileSize, state, std::move(cells));
 }
 
 void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
@@ -257,12 +307,15 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     // Read before any collider goes: destroying entities may move the map entity's transform in its storage.
     const Vector2 origin = transform->position;
 
-    for (const ecs::Entity collider : tilemap->colliderEntities)
-        if (world.IsValid(collider)) world.DestroyEntity(collider);
+    // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
+    for (auto collider = tilemap->colliderEntities.rbegin(); collider != tilemap->colliderEntities.rend(); ++collider)
+        if (world.IsValid(*collider)) world.DestroyEntity(*collider);
     tilemap->colliderEntities.clear();
+    tilemap->colliderGrid = {};
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
     const CollisionBuild build{world, *tilemap, *map, origin};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }

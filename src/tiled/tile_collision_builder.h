@@ -7,6 +7,8 @@
 class World;
 
 // Destroys the colliders the map entity's TilemapComponent recorded, then builds new ones from its map, placed
-// relative to the entity's position at this moment. Only orthogonal tile layers collide.
+// relative to the entity's position at this moment, and indexes them by place in its colliderGrid. Each collider
+// is an entity with a transform, bounds, a static Rigidbody2DComponent on a shared body and a BoxColliderComponent
+// (no sprite). Only orthogonal tile layers collide.
 // Rethrows World::CreatePhysicsBody's error ("World is not initialized"); the colliders built so far stay recorded.
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity);

@@ -1,5 +1,6 @@
 // tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
-// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp.
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp; JSON files
+// arrive here already turned into the same XML tree by tmj_document.cpp.
 //
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
@@ -12,6 +13,7 @@
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
+#include "tiled/tmj_document.h"
 #include "tiled/tmx_attributes.h"
 
 #include <algorithm>
@@ -156,8 +158,13 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     auto document = std::make_unique<Document>();
     document->path = path;
     document->folder = ParentFolder(path);
+    if (contents.empty()) throw ReadFailure(path + ": the file is empty");
+    if (IsJsonDocument(path, contents))
+    {
+        TranslateJsonDocument(contents, path, rootName, limits.maxTileBytes, document->xml);
+        return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
+    }
     document->buffer = std::move(contents);
-    if (document->buffer.empty()) throw ReadFailure(path + ": the file is empty");
     const pugi::xml_parse_result result =
         document->xml.load_buffer_inplace(document->buffer.data(), document->buffer.size(), pugi::parse_default);
     if (!result)
@@ -170,9 +177,6 @@ const Document& Reader::Open(const std::string& path, const char* rootName)
 {
     const auto found = documents.find(path);
     if (found != documents.end()) return ExpectRoot(*found->second, rootName);
-    const std::string extension = std::filesystem::path(path).extension().string();
-    if (extension == ".json" || extension == ".tsj" || extension == ".tj")
-        throw ReadFailure(path + ": JSON tilesets and templates are not supported");
     return Parse(ReadWholeFile(path), path, rootName);
 }
 
@@ -533,6 +537,7 @@ TileData Reader::ReadTile(const Source& source, const pugi::xml_node& node, cons
     {
         tile.imagePath = Resolve(source.folder, image.attribute("source").value());
         tile.imageSize = ImageSizeAttributes(image);
+        tile.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
     }
     // A tile cut from part of its image (editor 1.9 and later) states its own rectangle.
     tile.imagePosition = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
@@ -570,6 +575,13 @@ void Reader::SizeTileset(const Source& source, const pugi::xml_node& node, Tiles
     const bool sliced = !tileset.imagePath.empty();
     std::uint64_t columns = SizeAttribute(source.path, node, "columns");
     std::uint64_t count = SizeAttribute(source.path, node, "tilecount");
+    if (!sliced && count == 0 && !node.child("tile"))
+    {
+        // An image collection saved before its first image: it owns no gid at all (lastGid below firstGid), as the
+        // editor then gives the next tileset the same firstgid.
+        tileset.lastGid = tileset.firstGid - 1;
+        return;
+    }
     if (node.attribute("tilecount") && count == 0) Fail(source.path, node, "the tile count is 0");
     if (sliced && tileset.imageSize.x > 0.0f && (columns == 0 || count == 0))
     {
@@ -584,8 +596,7 @@ void Reader::SizeTileset(const Source& source, const pugi::xml_node& node, Tiles
         if (count == 0) count = gridColumns * rows;
         if (count == 0) Fail(source.path, node, "the image holds no whole tile, so the tile count is 0");
     }
-    if (!sliced && count == 0 && node.child("tile")) count = maxId + 1;
-    if (!sliced && count == 0) Fail(source.path, node, "the tileset holds no tiles (tile count 0)");
+    if (!sliced && count == 0) count = maxId + 1;
     const std::uint64_t span = std::max<std::uint64_t>({count, std::uint64_t{maxId} + 1, 1});
     if (tileset.firstGid + span - 1 > kMaxGid) Fail(source.path, node, "the tileset's gids exceed the gid range");
     tileset.columns = static_cast<std::uint32_t>(columns);
@@ -752,13 +763,17 @@ LayerData Reader::ReadLayer(const Source& source, const pugi::xml_node& node, in
     layer.opacity = FloatAttribute(node, "opacity", 1.0f);
     layer.offset = {FloatAttribute(node, "offsetx"), FloatAttribute(node, "offsety")};
     layer.parallaxFactor = {FloatAttribute(node, "parallaxx", 1.0f), FloatAttribute(node, "parallaxy", 1.0f)};
-    layer.size = {static_cast<float>(SizeAttribute(source.path, node, "width")),
-                  static_cast<float>(SizeAttribute(source.path, node, "height"))};
     layer.tint = ColourAttribute(node, "tintcolor", Color{255, 255, 255, 255});
     layer.properties = MakeBag(ReadPropertyList(source, node, 0));
 
     const std::string_view kind = node.name();
-    if (kind == "layer") ReadTileLayer(source, node, layer);
+    // Only tile layers have a size; the width and height old editors wrote on object groups mean nothing.
+    if (kind == "layer")
+    {
+        layer.size = {static_cast<float>(SizeAttribute(source.path, node, "width")),
+                      static_cast<float>(SizeAttribute(source.path, node, "height"))};
+        ReadTileLayer(source, node, layer);
+    }
     if (kind == "objectgroup")
     {
         layer.type = LayerType::Object;
@@ -854,19 +869,22 @@ std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLi
                                         const std::optional<std::string_view>& contents)
 {
     auto map = MapRuntime::Create();
+    // Messages name the map's format; an unreadable file of unknown extension counts as TMX.
+    const char* reader = IsJsonDocument(path, contents.value_or("")) ? "JSON map reader" : "TMX reader";
     try
     {
-        Reader reader(*map, limits);
-        reader.ReadMap(contents ? std::string(*contents) : ReadWholeFile(path), path);
+        std::string text = contents ? std::string(*contents) : ReadWholeFile(path);
+        if (IsJsonDocument(path, text)) reader = "JSON map reader";
+        Reader(*map, limits).ReadMap(std::move(text), path);
         return map;
     }
     catch (const ReadFailure& failure)
     {
-        std::fprintf(stderr, "TMX reader: %s\n", failure.what());
+        std::fprintf(stderr, "%s: %s\n", reader, failure.what());
     }
     catch (const std::exception& error) // the file system refusing a path, or memory running out
     {
-        std::fprintf(stderr, "TMX reader: %s: %s\n", path.c_str(), error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", reader, path.c_str(), error.what());
     }
     return nullptr;
 }

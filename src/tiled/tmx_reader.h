@@ -1,4 +1,6 @@
 // tmx_reader.h: parses a .tmx map, its external .tsx tilesets and its .tx templates into a tiled::MapRuntime.
+// Tiled's JSON twins (.tmj/.json maps, .tsj tilesets, .tj templates) are read too, mixed freely with the XML files:
+// each file's format follows from its extension or, failing that, its contents (tmj_document.h).
 // Pure parsing: it loads no image and draws nothing; tiled::Importer does both and derives the runtime flags.
 #pragma once
 

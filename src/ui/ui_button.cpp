@@ -67,7 +67,9 @@ void UiButton::Draw()
     DrawStyled(BUTTON, [this](Rectangle area) {
         const GuiStateScope state(enabled ? STATE_NORMAL : STATE_DISABLED);
         const std::string caption = ui_button_detail::ButtonCaption(label, iconId, iconOnRight);
-        const bool clicked = GuiButton(area, caption.c_str()) != 0;
+        const bool iconAfterText = iconId >= 0 && iconOnRight;
+        const bool clicked =
+            (iconAfterText ? GuiButtonIconRight(area, caption.c_str()) : GuiButton(area, caption.c_str())) != 0;
         if (!tooltip.empty() && CheckCollisionPointRec(GetMousePosition(), area))
         {
             DrawTooltip();

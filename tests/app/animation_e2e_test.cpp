@@ -57,7 +57,7 @@ TEST_F(PlayerAnimation, ClipAndMirrorFollowTheWalk)
     for (const auto& c : cases)
     {
         const nlohmann::json player = RunWithKeys(c.keys, c.frames);
-        if (player.is_null()) GTEST_SKIP() << "this build's state dump does not describe the player";
+        ASSERT_FALSE(player.is_null()) << c.label << ": the state dump does not describe the player";
         EXPECT_EQ(player["requestedClip"], c.clip) << c.label;
         EXPECT_EQ(player["activeClip"], c.clip) << c.label;
         EXPECT_EQ(player["flipX"], c.flipX) << c.label;

@@ -26,12 +26,14 @@ TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
     EXPECT_EQ(result.options->frames, -1);
     EXPECT_EQ(result.options->fixedDt, 0.0f);
     EXPECT_EQ(result.options->mapPath, "assets/maps/map.tmx");
+    EXPECT_TRUE(result.options->renderMapPath.empty());  // plays rather than renders
 }
 
 TEST(CommandLine, ReadsEveryOption)
 {
     const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
-                               "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx"});
+                               "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx",
+                               "--render-map", "preview.tmx", "preview.png"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_TRUE(result.options->headless);
     EXPECT_EQ(result.options->frames, 30);
@@ -40,13 +42,16 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(result.options->screenshotPath, "shot.png");
     EXPECT_EQ(result.options->dumpStatePath, "state.json");
     EXPECT_EQ(result.options->mapPath, "my.tmx");
+    EXPECT_EQ(result.options->renderMapPath, "preview.tmx");
+    EXPECT_EQ(result.options->renderOutputPath, "preview.png");
 }
 
 TEST(CommandLine, RejectsUnusableArguments)
 {
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus"}, {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--frames", "5x"},
-        {"--fixed-dt", "0"}, {"--fixed-dt", "-1"}, {"--fixed-dt", "nan"}, {"--map"}, {"positional"}};
+        {"--fixed-dt", "0"}, {"--fixed-dt", "-1"}, {"--fixed-dt", "nan"}, {"--map"}, {"positional"},
+        {"--render-map"}, {"--render-map", "map.tmx"}};
     for (const auto& args : cases)
     {
         const auto result = Parse(args);

@@ -1,9 +1,12 @@
 // End-to-end: the built game, run headless from its build folder.
 #include "game_runner.h"
+#include "platform/core.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace game_test;
 
@@ -40,15 +43,12 @@ TEST_F(Game, BadInputScriptIsReportedBeforeTheWindowOpens)
     EXPECT_NE(run.output.find("unknown key: NOPE"), std::string::npos) << run.output;
 }
 
-TEST_F(Game, RunsTheGivenFramesThenWritesScreenshotAndState)
+// What the screenshot shows is checked against reference frames in golden_frames_test.cpp.
+TEST_F(Game, RunsTheGivenFramesThenWritesState)
 {
-    const auto shot = scratch / "shot.png";
     const auto state = scratch / "state.json";
-    const GameRun run = RunGame({"--headless", "--frames", "60", "--screenshot", shot.string(), "--dump-state",
-                                 state.string()},
-                                scratch);
+    const GameRun run = RunGame({"--headless", "--frames", "60", "--dump-state", state.string()}, scratch);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
     const nlohmann::json dumped = ReadJson(state);
     EXPECT_EQ(dumped["frames"], 60);
 }
@@ -127,4 +127,40 @@ TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysNothing)
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
+}
+
+// The overlay's last two lines name the loaded map and count its tiles, layers and tilesets; without a map they are
+// left out. They are the only text in their light grey.
+TEST_F(Game, OverlayShowsTheMapLinesOnlyWithAMap)
+{
+    const auto countLineInk = [](const Image& shot, int top) {
+        int ink = 0;
+        for (int y = top; y < top + 20; ++y)
+            for (int x = 20; x < 800; ++x) ink += GetImageColor(shot, x, y) == Color{200, 200, 200, 255} ? 1 : 0;
+        return ink;
+    };
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> mapArgs;
+        bool mapLines;
+    } cases[] = {{"shipped map", {}, true}, {"no map", {"--map", (scratch / "nowhere.tmx").string()}, false}};
+    for (const auto& c : cases)
+    {
+        const auto shot = scratch / "overlay.png";
+        std::vector<std::string> args{"--headless", "--frames", "2", "--screenshot", shot.string()};
+        args.insert(args.end(), c.mapArgs.begin(), c.mapArgs.end());
+        const GameRun run = RunGame(args, scratch);
+        ASSERT_EQ(run.exitCode, 0) << c.label << ": " << run.output;
+        const Image image = LoadImage(shot.string().c_str());
+        ASSERT_NE(image.data, nullptr) << c.label;
+        for (const int top : {130, 160})
+        {
+            if (c.mapLines)
+                EXPECT_GT(countLineInk(image, top), 100) << c.label << ": line at " << top;
+            else
+                EXPECT_EQ(countLineInk(image, top), 0) << c.label << ": line at " << top;
+        }
+        UnloadImage(image);
+    }
 }

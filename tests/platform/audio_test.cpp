@@ -4,15 +4,18 @@
 #include "support/null_audio_output.h"
 #include "support/wait_for.h"
 #include "support/wav_file.h"
+#include "support/wave_output.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -29,7 +32,10 @@ std::filesystem::path ScratchDir()
 class ScratchCleanup : public ::testing::Environment
 {
   public:
-    void TearDown() override { std::filesystem::remove_all(ScratchDir()); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(ScratchDir());
+    }
 };
 [[maybe_unused]] const auto* const scratchCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
@@ -217,4 +223,72 @@ TEST_F(AudioDevice, LoopingMusicWrapsAroundAndKeepsPlaying)
     EXPECT_TRUE(wrappedTwice);
     EXPECT_TRUE(IsMusicStreamPlaying(music));
     UnloadMusicStream(music);
+}
+
+// Runs only as the child of the stall test below, with OpenAL writing its mix to a file: a rising ramp streamed
+// while fed, a stall twice as long as the stream's queue, then feeding again.
+TEST_F(AudioDevice, DISABLED_StreamARampThroughAStall)
+{
+    const int frames = kRate * 3;
+    std::vector<float> ramp(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) ramp[static_cast<size_t>(i)] = 0.1f + 0.8f * static_cast<float>(i) / frames;
+    const auto path = ScratchDir() / "ramp.wav";
+    wav_file::Write(path, ramp, kRate);
+    Music music = LoadMusicStream(path.string().c_str());
+    music.looping = false;
+    const auto feed = [&](int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 10)
+        {
+            UpdateMusicStream(music);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    PlayMusicStream(music);
+    feed(500);
+    const float beforeStall = GetMusicTimePlayed(music);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    UpdateMusicStream(music);
+    EXPECT_LT(GetMusicTimePlayed(music), beforeStall + 0.45f) << "the reported time went on past the stall";
+    feed(500);
+    UnloadMusicStream(music);
+}
+
+// A stall (a hitch, a dragged window, a debugger pause) lets the stream run dry; feeding it again must go on from
+// the very sample where it stopped. The ramp's level tells where in the track each recorded sample came from.
+TEST(AudioOutput, MusicResumesWhereItStoppedAfterAStall)
+{
+    const auto dir = ScratchDir() / "stall";
+    std::filesystem::create_directories(dir);
+    const auto child = wave_output::RecordChildTest(dir, "AudioDevice.DISABLED_StreamARampThroughAStall");
+    ASSERT_EQ(child.recording.channels, 2) << "the child recorded nothing:\n" << child.log;
+
+    std::vector<int> left;
+    for (size_t i = 0; i < child.recording.samples.size(); i += 2) left.push_back(child.recording.samples[i]);
+    const auto loud = [&](size_t i) { return left[i] > 1000; };
+    constexpr size_t kGap = kRate / 10; // quiet this long is the stall, not a sample that happens to be low
+    constexpr size_t kSettle = 200;     // a restarted source may fade in over its first samples
+    int stalls = 0;
+    size_t runStart = 0;
+    while (runStart < left.size() && !loud(runStart)) ++runStart;
+    for (size_t i = runStart; i < left.size(); ++i)
+    {
+        if (loud(i)) continue;
+        size_t next = i;
+        while (next < left.size() && !loud(next)) ++next;
+        if (next == left.size()) break;
+        if (next - i < kGap) continue;
+        const size_t last = i - 1;
+        ASSERT_GT(last - runStart, 4000u) << "the stream played too briefly before the stall to measure";
+        const double perFrame = (left[last - 100] - left[last - 4100]) / 4000.0;
+        ASSERT_GT(perFrame, 0.0);
+        ASSERT_LT(next + kSettle, left.size());
+        const double skipped = (left[next + kSettle] - left[last]) / perFrame - static_cast<double>(kSettle + 1);
+        EXPECT_LT(std::abs(skipped), 200.0) << "after the stall at " << last << " the track jumped by " << skipped
+                                            << " frames (" << skipped / kRate << " s)";
+        ++stalls;
+        runStart = next;
+        i = next;
+    }
+    EXPECT_GE(stalls, 1) << "the recording shows no stall:\n" << child.log;
+    EXPECT_EQ(child.exitStatus, 0) << "the child's own checks failed:\n" << child.log;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -163,5 +165,122 @@ TEST_F(DefaultFont, StemsStaySeparateAtOverlaySizes)
             EXPECT_EQ(InkRuns(screen, row), c.stems) << '\'' << c.glyph << "' at " << size;
             UnloadImage(screen);
         }
+    }
+}
+
+// The pixels a glyph drew, cut to its ink: two glyphs look alike when these are equal.
+struct GlyphPicture
+{
+    InkBox box;
+    std::vector<int> levels; // red channel, row by row inside the box
+};
+
+GlyphPicture CutOut(const Image& screen, InkBox box)
+{
+    GlyphPicture picture{box, {}};
+    for (int y = box.top; box.left >= 0 && y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x) picture.levels.push_back(GetImageColor(screen, x, y).r);
+    return picture;
+}
+
+bool SameShape(const GlyphPicture& a, const GlyphPicture& b)
+{
+    return a.box.right - a.box.left == b.box.right - b.box.left &&
+           a.box.bottom - a.box.top == b.box.bottom - b.box.top && a.levels == b.levels;
+}
+
+GlyphPicture DrawAlone(const std::string& glyph, Vector2 pen, int size)
+{
+    ClearBackground(BLACK);
+    DrawTextEx(GetFontDefault(), glyph.c_str(), pen, static_cast<float>(size), 0.0f, WHITE);
+    const Image screen = LoadImageFromScreen();
+    GlyphPicture picture = CutOut(screen, FindInk(screen));
+    UnloadImage(screen);
+    return picture;
+}
+
+// Every glyph leaves ink at every size text is drawn in, and the same ink wherever its pen stands between pixels:
+// a one-pixel glyph ('i', '.', ':') that shrank to a single pixel column at some pen positions vanished from lines.
+TEST_F(DefaultFont, EveryGlyphLeavesTheSameInkWhereverItsPenStands)
+{
+    constexpr float kPhases[] = {0.25f, 0.5f, 0.75f};
+    constexpr int kInk = 128; // at least half the text colour
+    std::vector<std::string> faults;
+    for (int size = 10; size <= 40; ++size)
+    {
+        for (int code = kDefaultFontFirst + 1; code < kDefaultFontFirst + kDefaultFontGlyphCount; ++code)
+        {
+            const std::string glyph(1, static_cast<char>(code));
+            const std::string where = "'" + glyph + "' at size " + std::to_string(size);
+            const GlyphPicture onPixel = DrawAlone(glyph, {8.0f, 8.0f}, size);
+            if (onPixel.levels.empty() || *std::max_element(onPixel.levels.begin(), onPixel.levels.end()) < kInk)
+                faults.push_back(where + " leaves no ink");
+            for (const float phase : kPhases)
+            {
+                if (!SameShape(DrawAlone(glyph, {8.0f + phase, 8.0f}, size), onPixel))
+                    faults.push_back(where + " changes shape " + std::to_string(phase).substr(0, 4) + " pixels on");
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+}
+
+class DefaultFontLine : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SetHeadlessMode(true);
+        InitWindow(800, 60, "overlay lines");
+        ASSERT_TRUE(IsWindowReady());
+        BeginDrawing();
+    }
+    void TearDown() override
+    {
+        EndDrawing();
+        CloseWindow();
+    }
+};
+
+// The overlay's lines read as written: each glyph in them is drawn just as it is on its own, none lost or thinned.
+TEST_F(DefaultFontLine, OverlayLinesShowEveryGlyphWhole)
+{
+    const std::pair<const char*, int> lines[] = {
+        {"WASD move", 24},
+        {"LEFT_SHIFT dash", 24},
+        {"Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav", 18},
+        {"RU gui font: loaded", 18},
+        {"RU gui font: default fallback", 18},
+        {"Loaded map: assets/maps/map.tmx", 20},
+        {"Map tiles: 40x30 | layers: 7 | tilesets: 3", 20},
+    };
+    constexpr int kX = 20;
+    constexpr int kY = 10;
+    for (const auto& [line, size] : lines)
+    {
+        ClearBackground(BLACK);
+        DrawText(line, kX, kY, size, WHITE);
+        const Image screen = LoadImageFromScreen();
+        const float scale = static_cast<float>(size) / kDefaultFontHeight;
+        float pen = kX;
+        for (const char* c = line; *c != '\0'; ++c)
+        {
+            const std::string glyph(1, *c);
+            const float width = MeasureTextEx(GetFontDefault(), glyph.c_str(), static_cast<float>(size), 0.0f).x;
+            const int left = static_cast<int>(std::round(pen));
+            const InkBox cell{left, kY, left + static_cast<int>(std::round(width)) - 1,
+                              kY + static_cast<int>(std::round(kDefaultFontHeight * scale)) - 1};
+            pen += width + static_cast<float>(size / 10);
+            if (*c == ' ') continue;
+            ClearBackground(BLACK);
+            DrawText(glyph.c_str(), left, kY, size, WHITE);
+            const Image aloneScreen = LoadImageFromScreen();
+            const GlyphPicture alone = CutOut(aloneScreen, cell);
+            UnloadImage(aloneScreen);
+            const std::string where = "'" + glyph + "' in \"" + std::string(line) + "\"";
+            EXPECT_EQ(CutOut(screen, cell).levels, alone.levels) << where << " differs from the glyph on its own";
+            EXPECT_GE(*std::max_element(alone.levels.begin(), alone.levels.end()), 128) << where << " left no ink";
+        }
+        UnloadImage(screen);
     }
 }

@@ -20,6 +20,21 @@ Color Style(int control, int property)
 {
     return GetColor(static_cast<unsigned int>(GuiGetStyle(control, property)));
 }
+
+// Pixels of the 16 x 16 square at (left, top) that differ from the icon image drawn in `ink`.
+int WrongIconPixels(const Screenshot& shot, const GuiIconBits& bits, int left, int top, Color ink)
+{
+    int wrong = 0;
+    for (int y = 0; y < kGuiIconSize; ++y)
+    {
+        for (int x = 0; x < kGuiIconSize; ++x)
+        {
+            const bool drawn = shot.At(left + x, top + y) == ink;
+            wrong += drawn == GuiIconPixel(bits, x, y) ? 0 : 1;
+        }
+    }
+    return wrong;
+}
 } // namespace
 
 TEST(GuiStyle, StartsWithTheDefaultStyle)
@@ -161,35 +176,34 @@ TEST_F(GuiControls, DisabledButtonNeitherReactsNorClicks)
 // the text.
 TEST_F(GuiControls, IconNotationDrawsTheIconImage)
 {
-    const int textBeforeIcon = static_cast<int>(MeasureTextEx(GetFontDefault(), "A ", 10, 1).x + 1);
     const std::tuple<const char*, int, int> cases[] = {
         {"#112#", 112, 21},
         {"#5#OK", 5, 21},
         {"#186# heart", 186, 21},
-        {"A #113#", 113, 21 + textBeforeIcon + 4},
     };
     for (const auto& [text, icon, iconX] : cases)
     {
         const GuiIconBits* bits = GuiIconImage(icon);
         ASSERT_NE(bits, nullptr) << text;
         const Screenshot shot = DrawFrame([text] { GuiLabel({20, 20, 200, 34}, text); });
-        const Color ink = Style(LABEL, TEXT_COLOR_NORMAL);
-        int wrong = 0;
-        for (int y = 0; y < kGuiIconSize; ++y)
-        {
-            for (int x = 0; x < kGuiIconSize; ++x)
-            {
-                const bool drawn = shot.At(iconX + x, 29 + y) == ink;
-                wrong += drawn == GuiIconPixel(*bits, x, y) ? 0 : 1;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << text;
+        EXPECT_EQ(WrongIconPixels(shot, *bits, iconX, 29, Style(LABEL, TEXT_COLOR_NORMAL)), 0) << text;
     }
+}
+
+// Only a button whose widget asked for its icon on the right reads " #N#" at the end of its caption as that icon.
+TEST_F(GuiControls, TrailingIconNotationDrawsTheIconAfterTheText)
+{
+    const GuiIconBits* bits = GuiIconImage(113);
+    ASSERT_NE(bits, nullptr);
+    GuiSetStyle(BUTTON, TEXT_ALIGNMENT, TEXT_ALIGN_LEFT);
+    const int textBeforeIcon = static_cast<int>(MeasureTextEx(GetFontDefault(), "A ", 10, 1).x + 1);
+    const Screenshot shot = DrawFrame([] { GuiButtonIconRight({20, 20, 200, 34}, "A #113#"); });
+    EXPECT_EQ(WrongIconPixels(shot, *bits, 22 + textBeforeIcon + 4, 29, Style(BUTTON, TEXT_COLOR_NORMAL)), 0);
 }
 
 TEST_F(GuiControls, OtherHashesAreDrawnAsText)
 {
-    for (const char* text : {"#1121#", "#12a#", "A#113#", "A #1131#"})
+    for (const char* text : {"#1121#", "#12a#", "A#113#", "A #1131#", "Room #12#", "A #113#"})
     {
         const Screenshot shot = DrawFrame([text] { GuiLabel({20, 20, 200, 34}, text); });
         const Screenshot withoutIcons = DrawFrame([text] {
@@ -197,6 +211,57 @@ TEST_F(GuiControls, OtherHashesAreDrawnAsText)
         });
         EXPECT_EQ(shot, withoutIcons) << text;
     }
+}
+
+// " #N#" at the end of a status bar's or a plain button's text is part of the text: "Room #12#" keeps its number.
+TEST_F(GuiControls, TrailingHashesOfOtherControlsAreDrawnAsText)
+{
+    const char* text = "Room #12#";
+    const Color statusInk = Style(STATUSBAR, TEXT_COLOR_NORMAL);
+    EXPECT_EQ(DrawFrame([text] {
+                  GuiStatusBar({20, 20, 200, 24}, text);
+              }),
+              DrawFrame([text, statusInk] {
+                  GuiStatusBar({20, 20, 200, 24}, nullptr);
+                  DrawTextEx(GuiGetFont(), text, {29, 27}, 10, 1, statusInk);
+              }));
+    GuiSetStyle(BUTTON, TEXT_ALIGNMENT, TEXT_ALIGN_LEFT);
+    const Color buttonInk = Style(BUTTON, TEXT_COLOR_NORMAL);
+    EXPECT_EQ(DrawFrame([text] {
+                  GuiButton({20, 20, 200, 34}, text);
+              }),
+              DrawFrame([text, buttonInk] {
+                  GuiButton({20, 20, 200, 34}, nullptr);
+                  DrawTextEx(GuiGetFont(), text, {22, 32}, 10, 1, buttonInk);
+              }));
+}
+
+// raygui moves the box of right-aligned text left by the padding: the text's pen ends one border and three paddings
+// in from the control's right edge.
+TEST_F(GuiControls, RightAlignedTextEndsThreePaddingsFromTheRightEdge)
+{
+    const char* text = "OK";
+    const int width = static_cast<int>(MeasureTextEx(GuiGetFont(), text, 10, 1).x + 1);
+    GuiSetStyle(STATUSBAR, TEXT_ALIGNMENT, TEXT_ALIGN_RIGHT);
+    const Color statusInk = Style(STATUSBAR, TEXT_COLOR_NORMAL);
+    const auto statusX = static_cast<float>(20 + 200 - 1 - 3 * 8 - width);
+    EXPECT_EQ(DrawFrame([text] {
+                  GuiStatusBar({20, 20, 200, 24}, text);
+              }),
+              DrawFrame([text, statusInk, statusX] {
+                  GuiStatusBar({20, 20, 200, 24}, nullptr);
+                  DrawTextEx(GuiGetFont(), text, {statusX, 27}, 10, 1, statusInk);
+              }))
+        << "status bar: border 1, padding 8";
+    GuiSetStyle(BUTTON, TEXT_ALIGNMENT, TEXT_ALIGN_RIGHT);
+    GuiSetStyle(BUTTON, TEXT_PADDING, 5);
+    const Color buttonInk = Style(BUTTON, TEXT_COLOR_NORMAL);
+    const auto buttonX = static_cast<float>(40 + 120 - 2 - 3 * 5 - width);
+    EXPECT_EQ(DrawFrame([text] { GuiButton(kButton, text); }), DrawFrame([text, buttonInk, buttonX] {
+                  GuiButton(kButton, nullptr);
+                  DrawTextEx(GuiGetFont(), text, {buttonX, 55}, 10, 1, buttonInk);
+              }))
+        << "button: border 2, padding 5";
 }
 
 TEST_F(GuiControls, CarriageReturnEndsTheDrawnLine)

@@ -1,14 +1,19 @@
-// Headless pixel tests: a 200 x 200 window on SDL's software renderer, drawn through RendererSystem and read back.
+// Headless pixel tests: a 200 x 200 window on SDL's software renderer, drawn through RendererSystem and read back:
+// sprites alone, then sprites together with a map's tile layers and objects.
 #include "ecs/components.h"
 #include "platform/core.h"
 #include "render/renderer_system.h"
 #include "resources/resource_manager.h"
+#include "tiled/map_runtime.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -41,6 +46,12 @@ class HeadlessWindow : public ::testing::Environment
         ImageDrawPixel(&halves, 1, 0, BLUE);
         LoadTestTexture("halves", halves);
         UnloadImage(halves);
+        // Two 20-pixel map tiles: green, then orange.
+        Image tiles = GenImageColor(40, 20, GREEN);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 20; x < 40; ++x) ImageDrawPixel(&tiles, x, y, ORANGE);
+        LoadTestTexture("map tiles", tiles);
+        UnloadImage(tiles);
     }
     void TearDown() override
     {
@@ -283,6 +294,31 @@ TEST_F(RendererSystemTest, ColliderOffsetTurnsWithTheEntity)
     EXPECT_EQ(frame.At(150, 100), WHITE) << "an unturned offset would put the centre here";
 }
 
+TEST_F(RendererSystemTest, OutlinesTheTileMapCollidersInViewWherevertheViewIs)
+{
+    // Map colliders carry no sprite; the map's grid finds them. Three spread over a large map, one near the view.
+    const ecs::Entity map = registry.create();
+    auto& tilemap = registry.emplace<TilemapComponent>(map);
+    for (const Vector2 position : {Vector2{40.0f, 30.0f}, Vector2{0.0f, 0.0f}, Vector2{80.0f, 60.0f}})
+    {
+        const ecs::Entity collider = registry.create();
+        registry.emplace<TransformComponent>(collider).position = position;
+        registry.emplace<BoundsComponent>(collider).size = {0.6f, 0.4f};
+        registry.emplace<BoxColliderComponent>(collider);
+        tilemap.colliderEntities.push_back(collider);
+    }
+    tilemap.colliderGrid = BuildColliderGrid(registry, tilemap.colliderEntities);
+    const Camera2D camera{{100.0f, 100.0f}, {4000.0f, 3000.0f}, 0.0f, 1.0f}; // (40, 30) units at the centre
+
+    const Frame frame(registry, &camera, true);
+    EXPECT_EQ(frame.At(100, 100), BLUE);
+    EXPECT_TRUE(frame.Near(100, 80, 1, RED)) << "top edge";
+    EXPECT_TRUE(frame.Near(70, 100, 1, RED)) << "left edge";
+    EXPECT_TRUE(frame.Near(130, 100, 1, RED)) << "right edge";
+    EXPECT_EQ(frame.Count(BLUE), Frame(registry, &camera, true).Count(BLUE)) << "drawn once, not per grid cell";
+    EXPECT_EQ(Frame(registry, &camera, false).Count(RED), 0);
+}
+
 TEST_F(RendererSystemTest, ColliderWithoutSpriteIsNotOutlined)
 {
     const ecs::Entity bare = registry.create();
@@ -292,4 +328,187 @@ TEST_F(RendererSystemTest, ColliderWithoutSpriteIsNotOutlined)
     const Frame frame = Draw(true);
     EXPECT_EQ(frame.Count(BLUE), 0);
     EXPECT_EQ(frame.Count(RED), 0);
+}
+
+namespace
+{
+
+constexpr std::uint32_t kGreenTile = 1;
+constexpr std::uint32_t kOrangeTile = 2;
+
+// A 10 x 10 map of 20-pixel cells at the world origin, drawn together with the sprites of RendererSystemTest (a
+// sprite of 0.4 units at (1, 1) covers pixels 80..120 and its bottom edge is at 120).
+class RendererSystemWithMap : public RendererSystemTest
+{
+  protected:
+    void SetUp() override
+    {
+        map = tiled::MapRuntime::Create();
+        map->Meta().orientation = tiled::Orientation::Orthogonal;
+        map->Meta().tileCount = {10.0f, 10.0f};
+        map->Meta().tileSize = {20.0f, 20.0f};
+        tiled::TilesetData tileset;
+        tileset.name = "map tiles";
+        tileset.firstGid = kGreenTile;
+        tileset.lastGid = kOrangeTile;
+        tileset.columns = 2;
+        tileset.tileSize = {20.0f, 20.0f};
+        tileset.textureId = "map tiles";
+        map->Tilesets().push_back(tileset);
+    }
+
+    void AddMapEntity()
+    {
+        const ecs::Entity entity = registry.create();
+        registry.emplace<TransformComponent>(entity);
+        registry.emplace<TilemapComponent>(entity).map = map;
+    }
+
+    void AddTileLayer(int column, int row, std::uint32_t gid, bool foreground)
+    {
+        tiled::LayerData layer;
+        layer.tileLayer.tiles.resize(100);
+        layer.tileLayer.tiles[static_cast<std::size_t>(row * 10 + column)] = {gid, 0};
+        layer.runtimeFlags.foreground = foreground;
+        map->Layers().push_back(std::move(layer));
+    }
+
+    void AddObjectLayer(std::vector<tiled::ObjectData> objects, tiled::ObjectDrawOrder order, Color color = WHITE)
+    {
+        tiled::LayerData layer;
+        layer.type = tiled::LayerType::Object;
+        layer.objectLayer.drawOrder = order;
+        layer.objectLayer.color = color;
+        layer.objectLayer.objects = std::move(objects);
+        map->Layers().push_back(std::move(layer));
+    }
+
+    static tiled::ObjectData TileObject(std::uint32_t gid, Rectangle area)
+    {
+        tiled::ObjectData object;
+        object.tileId = gid;
+        object.position = {area.x, area.y + area.height}; // a tile object stands on its bottom-left corner
+        object.aabb = area;
+        return object;
+    }
+
+    static tiled::ObjectData ShapeObject(tiled::ObjectShape shape, Rectangle area)
+    {
+        tiled::ObjectData object;
+        object.shape = shape;
+        object.position = {area.x, area.y};
+        object.aabb = area;
+        return object;
+    }
+
+    std::shared_ptr<tiled::MapRuntime> map;
+};
+
+} // namespace
+
+// Map objects and sprites sort together by their bottom edges; on a tie the pass's objects, queued first, lie under
+// the sprites, whichever entity was made first.
+TEST_F(RendererSystemWithMap, ObjectsAndSpritesSortByBottomEdgeAndTiesPutTheSpriteOnTop)
+{
+    const struct
+    {
+        const char* name;
+        float objectBottom;
+        Color top;
+    } cases[] = {{"tie", 120.0f, RED}, {"object lower", 121.0f, GREEN}, {"sprite lower", 119.0f, RED}};
+    for (const auto& c : cases)
+    {
+        for (const bool mapFirst : {true, false})
+        {
+            registry.clear();
+            map->Layers().clear();
+            AddObjectLayer({TileObject(kGreenTile, {90.0f, c.objectBottom - 20.0f, 20.0f, 20.0f})},
+                           tiled::ObjectDrawOrder::TopDown);
+            if (mapFirst) AddMapEntity();
+            AddSprite({1.0f, 1.0f}, RED);
+            if (!mapFirst) AddMapEntity();
+            EXPECT_EQ(Draw().At(100, 110), c.top) << c.name << (mapFirst ? ", map made first" : ", sprite made first");
+        }
+    }
+}
+
+// Objects of an index-order layer carry no bottom edge: they lie under every sprite of their sorting layer, even
+// one standing higher on the screen.
+TEST_F(RendererSystemWithMap, IndexOrderObjectsLieUnderTheSpritesOfTheirLayer)
+{
+    const struct
+    {
+        const char* name;
+        tiled::ObjectDrawOrder order;
+        Color top;
+    } cases[] = {{"top-down", tiled::ObjectDrawOrder::TopDown, GREEN}, {"index", tiled::ObjectDrawOrder::Index, RED}};
+    for (const auto& c : cases)
+    {
+        registry.clear();
+        map->Layers().clear();
+        AddObjectLayer({TileObject(kGreenTile, {90.0f, 100.0f, 20.0f, 50.0f})}, c.order); // bottom edge 150
+        AddMapEntity();
+        AddSprite({1.0f, 1.0f}, RED);
+        EXPECT_EQ(Draw().At(100, 110), c.top) << c.name;
+    }
+}
+
+// Foreground tiles cover the player and every sprite, whatever its sorting layer; background tiles lie beneath.
+TEST_F(RendererSystemWithMap, ForegroundTilesCoverTheSprites)
+{
+    for (const bool foreground : {false, true})
+    {
+        registry.clear();
+        map->Layers().clear();
+        AddTileLayer(5, 5, kOrangeTile, foreground); // pixels 100..120
+        AddMapEntity();
+        AddSprite({1.0f, 1.0f}, RED, 5);
+        const Frame frame = Draw();
+        EXPECT_EQ(frame.At(110, 110), foreground ? ORANGE : RED) << (foreground ? "foreground" : "background");
+        EXPECT_EQ(frame.At(90, 90), RED) << "the sprite beside the tile";
+    }
+}
+
+TEST_F(RendererSystemWithMap, TextObjectsDrawTheirTextInTheLayerColour)
+{
+    tiled::ObjectData title = ShapeObject(tiled::ObjectShape::Text, {20.0f, 20.0f, 120.0f, 30.0f});
+    title.text.text = "HI";
+    title.text.pixelSize = 20;
+    AddObjectLayer({title}, tiled::ObjectDrawOrder::Index, BLUE);
+    AddMapEntity();
+    const Frame frame = Draw();
+    const auto width = static_cast<int>(MeasureTextEx(GetFontDefault(), "HI", 20.0f, 0.0f).x);
+    int inside = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 20; x < 20 + width; ++x) inside += frame.At(x, y) == BLUE ? 1 : 0;
+    EXPECT_GT(inside, 40) << "the stems of 'H' and 'I'";
+    EXPECT_EQ(frame.Count(BLUE), inside) << "nothing outside the text's own box";
+}
+
+TEST_F(RendererSystemWithMap, RectangleObjectsDrawAOnePixelOutline)
+{
+    AddObjectLayer({ShapeObject(tiled::ObjectShape::Rectangle, {40.0f, 40.0f, 60.0f, 30.0f})},
+                   tiled::ObjectDrawOrder::TopDown, BLUE);
+    AddMapEntity();
+    const Frame frame = Draw();
+    const std::pair<const char*, Vector2> edges[] = {
+        {"left", {40, 55}}, {"right", {99, 55}}, {"top", {70, 40}}, {"bottom", {70, 69}}};
+    for (const auto& [name, at] : edges) EXPECT_EQ(frame.At(int(at.x), int(at.y)), BLUE) << name << " edge";
+    const std::pair<const char*, Vector2> empty[] = {
+        {"inside", {70, 55}}, {"inside the left edge", {41, 55}}, {"left of it", {39, 55}}, {"below it", {70, 70}}};
+    for (const auto& [name, at] : empty) EXPECT_EQ(frame.At(int(at.x), int(at.y)), WHITE) << name;
+}
+
+TEST_F(RendererSystemWithMap, EllipseObjectsDrawTheirOutlineInsideTheirBox)
+{
+    AddObjectLayer({ShapeObject(tiled::ObjectShape::Ellipse, {40.0f, 40.0f, 80.0f, 40.0f})},
+                   tiled::ObjectDrawOrder::TopDown, BLUE); // centre (80, 60), radii 40 and 20
+    AddMapEntity();
+    const Frame frame = Draw();
+    const std::pair<const char*, Vector2> outline[] = {
+        {"left", {40, 60}}, {"right", {120, 60}}, {"top", {80, 40}}, {"bottom", {80, 80}}, {"lower right", {108, 74}}};
+    for (const auto& [name, at] : outline) EXPECT_TRUE(frame.Near(int(at.x), int(at.y), 1, BLUE)) << name;
+    EXPECT_EQ(frame.At(80, 60), WHITE) << "an outline, not a fill";
+    EXPECT_EQ(frame.At(100, 60), WHITE) << "an outline, not a fill";
+    EXPECT_FALSE(frame.Near(40, 42, 1, BLUE)) << "the box's corner stays empty";
 }

@@ -2,6 +2,7 @@
 // the rising edge, the footstep cadence and the lazy loads that never cache a missing file.
 #include "ecs/components.h"
 #include "support/audio_fixture.h"
+#include "support/wave_output.h"
 #include "systems/audio_system.h"
 
 #include <gtest/gtest.h>
@@ -289,17 +290,10 @@ TEST(AudioSystemOutput, ADashIsAudibleInTheMixedOutput)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("gloamreach_mix_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto mix = dir / "mix.wav";
-    std::ofstream(dir / "alsoft.conf") << "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 22050\n"
-                                       << "[wave]\nfile = " << mix.string() << "\n";
-    const std::string command = "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' '" +
-                                std::filesystem::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter=AudioSystemTest.DISABLED_MixOneDashIntoTheWaveOutput"
-                                " --gtest_also_run_disabled_tests > '" +
-                                (dir / "child.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the child run failed; see " << (dir / "child.log");
+    const auto child = wave_output::RecordChildTest(dir, "AudioSystemTest.DISABLED_MixOneDashIntoTheWaveOutput");
+    ASSERT_EQ(child.exitStatus, 0) << "the child run failed:\n" << child.log;
 
-    const wav_file::Recording recording = wav_file::Read(mix);
+    const wav_file::Recording& recording = child.recording;
     ASSERT_EQ(recording.channels, 2);
     ASSERT_EQ(recording.sampleRate, 22050);
     const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) > 1000; };

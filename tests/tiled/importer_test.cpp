@@ -120,6 +120,53 @@ TEST_F(ImporterTest, ImageCollectionTilesGetTextureIdsOfTheirOwn)
     EXPECT_EQ(map->FindTileByGid(21)->textureId, "texture:" + scratch.Path("hero.png"));
 }
 
+namespace
+{
+
+// The colour of the texture's pixel (x, 0) when drawn over blue, read back from the screen.
+Color DrawnPixel(const Texture& texture, int x)
+{
+    BeginDrawing();
+    ClearBackground(BLUE);
+    DrawTexturePro(texture, {0.0f, 0.0f, float(texture.width), float(texture.height)},
+                   {0.0f, 0.0f, 8.0f * float(texture.width), 8.0f}, {0.0f, 0.0f}, 0.0f, WHITE);
+    const Image screen = LoadImageFromScreen();
+    EndDrawing();
+    const Color color = GetImageColor(screen, 8 * x + 4, 4);
+    UnloadImage(screen);
+    return color;
+}
+
+} // namespace
+
+TEST_F(ImporterTest, ColourKeysCutTheirColourFromTexturesOfTheirOwn)
+{
+    Image image = GenImageColor(2, 1, Color{255, 0, 255, 255});
+    ImageDrawPixel(&image, 1, 0, GREEN);
+    ASSERT_TRUE(ExportImage(image, scratch.Path("keyed.png").c_str()));
+    UnloadImage(image);
+    const std::string path = scratch.Write(
+        "map.tmx",
+        MapXml("<tileset firstgid=\"1\" name=\"keyed\" tilewidth=\"1\" tileheight=\"1\" tilecount=\"2\" "
+               "columns=\"2\"><image source=\"keyed.png\" trans=\"ff00ff\"/></tileset>"
+               "<tileset firstgid=\"3\" name=\"plain\" tilewidth=\"1\" tileheight=\"1\" tilecount=\"2\" "
+               "columns=\"2\"><image source=\"keyed.png\"/></tileset>"
+               "<tileset firstgid=\"5\" name=\"collection\" tilewidth=\"2\" tileheight=\"1\" tilecount=\"1\" "
+               "columns=\"0\"><tile id=\"0\"><image source=\"keyed.png\" trans=\"#ff00ff\"/></tile></tileset>"
+               "<imagelayer name=\"picture\"><image source=\"keyed.png\" trans=\"ff00ff\"/></imagelayer>"));
+    const auto map = importer.LoadFromFile(path);
+
+    const std::string plainId = "texture:" + scratch.Path("keyed.png");
+    const std::string keyedId = plainId + "#trans=ff00ff";
+    EXPECT_EQ(map->Tilesets().at(0).textureId, keyedId);
+    EXPECT_EQ(map->Tilesets().at(1).textureId, plainId);
+    EXPECT_EQ(map->FindTileByGid(5)->textureId, keyedId);
+    EXPECT_EQ(map->Layers().at(0).imageLayer.textureId, keyedId);
+    EXPECT_EQ(DrawnPixel(resources.RequireTexture(keyedId), 0), BLUE);
+    EXPECT_EQ(DrawnPixel(resources.RequireTexture(keyedId), 1), GREEN);
+    EXPECT_EQ(DrawnPixel(resources.RequireTexture(plainId), 0), (Color{255, 0, 255, 255}));
+}
+
 TEST_F(ImporterTest, OnlyTopLevelChunksMakeAMapInfinite)
 {
     const std::string chunked = "<layer name=\"c\" width=\"4\" height=\"4\"><data encoding=\"csv\">"

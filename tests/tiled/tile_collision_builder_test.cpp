@@ -6,6 +6,8 @@
 #include "tiled/tile_collision_builder.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -106,6 +108,31 @@ tiled::LayerData TileLayer(const tiled::MapRuntime& map, const std::vector<std::
     return layer;
 }
 
+// To a thousandth of a unit, so boxes computed along different paths compare equal.
+float Round(float value)
+{
+    return std::round(value * 1000.0f) / 1000.0f;
+}
+
+// Every fixture in the physics world as {left, top, right, bottom} in world units, sorted.
+std::vector<std::array<float, 4>> FixtureBoxes(b2World& physics)
+{
+    std::vector<std::array<float, 4>> boxes;
+    for (b2Body* body = physics.GetBodyList(); body; body = body->GetNext())
+    {
+        for (const b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+        {
+            b2AABB box;
+            fixture->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+            const float skin = fixture->GetShape()->m_radius; // Box2D pads polygons by this much
+            boxes.push_back({Round(box.lowerBound.x + skin), Round(box.lowerBound.y + skin),
+                             Round(box.upperBound.x - skin), Round(box.upperBound.y - skin)});
+        }
+    }
+    std::sort(boxes.begin(), boxes.end());
+    return boxes;
+}
+
 class TileCollisionBuilderTest : public ::testing::Test
 {
   protected:
@@ -139,9 +166,21 @@ class TileCollisionBuilderTest : public ::testing::Test
         return result;
     }
 
+    // The recorded colliders' boxes as {left, top, right, bottom} in world units, sorted.
+    std::vector<std::array<float, 4>> ComponentBoxes()
+    {
+        std::vector<std::array<float, 4>> boxes;
+        for (const Collider& c : Colliders())
+            boxes.push_back({Round(c.centre.x - 0.5f * c.size.x), Round(c.centre.y - 0.5f * c.size.y),
+                             Round(c.centre.x + 0.5f * c.size.x), Round(c.centre.y + 0.5f * c.size.y)});
+        std::sort(boxes.begin(), boxes.end());
+        return boxes;
+    }
+
     World world;
     ecs::Entity mapEntity = ecs::null;
 };
+
 
 void ExpectBox(const Collider& collider, Vector2 centre, Vector2 size, const std::string& label)
 {
@@ -172,7 +211,7 @@ TEST_F(TileCollisionBuilderTest, RunOfPlainTilesBecomesOneStaticFrictionlessBox)
     const b2Body* body = world.Registry().get<Rigidbody2DComponent>(entity).bodyId;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetType(), b2_staticBody);
-    EXPECT_FALSE(world.Registry().get<SpriteComponent>(entity).visible);
+    EXPECT_FALSE(world.Registry().all_of<SpriteComponent>(entity)) << "map colliders carry no sprite";
 }
 
 TEST_F(TileCollisionBuilderTest, DifferentFrictionSplitsTheRun)
@@ -214,6 +253,12 @@ TEST_F(TileCollisionBuilderTest, GreedyMergeShapes)
         {"a tile's own collidable flag in a plain layer",
          {{5, 5, kSolid}, {6, 5, kSolid}},
          {{{1.92f, 1.76f}, {0.64f, 0.32f}}}},
+        {"a block below may start further left than the block above",
+         {{1, 0, kPlain}, {2, 0, kPlain}, {0, 1, kPlain}, {1, 1, kPlain}, {2, 1, kPlain}},
+         {{{0.64f, 0.32f}, {0.64f, 0.64f}}, {{0.16f, 0.48f}, {0.32f, 0.32f}}}},
+        {"a gap in the second row stops the downward growth",
+         {{0, 0, kPlain}, {1, 0, kPlain}, {2, 0, kPlain}, {0, 1, kPlain}, {2, 1, kPlain}},
+         {{{0.48f, 0.16f}, {0.96f, 0.32f}}, {{0.16f, 0.48f}, {0.32f, 0.32f}}, {{0.80f, 0.48f}, {0.32f, 0.32f}}}},
         {"sensor tiles do not merge with solid ones",
          {{0, 0, kSolid}, {1, 0, kSensorTile}},
          {{{0.16f, 0.16f}, {0.32f, 0.32f}}, {{0.48f, 0.16f}, {0.32f, 0.32f}}}},
@@ -340,12 +385,38 @@ TEST_F(TileCollisionBuilderTest, RebuildingReplacesTheOldCollidersAndTheirBodies
 
     EXPECT_EQ(Colliders().size(), 2u);
     for (const ecs::Entity old : first) EXPECT_FALSE(world.IsValid(old));
-    EXPECT_EQ(physics->GetBodyCount(), 2);
+    ASSERT_EQ(physics->GetBodyCount(), 1) << "neighbouring colliders share their region's static body";
+    EXPECT_EQ(FixtureBoxes(*physics).size(), 2u);
 
     world.Registry().get<TilemapComponent>(mapEntity).map.reset();
     RebuildTilemapCollision(world, mapEntity);
     EXPECT_TRUE(Colliders().empty());
     EXPECT_EQ(physics->GetBodyCount(), 0);
+}
+
+TEST_F(TileCollisionBuilderTest, RebuildsBeforeAndAfterAStepGiveTheSameBoxes)
+{
+    auto map = MakeMap(12, 6);
+    std::vector<std::tuple<int, int, std::uint32_t>> cells;
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 12; ++column)
+            if ((column * 7 + row * 3) % 5 != 0) cells.emplace_back(column, row, column == 6 ? kRough : kPlain);
+    cells.emplace_back(11, 5, kShaped);
+    map->Layers().push_back(TileLayer(*map, cells, true));
+    Build(map);
+    const std::size_t colliders = Colliders().size();
+    const ecs::Entity any = world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.front();
+    b2World& physics = *world.Registry().get<Rigidbody2DComponent>(any).bodyId->GetWorld();
+    const std::vector<std::array<float, 4>> built = FixtureBoxes(physics);
+    ASSERT_EQ(built.size(), colliders);
+    EXPECT_EQ(built, ComponentBoxes()) << "every fixture sits where its components say";
+
+    RebuildTilemapCollision(world, mapEntity);
+    EXPECT_EQ(FixtureBoxes(physics), built) << "rebuilt before any step";
+    world.Step(1.0f / 60.0f, 4);
+    RebuildTilemapCollision(world, mapEntity);
+    EXPECT_EQ(FixtureBoxes(physics), built) << "rebuilt after a step";
+    EXPECT_EQ(ComponentBoxes(), built);
 }
 
 TEST_F(TileCollisionBuilderTest, OnlyOrthogonalTileLayersCollide)

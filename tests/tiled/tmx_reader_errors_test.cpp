@@ -117,8 +117,6 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          MapXml("<tileset firstgid=\"1\" name=\"none\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"0\" "
                 "columns=\"0\"><image source=\"tiles.png\"/></tileset>"),
          true, "the tile count is 0"},
-        {"empty collection", MapXml("<tileset firstgid=\"1\" name=\"none\" tilewidth=\"16\" tileheight=\"16\"/>"), true,
-         "tile count 0"},
         {"missing firstgid", MapXml("<tileset source=\"tiles.tsx\"/>"), true, "firstgid missing or out of range"},
         {"65 nested groups", MapXml(NestedGroups(65)), true, "groups nested deeper than 64 levels"},
         {"tileset refers to itself", MapXml("<tileset firstgid=\"1\" source=\"loop.tsx\"/>"), true, "refers to itself"},
@@ -131,7 +129,6 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          MapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/><objectgroup><object id=\"1\" "
                 "template=\"tiles.tsx\"/></objectgroup>"),
          true, "tiles.tsx: <tileset name=\"ground\">: expected a <template> root element"},
-        {"JSON tileset", MapXml("<tileset firstgid=\"1\" source=\"tiles.tsj\"/>"), true, "JSON tilesets"},
         {"malformed points", MapXml("<objectgroup><object id=\"1\"><polygon points=\"0,0 5\"/></object></objectgroup>"),
          true, "malformed points"},
     };

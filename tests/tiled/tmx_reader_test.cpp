@@ -261,6 +261,33 @@ TEST(TmxReader, ImageCollectionMayStateMoreTilesThanItLists)
     EXPECT_NE(outcome.map->FindTileByGid(5), nullptr);
 }
 
+TEST(TmxReader, EmptyImageCollectionOwnsNoGid)
+{
+    // As the editor saves a collection before its first image: the next tileset starts at the same firstgid.
+    const std::string tilesets =
+        "<tileset firstgid=\"1\" name=\"empty\" tilewidth=\"1\" tileheight=\"1\" tilecount=\"0\" columns=\"0\">"
+        "<grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/></tileset>"
+        "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>"
+        "<tileset firstgid=\"100\" name=\"older\" tilewidth=\"16\" tileheight=\"16\"/>";
+    const std::string layer = "<layer name=\"l\" width=\"4\" height=\"3\"><data encoding=\"csv\">"
+                              "1,100,0,0,0,0,0,0,0,0,0,0</data></layer>";
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmx", MapXml(tilesets + layer)));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    const auto& read = outcome.map->Tilesets();
+    ASSERT_EQ(read.size(), 3u);
+    for (const std::size_t empty : {std::size_t{0}, std::size_t{2}})
+    {
+        EXPECT_EQ(read[empty].tileCount, 0u) << read[empty].name;
+        EXPECT_EQ(read[empty].columns, 0u) << read[empty].name;
+        EXPECT_TRUE(read[empty].tiles.empty()) << read[empty].name;
+    }
+    EXPECT_EQ(outcome.map->FindTilesetByGid(1), &read[1]);
+    EXPECT_EQ(outcome.map->FindTilesetByGid(100), nullptr);
+    EXPECT_EQ(outcome.map->FindTileByGid(100), nullptr);
+    EXPECT_EQ(outcome.map->Layers().at(0).tileLayer.tiles[1].gid, 100u);
+}
+
 // ---- Objects and templates ----
 
 TEST(TmxReader, ObjectShapesGetTheBoxTheEditorShows)

@@ -1,0 +1,167 @@
+// map_render_test.cpp: --render-map end to end: small maps drawn by the built game against the pictures the editor's
+// own renderer made of them (tests/data/render/reference, see the README there), and the command's failures.
+#include "game_runner.h"
+#include "platform/core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace game_test;
+
+namespace
+{
+
+const std::filesystem::path kRenderData = std::filesystem::path(GLOAMREACH_TEST_DATA_DIR) / "render";
+
+// Blending rounds differently in the editor and in SDL: a channel may differ by this much where layers are
+// translucent. Anything wrong in place, flip, turn or colour key differs by far more.
+constexpr int kChannelTolerance = 2;
+
+Color Over(Color top, Color bottom)
+{
+    const auto mix = [&](unsigned char a, unsigned char b) {
+        return static_cast<unsigned char>((a * top.a + b * (255 - top.a) + 127) / 255);
+    };
+    return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
+}
+
+struct PictureDifference
+{
+    int pixels = 0;  // pixels whose channels differ by more than the tolerance
+    int firstX = -1;
+    int firstY = -1;
+};
+
+// The editor's picture is transparent where nothing is drawn and may be wider by the layer offsets; the game
+// draws on white from the map's own corner, which sits at (left, top) in the editor's picture.
+PictureDifference Compare(const Image& game, const Image& editor, int left, int top)
+{
+    PictureDifference difference;
+    for (int y = 0; y < game.height; ++y)
+    {
+        for (int x = 0; x < game.width; ++x)
+        {
+            const Color expected = Over(GetImageColor(editor, x + left, y + top), WHITE);
+            const Color drawn = GetImageColor(game, x, y);
+            const int worst = std::max({std::abs(expected.r - drawn.r), std::abs(expected.g - drawn.g),
+                                        std::abs(expected.b - drawn.b)});
+            if (worst <= kChannelTolerance) continue;
+            if (difference.pixels++ == 0) difference.firstX = x, difference.firstY = y;
+        }
+    }
+    return difference;
+}
+
+class MapRender : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { std::filesystem::remove_all(scratch); }
+
+    // Renders the map with the game and compares it with the editor's picture.
+    void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int left,
+                             int top, int width, int height)
+    {
+        const auto out = scratch / (map.stem().string() + ".png");
+        const GameRun run = RunGame({"--render-map", map.string(), out.string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << map << ": " << run.output;
+        const Image game = LoadImage(out.string().c_str());
+        const Image editor = LoadImage(reference.string().c_str());
+        ASSERT_NE(game.data, nullptr) << map;
+        ASSERT_NE(editor.data, nullptr) << reference;
+        EXPECT_EQ(game.width, width) << map;
+        EXPECT_EQ(game.height, height) << map;
+        const PictureDifference difference = Compare(game, editor, left, top);
+        EXPECT_EQ(difference.pixels, 0) << map << ": first at (" << difference.firstX << ", " << difference.firstY
+                                        << ")";
+        UnloadImage(game);
+        UnloadImage(editor);
+    }
+
+    std::filesystem::path scratch;
+};
+
+}  // namespace
+
+TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
+{
+    struct Case
+    {
+        const char* map;
+        int left, top;  // where the map's corner lies in the editor's picture
+        int width, height;
+    };
+    const Case cases[] = {
+        {"layers", 0, 1, 128, 96},       // flips, oversized and offset tiles, opacity, groups, image layer, tile objects
+        {"colour_keys", 0, 0, 96, 64},   // keyed tileset and image layer beside the same image unkeyed
+        {"infinite", 0, 0, 512, 512},    // chunks at negative positions: the picture spans the chunks
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        ExpectEditorPicture(kRenderData / (std::string(c.map) + ".tmx"),
+                            kRenderData / "reference" / (std::string(c.map) + ".png"), c.left, c.top, c.width,
+                            c.height);
+    }
+}
+
+TEST_F(MapRender, UnloadableMapIsReportedWithExitCodeOne)
+{
+    const auto out = scratch / "out.png";
+    const GameRun missing = RunGame({"--render-map", (scratch / "nowhere.tmx").string(), out.string()}, scratch);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("nowhere.tmx"), std::string::npos) << missing.output;
+
+    const std::string broken = WriteFile(scratch / "broken.tmx", "<map orientation=\"orthogonal\"><layer");
+    const GameRun malformed = RunGame({"--render-map", broken, out.string()}, scratch);
+    EXPECT_EQ(malformed.exitCode, 1);
+    EXPECT_NE(malformed.output.find("broken.tmx"), std::string::npos) << malformed.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(MapRender, MissingOutputIsABadOption)
+{
+    const GameRun run = RunGame({"--render-map", (kRenderData / "layers.tmx").string()}, scratch);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("Usage: gloamreach"), std::string::npos);
+}
+
+TEST_F(MapRender, UnwritableOutputIsReportedWithExitCodeOne)
+{
+    const auto out = scratch / "no_such_folder" / "out.png";
+    const GameRun run = RunGame({"--render-map", (kRenderData / "layers.tmx").string(), out.string()}, scratch);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
+}
+
+// The editor's own examples, against its renderer run now: only where ../shared and the editor are installed.
+TEST_F(MapRender, DrawsTheEditorsExampleMapsAsTheEditorDoes)
+{
+    const std::filesystem::path corpus = std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples";
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no ../shared/corpus beside the clone";
+    if (std::system("command -v tmxrasterizer > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the editor's tmxrasterizer is not installed (Debian package tiled)";
+    // Maps without shape objects, which the game outlines by design.
+    for (const char* name : {"sewers.tmx", "desert.tmx", "perspective_walls.tmx"})
+    {
+        SCOPED_TRACE(name);
+        const auto reference = scratch / (std::string("editor_") + name + ".png");
+        std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing ";
+        AppendQuoted(command, (corpus / name).string());
+        command += ' ';
+        AppendQuoted(command, reference.string());
+        command += " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const Image editor = LoadImage(reference.string().c_str());
+        ASSERT_NE(editor.data, nullptr);
+        ExpectEditorPicture(corpus / name, reference, 0, 0, editor.width, editor.height);
+        UnloadImage(editor);
+    }
+}
