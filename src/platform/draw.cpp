@@ -33,6 +33,14 @@ bool IsWholeTurn(float degrees)
     return std::fmod(degrees, 360.0f) == 0.0f;
 }
 
+// Quarter turns counted clockwise, 0 to 3, when `degrees` is a whole number of them; -1 otherwise.
+int QuarterTurns(float degrees)
+{
+    if (std::fmod(degrees, 90.0f) != 0.0f) return -1;
+    const int turns = static_cast<int>(std::fmod(degrees / 90.0f, 4.0f));
+    return turns < 0 ? turns + 4 : turns;
+}
+
 // Whole-pixel edges: both edges of a span round on their own, so neighbouring tiles share an edge exactly.
 SDL_FRect SnapToPixels(float left, float top, float width, float height)
 {
@@ -92,10 +100,29 @@ SourceRegion ToSourceRegion(Rectangle source)
     return {rect, static_cast<SDL_RendererFlip>(flip)};
 }
 
-void SubmitQuad(const Context& context, SDL_Texture* texture, Rectangle source, const SDL_FRect& target, double angle,
-                const SDL_FPoint* centre, Color tint)
+// What the draw copies from; opacity may be null (nothing known to be opaque).
+struct QuadTexture
+{
+    SDL_Texture* texture = nullptr;
+    const TextureOpacity* opacity = nullptr;
+};
+
+// An upright, unmirrored copy of wholly opaque texels with no tint overwrites the pixels blending would give, so it
+// skips blending, the bulk of the software renderer's time.
+bool CopiesWithoutBlending(const QuadTexture& quad, const SourceRegion& region, double angle, Color tint)
+{
+    if (quad.opacity == nullptr || angle != 0.0 || region.flip != SDL_FLIP_NONE) return false;
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255) return false;
+    return IsAreaOpaque(*quad.opacity, region.rect);
+}
+
+void SubmitQuad(const Context& context, const QuadTexture& quad, Rectangle source, const SDL_FRect& target,
+                double angle, const SDL_FPoint* centre, Color tint)
 {
     const SourceRegion region = ToSourceRegion(source);
+    SDL_Texture* texture = quad.texture;
+    SDL_SetTextureBlendMode(texture,
+                            CopiesWithoutBlending(quad, region, angle, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
@@ -120,8 +147,8 @@ std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 world
 }
 
 // The hot path of tiles and sprites: no rotation anywhere.
-void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
-                     Color tint)
+void DrawUprightQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+                     Vector2 origin, Color tint)
 {
     const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
     const Vector2 bottomRight{topLeft.x + std::fabs(dest.width), topLeft.y + std::fabs(dest.height)};
@@ -129,10 +156,36 @@ void DrawUprightQuad(const Context& context, SDL_Texture* texture, Rectangle sou
     if (target) SubmitQuad(context, texture, source, *target, 0.0, nullptr, tint);
 }
 
+// A quad turned by whole quarter turns covers an upright box again: that box gets whole-pixel edges as upright
+// quads do, so turned tiles meet their neighbours without seams. SDL turns the quad around one of its corners, which
+// lands on a whole pixel whatever the box's sides; around its centre it would land on a half pixel when they differ
+// by an odd number, and SDL would cut that to a seam.
+void DrawQuarterTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Vector2 pivot,
+                           SDL_FPoint centre, float width, float height, int turns, Color tint)
+{
+    const Vector2 fromPivot{0.5f * width - centre.x, 0.5f * height - centre.y}; // the quad's centre, unturned
+    const Vector2 turned[] = {fromPivot, {-fromPivot.y, fromPivot.x}, {-fromPivot.x, -fromPivot.y},
+                              {fromPivot.y, -fromPivot.x}};
+    const bool sideways = turns % 2 == 1;
+    const float boxWidth = sideways ? height : width;
+    const float boxHeight = sideways ? width : height;
+    const Vector2 boxCentre = pivot + turned[turns];
+    const SDL_FRect box =
+        SnapToPixels(boxCentre.x - 0.5f * boxWidth, boxCentre.y - 0.5f * boxHeight, boxWidth, boxHeight);
+    if (IsOffScreen(context, box)) return;
+    // The unturned quad and the corner it turns around, such that the turn lands it on the box.
+    const SDL_FRect targets[] = {{},
+                                 {box.x, box.y - box.w, box.h, box.w},
+                                 {box.x - box.w, box.y - box.h, box.w, box.h},
+                                 {box.x - box.h, box.y, box.h, box.w}};
+    const SDL_FPoint corners[] = {{}, {0.0f, box.w}, {box.w, box.h}, {box.h, 0.0f}};
+    SubmitQuad(context, texture, source, targets[turns], 90.0 * turns, &corners[turns], tint);
+}
+
 // Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
 // dest's corner. Turns that add up to whole turns still get whole-pixel edges.
-void DrawTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle source, Rectangle dest, Vector2 origin,
-                    float rotation, Color tint)
+void DrawTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+                    Vector2 origin, float rotation, Color tint)
 {
     const float zoom = CameraZoom(context.camera);
     const float angle = rotation + CameraRotation(context.camera);
@@ -144,6 +197,11 @@ void DrawTurnedQuad(const Context& context, SDL_Texture* texture, Rectangle sour
     {
         const SDL_FRect target = SnapToPixels(pivot.x - centre.x, pivot.y - centre.y, width, height);
         if (!IsOffScreen(context, target)) SubmitQuad(context, texture, source, target, 0.0, nullptr, tint);
+        return;
+    }
+    if (const int turns = QuarterTurns(angle); turns > 0)
+    {
+        DrawQuarterTurnedQuad(context, texture, source, pivot, centre, width, height, turns, tint);
         return;
     }
     const float reachX = std::fmax(std::fabs(centre.x), std::fabs(width - centre.x));
@@ -166,14 +224,14 @@ void ClearBackground(Color color)
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
 {
     const Context& context = GetContext();
-    SDL_Texture* sdlTexture = FindTexture(texture.id);
-    if (sdlTexture == nullptr) return;
+    const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
+    if (quad.texture == nullptr) return;
     if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
     {
-        DrawUprightQuad(context, sdlTexture, source, dest, origin, tint);
+        DrawUprightQuad(context, quad, source, dest, origin, tint);
         return;
     }
-    DrawTurnedQuad(context, sdlTexture, source, dest, origin, rotation, tint);
+    DrawTurnedQuad(context, quad, source, dest, origin, rotation, tint);
 }
 
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint)

@@ -2,6 +2,7 @@
 // Private to src/platform: nothing above the platform includes this or any SDL header.
 #pragma once
 
+#include "platform/texture_opacity.h"
 #include "platform/types.h"
 
 #include <SDL.h>
@@ -101,6 +102,7 @@ struct Context
     int windowedHeight = 0;
 
     std::vector<SDL_Texture*> textures; // texture id N lives at index N - 1; null once unloaded
+    std::vector<TextureOpacity> textureOpacity; // beside `textures`: which texels are opaque
     std::vector<unsigned int> freeTextureIds;
 
     CameraState camera;
@@ -121,7 +123,12 @@ inline Vector2 ToScreen(const CameraState& state, Vector2 point)
 }
 
 // Registers a renderer texture and returns its id; 0 (and the texture destroyed) when no slot is free.
+// The texture starts with no opaque area known.
 unsigned int AddTexture(SDL_Texture* texture);
+
+// Records which texels of the texture are opaque; the draws use it to skip blending. Null for an unknown id.
+void SetTextureOpacity(unsigned int id, TextureOpacity opacity);
+const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();
 

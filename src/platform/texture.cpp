@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <utility>
 
 namespace platform_detail
 {
@@ -17,10 +18,26 @@ unsigned int AddTexture(SDL_Texture* texture)
         const unsigned int id = context.freeTextureIds.back();
         context.freeTextureIds.pop_back();
         context.textures[id - 1] = texture;
+        context.textureOpacity[id - 1] = {};
         return id;
     }
     context.textures.push_back(texture);
+    context.textureOpacity.emplace_back();
     return static_cast<unsigned int>(context.textures.size());
+}
+
+void SetTextureOpacity(unsigned int id, TextureOpacity opacity)
+{
+    Context& context = GetContext();
+    if (id == 0 || id > context.textureOpacity.size()) return;
+    context.textureOpacity[id - 1] = std::move(opacity);
+}
+
+const TextureOpacity* FindTextureOpacity(unsigned int id)
+{
+    const Context& context = GetContext();
+    if (id == 0 || id > context.textureOpacity.size()) return nullptr;
+    return &context.textureOpacity[id - 1];
 }
 
 SDL_Texture* FindTexture(unsigned int id)
@@ -38,6 +55,7 @@ void DestroyAllTextures()
         if (texture != nullptr) SDL_DestroyTexture(texture);
     }
     context.textures.clear();
+    context.textureOpacity.clear();
     context.freeTextureIds.clear();
 }
 
@@ -76,7 +94,9 @@ Texture2D LoadTextureFromImage(Image image)
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    return {AddTexture(texture), image.width, image.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    const unsigned int id = AddTexture(texture);
+    SetTextureOpacity(id, MeasureTextureOpacity(image));
+    return {id, image.width, image.height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
 void UnloadTexture(Texture2D texture)
@@ -86,6 +106,7 @@ void UnloadTexture(Texture2D texture)
     SDL_DestroyTexture(sdlTexture);
     Context& context = GetContext();
     context.textures[texture.id - 1] = nullptr;
+    context.textureOpacity[texture.id - 1] = {};
     context.freeTextureIds.push_back(texture.id);
 }
 

@@ -10,6 +10,7 @@
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,53 @@ void ApplyFlipFlags(Rectangle& source, std::uint8_t flags)
     if ((flags & tiled::kFlipVertical) != 0) source.height = -source.height;
 }
 
+bool IsTransposed(std::uint8_t flags)
+{
+    return (flags & tiled::kFlipDiagonal) != 0;
+}
+
+// Draws a tile's source into `box` with the cell's flips. The diagonal flip transposes the tile before its
+// mirrors apply, as the editor does: a quarter turn clockwise of the source mirrored top to bottom, so the cell's
+// mirrors, which act on the turned picture, act on the source's other axis. A transposed tile's box is its turned
+// size.
+void DrawFlippedTile(const Texture& texture, Rectangle source, Rectangle box, std::uint8_t flags, Color tint)
+{
+    if (!IsTransposed(flags))
+    {
+        ApplyFlipFlags(source, flags);
+        DrawTexturePro(texture, source, box, {0.0f, 0.0f}, 0.0f, tint);
+        return;
+    }
+    if ((flags & tiled::kFlipVertical) != 0) source.width = -source.width;
+    if ((flags & tiled::kFlipHorizontal) == 0) source.height = -source.height;
+    const Vector2 half{0.5f * box.height, 0.5f * box.width}; // of the unturned quad
+    const Rectangle quad{box.x + 0.5f * box.width, box.y + 0.5f * box.height, box.height, box.width};
+    DrawTexturePro(texture, source, quad, half, 90.0f, tint);
+}
+
+// The axis-aligned box around `r` turned by `degrees` clockwise around `pivot`.
+Rectangle TurnedBounds(Rectangle r, Vector2 pivot, float degrees)
+{
+    const float radians = degrees * 0.017453292519943295f;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    const Vector2 corners[] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
+    float left = std::numeric_limits<float>::max();
+    float top = left;
+    float right = std::numeric_limits<float>::lowest();
+    float bottom = right;
+    for (const Vector2 corner : corners)
+    {
+        const Vector2 d{corner.x - pivot.x, corner.y - pivot.y};
+        const Vector2 turned{pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
+        left = std::min(left, turned.x);
+        right = std::max(right, turned.x);
+        top = std::min(top, turned.y);
+        bottom = std::max(bottom, turned.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
 //------------------------------------------------------------------------------------------------------------------
 // Tile resolution
 //------------------------------------------------------------------------------------------------------------------
@@ -136,7 +184,7 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
         if (data.texture == nullptr) return false;
         const float w = tile->imageSize.x > 0.0f ? tile->imageSize.x : float(data.texture->width);
         const float h = tile->imageSize.y > 0.0f ? tile->imageSize.y : float(data.texture->height);
-        data.source = {0.0f, 0.0f, w, h};
+        data.source = {tile->imagePosition.x, tile->imagePosition.y, w, h}; // the editor's sub-rectangle, if any
         data.destinationSize = {w, h};
         return true;
     }
@@ -165,8 +213,8 @@ void Widen(TileReach& reach, Vector2 offset, Vector2 size)
     reach.bottom = std::max({reach.bottom, offset.y, offset.y - size.y});
 }
 
-// The union of every drawable tile's rectangle relative to its cell: tileset tiles and tiles with their own image.
-// Animation frames are tiles of these tilesets, so they are covered too.
+// The union of every drawable tile's rectangle relative to its cell: tileset tiles and tiles with their own image,
+// each upright and transposed. Animation frames are tiles of these tilesets, so they are covered too.
 TileReach ComputeTileReach(const tiled::MapRuntime& map)
 {
     TileReach reach;
@@ -174,6 +222,7 @@ TileReach ComputeTileReach(const tiled::MapRuntime& map)
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
         Widen(reach, tileset.tileOffset, tileset.tileSize);
+        Widen(reach, tileset.tileOffset, {tileset.tileSize.y, tileset.tileSize.x});
         for (const auto& [gid, tile] : tileset.tiles)
         {
             if (tile.textureId.empty()) continue;
@@ -182,6 +231,7 @@ TileReach ComputeTileReach(const tiled::MapRuntime& map)
             const Vector2 size{tile.imageSize.x > 0.0f ? tile.imageSize.x : float(texture->width),
                                tile.imageSize.y > 0.0f ? tile.imageSize.y : float(texture->height)};
             Widen(reach, tileset.tileOffset, size);
+            Widen(reach, tileset.tileOffset, {size.y, size.x});
         }
     }
     return reach;
@@ -242,12 +292,11 @@ std::int64_t TruncateToIndex(float value)
 }
 
 Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigin, const ResolvedTileDrawData& data,
-                               std::int64_t column, std::int64_t row)
+                               std::int64_t column, std::int64_t row, std::uint8_t flipFlags)
 {
-    const Vector2 cell = context.map.Meta().tileSize;
-    return {layerOrigin.x + cell.x * float(column) + data.tileOffset.x,
-            layerOrigin.y + cell.y * float(row + 1) - data.destinationSize.y + data.tileOffset.y,
-            data.destinationSize.x, data.destinationSize.y};
+    const Rectangle placed =
+        tiled::PlaceTile(context.map.Meta().tileSize, column, row, data.destinationSize, data.tileOffset, flipFlags);
+    return {layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
 }
 
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
@@ -255,11 +304,9 @@ void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color 
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
-    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row);
+    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
     if (!Intersects(destination, context.cameraBounds)) return;
-    Rectangle source = data.source;
-    ApplyFlipFlags(source, cell.flipFlags);
-    DrawTexturePro(*data.texture, source, destination, {0.0f, 0.0f}, 0.0f, tint);
+    DrawFlippedTile(*data.texture, data.source, destination, cell.flipFlags, tint);
 }
 
 // Draws the cells of a row-major block (a chunk, or the whole layer) that fall inside the window, in index order.
@@ -350,6 +397,12 @@ void Append(const MapDrawContext& context, const LayerRenderState& state, const 
     context.queue.emplace_back(state.sortingLayer, sortY, context.queue.size(), std::move(draw));
 }
 
+// A tile object moves by its tileset's offset as cells do, stretched as the object stretches its tile (editor).
+float ScaledOffset(float offset, float objectSide, float tileSide)
+{
+    return tileSide > 0.0f ? offset * objectSide / tileSide : offset;
+}
+
 void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
                      const tiled::ObjectData& object, bool topDown)
 {
@@ -363,13 +416,25 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
                   base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
                   data.destinationSize.y};
     }
-    if (!Intersects(bounds, context.cameraBounds)) return;
+    else
+    {
+        bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
+        bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
+    }
+    // The editor turns a tile object around its position: the bottom-left corner, unless its tileset aligns
+    // objects otherwise.
+    const Vector2 pivot = base + object.position;
+    if (!Intersects(TurnedBounds(bounds, pivot, object.rotation), context.cameraBounds)) return;
     Rectangle source = data.source;
     ApplyFlipFlags(source, object.flipFlags);
     const Color tint = ApplyOpacity(state.tint, state.opacity);
     const Texture* texture = data.texture;
-    Append(context, state, bounds, topDown, [texture, source, bounds, tint] {
-        DrawTexturePro(*texture, source, bounds, {0.0f, 0.0f}, 0.0f, tint);
+    const float rotation = object.rotation;
+    const bool turned = rotation != 0.0f;
+    const Rectangle quad = turned ? Rectangle{pivot.x, pivot.y, bounds.width, bounds.height} : bounds;
+    const Vector2 origin = turned ? Vector2{pivot.x - bounds.x, pivot.y - bounds.y} : Vector2{0.0f, 0.0f};
+    Append(context, state, bounds, topDown, [texture, source, quad, origin, rotation, tint] {
+        DrawTexturePro(*texture, source, quad, origin, rotation, tint);
     });
 }
 

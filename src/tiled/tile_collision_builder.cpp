@@ -6,6 +6,7 @@
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_placement.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +51,27 @@ struct CollisionBuild
     World& world;
     TilemapComponent& tilemap;
     const tiled::MapRuntime& map;
-    Vector2 origin; // world units: the map entity's position
+    Vector2 origin;                                // world units: the map entity's position
+    std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
 };
+
+// A tile layer asks for every cell's tile; a table beats the tileset search and hash lookup. Larger gids (rare
+// and sparse) fall back to the search.
+constexpr std::uint32_t kGidTableLimit = 1u << 16;
+
+std::vector<const tiled::TileData*> TabulateTiles(const tiled::MapRuntime& map)
+{
+    std::uint32_t lastGid = 0;
+    for (const tiled::TilesetData& tileset : map.Tilesets()) lastGid = std::max(lastGid, tileset.lastGid);
+    std::vector<const tiled::TileData*> table(std::min(lastGid, kGidTableLimit - 1) + 1, nullptr);
+    for (std::uint32_t gid = 1; gid < table.size(); ++gid) table[gid] = map.FindTileByGid(gid);
+    return table;
+}
+
+const tiled::TileData* FindTile(const CollisionBuild& build, std::uint32_t gid)
+{
+    return gid < build.tileByGid.size() ? build.tileByGid[gid] : build.map.FindTileByGid(gid);
+}
 
 // Exact float comparison on purpose: cells that differ at all in friction or restitution must stay apart.
 bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
@@ -205,35 +225,49 @@ void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, con
     }
 }
 
-// One box per collision shape, each the shape's bounding box; shape kind, rotation and flips are not consulted.
-void CreateCollisionObjects(const CollisionBuild& build, Vector2 tileOrigin, const tiled::TileData& tile,
-                            bool inheritedTrigger)
+// The tile's size as drawn: its own image's, else its tileset's, else (unknown to the map file) its cell's.
+Vector2 DrawnTileSize(const tiled::MapRuntime& map, std::uint32_t gid, const tiled::TileData& tile)
 {
+    if (!tile.textureId.empty() && tile.imageSize.x > 0.0f && tile.imageSize.y > 0.0f) return tile.imageSize;
+    const tiled::TilesetData* tileset = map.FindTilesetByGid(gid);
+    if (tileset != nullptr && tileset->tileSize.x > 0.0f && tileset->tileSize.y > 0.0f) return tileset->tileSize;
+    return map.Meta().tileSize;
+}
+
+// One box per collision shape, each the shape's bounding box, placed on the tile as drawn (see tile_placement.h)
+// and carried through the cell's flips; the shape's kind and rotation are not consulted.
+void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
+                            std::int32_t column, std::int32_t row, const tiled::TileData& tile)
+{
+    const Vector2 size = DrawnTileSize(build.map, cell.gid, tile);
+    const tiled::TilesetData* tileset = build.map.FindTilesetByGid(cell.gid);
+    const Vector2 tileOffset = tileset != nullptr ? tileset->tileOffset : Vector2{0.0f, 0.0f};
+    const Rectangle placed =
+        tiled::PlaceTile(build.map.Meta().tileSize, column, row, size, tileOffset, cell.flipFlags);
     for (const tiled::ObjectData& object : tile.collisionObjects)
     {
-        const Rectangle r = object.aabb;
-        if (r.width <= 0.0f || r.height <= 0.0f) continue; // points and degenerate shapes
-        const Vector2 centre{tileOrigin.x + r.x + 0.5f * r.width, tileOrigin.y + r.y + 0.5f * r.height};
-        const bool sensor = inheritedTrigger || tile.runtimeFlags.trigger || object.runtimeFlags.trigger;
+        if (object.aabb.width <= 0.0f || object.aabb.height <= 0.0f) continue; // points and degenerate shapes
+        const Rectangle r = tiled::FlipTileRect(object.aabb, size, cell.flipFlags);
+        const Vector2 centre{state.offset.x + placed.x + r.x + 0.5f * r.width,
+                             state.offset.y + placed.y + r.y + 0.5f * r.height};
+        const bool sensor = state.trigger || tile.runtimeFlags.trigger || object.runtimeFlags.trigger;
         CreateTileColliderEntity(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}),
                                  sensor, tile.runtimeFlags.friction, tile.runtimeFlags.restitution);
     }
 }
 
-void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionState& state, std::uint32_t gid,
+void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
                          std::int32_t column, std::int32_t row, std::vector<FullTileColliderCell>& cells)
 {
-    if (gid == 0) return;
-    const tiled::TileData* tile = build.map.FindTileByGid(gid);
+    if (instance.gid == 0) return;
+    const tiled::TileData* tile = FindTile(build, instance.gid);
     const bool hasShapes = tile != nullptr && !tile->collisionObjects.empty();
     const bool tileSolid = tile != nullptr && tile->runtimeFlags.collidable;
     if (!state.collidable && !tileSolid && !hasShapes) return;
 
-    const Vector2 cellSize = build.map.Meta().tileSize;
     if (hasShapes)
     {
-        const Vector2 tileOrigin{cellSize.x * float(column) + state.offset.x, cellSize.y * float(row) + state.offset.y};
-        CreateCollisionObjects(build, tileOrigin, *tile, state.trigger);
+        CreateCollisionObjects(build, state, instance, column, row, *tile);
         return; // the shapes replace the full cell, even in a collidable layer
     }
     FullTileColliderCell cell{column, row, state.trigger, 0.0f, 0.0f};
@@ -260,7 +294,7 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
             const auto left = static_cast<std::int32_t>(chunk.position.x);
             const auto top = static_cast<std::int32_t>(chunk.position.y);
             for (std::size_t i = 0; i < chunk.tiles.size(); ++i)
-                ProcessTileInstance(build, state, chunk.tiles[i].gid, left + std::int32_t(i % std::size_t(width)),
+                ProcessTileInstance(build, state, chunk.tiles[i], left + std::int32_t(i % std::size_t(width)),
                                     top + std::int32_t(i / std::size_t(width)), cells);
         }
     }
@@ -269,7 +303,7 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
         const auto width = static_cast<std::int32_t>(build.map.Meta().tileCount.x);
         if (width <= 0) return;
         for (std::size_t i = 0; i < data.tiles.size(); ++i)
-            ProcessTileInstance(build, state, data.tiles[i].gid, std::int32_t(i % std::size_t(width)),
+            ProcessTileInstance(build, state, data.tiles[i], std::int32_t(i % std::size_t(width)),
                                 std::int32_t(i / std::size_t(width)), cells);
     }
     BuildMergedTileColliders(build, build.map.Meta().tileSize, state, std::move(cells));
@@ -315,7 +349,7 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const CollisionBuild build{world, *tilemap, *map, origin};
+    const CollisionBuild build{world, *tilemap, *map, origin, TabulateTiles(*map)};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
     tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }

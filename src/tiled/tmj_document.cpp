@@ -37,6 +37,9 @@ using tmx_detail::ReadFailure;
 constexpr std::size_t kMaxJsonDepth = 256;
 // Every value of the parsed tree costs tens of bytes; tile data arrays are not counted here (see ParseGuard).
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
+// A long string passes through the parser's buffer, the parsed tree and the XML tree, so a JSON file costs up to
+// four times its size while it is read: a quarter of the 1 GiB that an XML file may take.
+constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Parsing: nesting and size guards, tile data captured compactly
@@ -178,6 +181,7 @@ std::string ParseMessage(const Json::exception& error)
 
 Json ParseDocument(std::string_view contents, const std::string& file, std::uint64_t maxTileBytes)
 {
+    if (contents.size() > kMaxJsonBytes) throw ReadFailure(file + ": a JSON file may not be larger than 256 MiB");
     ParseGuard guard(file, maxTileBytes);
     try
     {
@@ -557,18 +561,18 @@ void WriteMapTileset(const View& from, pugi::xml_node map)
 std::string EncodeBase64(const std::vector<std::uint8_t>& bytes)
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); i += 3, out += 4)
     {
         const std::size_t left = bytes.size() - i;
         std::uint32_t group = std::uint32_t{bytes[i]} << 16;
         if (left > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
         if (left > 2) group |= bytes[i + 2];
-        text += kAlphabet[group >> 18 & 63];
-        text += kAlphabet[group >> 12 & 63];
-        text += left > 1 ? kAlphabet[group >> 6 & 63] : '=';
-        text += left > 2 ? kAlphabet[group & 63] : '=';
+        out[0] = kAlphabet[group >> 18 & 63];
+        out[1] = kAlphabet[group >> 12 & 63];
+        if (left > 1) out[2] = kAlphabet[group >> 6 & 63];
+        if (left > 2) out[3] = kAlphabet[group & 63];
     }
     return text;
 }

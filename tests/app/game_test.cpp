@@ -51,6 +51,9 @@ TEST_F(Game, RunsTheGivenFramesThenWritesState)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json dumped = ReadJson(state);
     EXPECT_EQ(dumped["frames"], 60);
+    EXPECT_GT(dumped["map"]["colliders"], 0);
+    EXPECT_EQ(dumped["map"]["colliderBoxes"].size(), dumped["map"]["colliders"]);
+    EXPECT_EQ(dumped["map"]["colliderTriggers"].size(), dumped["map"]["colliders"]);
 }
 
 // The player starts at (7.5, 7) and walks 4 units per second; at a fixed dt of 1/60, 30 frames are half a second.

@@ -67,9 +67,9 @@ class MapRender : public ::testing::Test
 
     // Renders the map with the game and compares it with the editor's picture.
     void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int left,
-                             int top, int width, int height)
+                             int top, int width, int height, int allowedPixels = 0)
     {
-        const auto out = scratch / (map.stem().string() + ".png");
+        const auto out = scratch / (map.filename().string() + ".png");
         const GameRun run = RunGame({"--render-map", map.string(), out.string()}, scratch);
         ASSERT_EQ(run.exitCode, 0) << map << ": " << run.output;
         const Image game = LoadImage(out.string().c_str());
@@ -79,7 +79,7 @@ class MapRender : public ::testing::Test
         EXPECT_EQ(game.width, width) << map;
         EXPECT_EQ(game.height, height) << map;
         const PictureDifference difference = Compare(game, editor, left, top);
-        EXPECT_EQ(difference.pixels, 0) << map << ": first at (" << difference.firstX << ", " << difference.firstY
+        EXPECT_LE(difference.pixels, allowedPixels) << map << ": first at (" << difference.firstX << ", " << difference.firstY
                                         << ")";
         UnloadImage(game);
         UnloadImage(editor);
@@ -97,18 +97,24 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
         const char* map;
         int left, top;  // where the map's corner lies in the editor's picture
         int width, height;
+        int allowedPixels;  // edge pixels of tiles turned by other than quarter turns sample differently
     };
+    // The .tmj maps are the editor's JSON exports of the .tmx maps of the same name.
     const Case cases[] = {
-        {"layers", 0, 1, 128, 96},       // flips, oversized and offset tiles, opacity, groups, image layer, tile objects
-        {"colour_keys", 0, 0, 96, 64},   // keyed tileset and image layer beside the same image unkeyed
-        {"infinite", 0, 0, 512, 512},    // chunks at negative positions: the picture spans the chunks
+        {"layers.tmx", 0, 1, 128, 96, 0},      // flips, oversized and offset tiles, opacity, groups, image layer, objects
+        {"colour_keys.tmx", 0, 0, 96, 64, 0},  // keyed tileset and image layer beside the same image unkeyed
+        {"colour_keys.tmj", 0, 0, 96, 64, 0},
+        {"infinite.tmx", 0, 0, 512, 512, 0},   // chunks at negative positions: the picture spans the chunks
+        {"turned_cells.tmx", 0, 0, 320, 256, 0},  // every flip with and without the diagonal, square and not
+        {"turned_cells.tmj", 0, 0, 320, 256, 0},
+        {"turned_objects.tmx", 0, 0, 160, 128, 64},  // quarter turns either way, and one tile tilted by 30 degrees
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.map);
-        ExpectEditorPicture(kRenderData / (std::string(c.map) + ".tmx"),
-                            kRenderData / "reference" / (std::string(c.map) + ".png"), c.left, c.top, c.width,
-                            c.height);
+        const std::filesystem::path map = kRenderData / c.map;
+        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), c.left, c.top,
+                            c.width, c.height, c.allowedPixels);
     }
 }
 

@@ -248,7 +248,8 @@ TEST_F(AudioDevice, DISABLED_StreamARampThroughAStall)
     const float beforeStall = GetMusicTimePlayed(music);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     UpdateMusicStream(music);
-    EXPECT_LT(GetMusicTimePlayed(music), beforeStall + 0.45f) << "the reported time went on past the stall";
+    // At most the queue's 0.375 s past the last reading; skipping the queue again would add 0.375 s more.
+    EXPECT_LT(GetMusicTimePlayed(music), beforeStall + 0.5f) << "the reported time went on past the stall";
     feed(500);
     UnloadMusicStream(music);
 }
@@ -278,14 +279,16 @@ TEST(AudioOutput, MusicResumesWhereItStoppedAfterAStall)
         if (next == left.size()) break;
         if (next - i < kGap) continue;
         const size_t last = i - 1;
-        ASSERT_GT(last - runStart, 4000u) << "the stream played too briefly before the stall to measure";
-        const double perFrame = (left[last - 100] - left[last - 4100]) / 4000.0;
-        ASSERT_GT(perFrame, 0.0);
-        ASSERT_LT(next + kSettle, left.size());
-        const double skipped = (left[next + kSettle] - left[last]) / perFrame - static_cast<double>(kSettle + 1);
-        EXPECT_LT(std::abs(skipped), 200.0) << "after the stall at " << last << " the track jumped by " << skipped
-                                            << " frames (" << skipped / kRate << " s)";
-        ++stalls;
+        // A hitch soon after another stall, or one at the very end, leaves too little of the ramp to measure.
+        if (last - runStart > 4100 && next + kSettle < left.size())
+        {
+            const double perFrame = (left[last - 100] - left[last - 4100]) / 4000.0;
+            ASSERT_GT(perFrame, 0.0);
+            const double skipped = (left[next + kSettle] - left[last]) / perFrame - static_cast<double>(kSettle + 1);
+            EXPECT_LT(std::abs(skipped), 200.0) << "after the stall at " << last << " the track jumped by " << skipped
+                                                << " frames (" << skipped / kRate << " s)";
+            ++stalls;
+        }
         runStart = next;
         i = next;
     }

@@ -110,8 +110,9 @@ TEST_F(DrawTexturePro_, DrawsNothingForAnUnloadedTexture)
     EXPECT_EQ(PixelAt(32, 32), BLACK);
 }
 
-// Neighbouring tiles must meet without a gap at any fractional camera position and zoom.
-TEST_F(DrawTexturePro_, LeavesNoSeamBetweenNeighbouringTiles)
+// Neighbouring tiles must meet without a gap at any fractional camera position and zoom, upright or turned by
+// quarter turns around their centres (as transposed map cells are).
+TEST_F(DrawTexturePro_, LeavesNoSeamBetweenNeighbouringTilesUprightOrQuarterTurned)
 {
     const Texture2D texture = QuadrantTexture(2);
     const std::array<Camera2D, 4> cameras{{{{10.5f, 10.5f}, {0.37f, 0.21f}, 0.0f, 1.37f},
@@ -126,8 +127,9 @@ TEST_F(DrawTexturePro_, LeavesNoSeamBetweenNeighbouringTiles)
         {
             for (int column = 0; column < 3; ++column)
             {
-                const Rectangle tile{column * 7.0f, row * 7.0f, 7.0f, 7.0f};
-                DrawTexturePro(texture, {2, 2, 2, 2}, tile, {}, 0.0f, WHITE);
+                const Rectangle tile{column * 7.0f + 3.5f, row * 7.0f + 3.5f, 7.0f, 7.0f};
+                const float turns = static_cast<float>((row * 3 + column) % 4);
+                DrawTexturePro(texture, {2, 2, 2, 2}, tile, {3.5f, 3.5f}, 90.0f * turns, WHITE);
             }
         }
         EndMode2D();

@@ -292,7 +292,7 @@ void ExpectColorNear(Color actual, Color expected, const std::string& label, int
 
 } // namespace
 
-TEST_F(TilemapRenderSystemTest, FlipBitsMirrorTheSourceAndTheDiagonalBitIsIgnored)
+TEST_F(TilemapRenderSystemTest, FlipBitsMirrorAndTheDiagonalBitTransposesFirst)
 {
     struct Case
     {
@@ -305,19 +305,26 @@ TEST_F(TilemapRenderSystemTest, FlipBitsMirrorTheSourceAndTheDiagonalBitIsIgnore
         {"horizontal", 0x8, kQuadTopRight, kQuadTopLeft, kQuadBottomRight, kQuadBottomLeft},
         {"vertical", 0x4, kQuadBottomLeft, kQuadBottomRight, kQuadTopLeft, kQuadTopRight},
         {"both: half a turn", 0xC, kQuadBottomRight, kQuadBottomLeft, kQuadTopRight, kQuadTopLeft},
-        {"diagonal only", 0x2, kQuadTopLeft, kQuadTopRight, kQuadBottomLeft, kQuadBottomRight},
+        {"diagonal: transposed", 0x2, kQuadTopLeft, kQuadBottomLeft, kQuadTopRight, kQuadBottomRight},
+        {"horizontal and diagonal: a quarter turn clockwise", 0xA, kQuadBottomLeft, kQuadTopLeft, kQuadBottomRight,
+         kQuadTopRight},
+        {"vertical and diagonal: a quarter turn back", 0x6, kQuadTopRight, kQuadBottomRight, kQuadTopLeft,
+         kQuadBottomLeft},
+        {"all three: the other diagonal", 0xE, kQuadBottomRight, kQuadTopRight, kQuadBottomLeft, kQuadTopLeft},
     };
+    constexpr int kCases = int(std::size(cases));
+    const auto place = [](int i) { return std::pair{1 + 2 * (i % 4), 1 + 3 * (i / 4)}; };
     auto map = MakeMap();
     std::vector<std::tuple<int, int, std::uint32_t, std::uint8_t>> cells;
-    for (int i = 0; i < 5; ++i) cells.emplace_back(1 + 2 * i, 1, kQuad, cases[i].flips);
+    for (int i = 0; i < kCases; ++i) cells.emplace_back(place(i).first, place(i).second, kQuad, cases[i].flips);
     map->Layers().push_back(TileLayer(cells));
     SetMap(map);
 
     const Frame frame = Render(IdentityCamera());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kCases; ++i)
     {
-        const int x = int(kCell) * (1 + 2 * i);
-        const int y = int(kCell);
+        const int x = int(kCell) * place(i).first;
+        const int y = int(kCell) * place(i).second;
         ExpectColorNear(frame.At(x + 4, y + 4), cases[i].topLeft, std::string(cases[i].name) + " top left");
         ExpectColorNear(frame.At(x + 12, y + 4), cases[i].topRight, std::string(cases[i].name) + " top right");
         ExpectColorNear(frame.At(x + 4, y + 12), cases[i].bottomLeft, std::string(cases[i].name) + " bottom left");
@@ -459,6 +466,27 @@ TEST_F(TilemapRenderSystemTest, TileObjectsSitOnTheirPositionOrStretchToTheirBou
     ExpectColorNear(frame.At(120, 40), kBackground, "invisible object");
 }
 
+TEST_F(TilemapRenderSystemTest, TurnedTileObjectTurnsClockwiseAroundItsBottomLeftCorner)
+{
+    auto map = MakeMap();
+    tiled::ObjectData quarter = TileObject(kQuad, {48.0f, 48.0f}, {16.0f, 16.0f});
+    quarter.rotation = 90.0f;
+    // Beyond the right edge upright; half a turn around its corner brings it into view.
+    tiled::ObjectData half = TileObject(kWhite, {170.0f, 60.0f}, {32.0f, 8.0f});
+    half.rotation = 180.0f;
+    map->Layers().push_back(ObjectLayer({quarter, half}, tiled::ObjectDrawOrder::TopDown));
+    SetMap(map);
+
+    // Upright the quad would cover x 48..64, y 32..48; a quarter turn around (48, 48) puts it at y 48..64.
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(52, 52), kQuadBottomLeft, "quarter turn: top left");
+    ExpectColorNear(frame.At(60, 52), kQuadTopLeft, "quarter turn: top right");
+    ExpectColorNear(frame.At(52, 60), kQuadBottomRight, "quarter turn: bottom left");
+    ExpectColorNear(frame.At(60, 60), kQuadTopRight, "quarter turn: bottom right");
+    ExpectColorNear(frame.At(56, 40), kBackground, "quarter turn: nothing where it stood");
+    ExpectColorNear(frame.At(150, 64), kPlainWhite, "half a turn, culled by its turned bounds");
+}
+
 TEST_F(TilemapRenderSystemTest, ShapeObjectsDrawInTheLayerColour)
 {
     auto map = MakeMap();
@@ -562,7 +590,7 @@ TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
     for (std::size_t i = 0; i < ground.tileLayer.tiles.size(); ++i)
     {
         const auto gid = std::uint32_t(1 + (i * 7 + i / 64) % 5);
-        ground.tileLayer.tiles[i] = {i % 11 == 0 ? kHuge : gid, std::uint8_t((i % 3) * 4)};
+        ground.tileLayer.tiles[i] = {i % 11 == 0 ? kHuge : gid, std::uint8_t((i % 8) * 2)}; // every flip
     }
     ground.offset = {-21.0f, 13.0f};
     tiled::LayerData chunked;

@@ -323,6 +323,101 @@ TEST_F(TileCollisionBuilderTest, TriggerLayerMakesCellsAndShapesSensors)
     }
 }
 
+// A 64-pixel grid with tiles larger than their cells, an offset tileset and an image-collection tile.
+std::shared_ptr<tiled::MapRuntime> MakeDrawnPlacementMap()
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileCount = {8.0f, 8.0f};
+    map->Meta().tileSize = {64.0f, 64.0f};
+    const auto addTileset = [&](std::uint32_t gid, Vector2 tileSize, Vector2 tileOffset, tiled::TileData tile) {
+        tiled::TilesetData tileset;
+        tileset.firstGid = gid;
+        tileset.lastGid = gid;
+        tileset.tileSize = tileSize;
+        tileset.tileOffset = tileOffset;
+        tile.id = 0;
+        tile.gid = gid;
+        tileset.tiles[gid] = std::move(tile);
+        map->Tilesets().push_back(std::move(tileset));
+    };
+    tiled::TileData tree; // a trunk at the foot of a 192 x 192 tree, left of its middle
+    tree.collisionObjects.push_back(Shape({64.0f, 160.0f, 32.0f, 32.0f}));
+    addTileset(1, {192.0f, 192.0f}, {0.0f, 0.0f}, tree);
+    tiled::TileData crate;
+    crate.collisionObjects.push_back(Shape({0.0f, 0.0f, 16.0f, 16.0f}));
+    addTileset(2, {64.0f, 64.0f}, {4.0f, -8.0f}, crate);
+    tiled::TileData mark; // off every axis of symmetry, so each flip lands it elsewhere
+    mark.collisionObjects.push_back(Shape({4.0f, 8.0f, 12.0f, 20.0f}));
+    addTileset(3, {64.0f, 64.0f}, {0.0f, 0.0f}, mark);
+    tiled::TileData pillar; // its own 64 x 128 image; solid at its foot
+    pillar.textureId = "texture:pillar.png";
+    pillar.imageSize = {64.0f, 128.0f};
+    pillar.collisionObjects.push_back(Shape({0.0f, 96.0f, 64.0f, 32.0f}));
+    addTileset(4, {192.0f, 192.0f}, {0.0f, 0.0f}, pillar);
+    tiled::TileData boulder; // solid as a whole, no shapes
+    boulder.runtimeFlags.collidable = true;
+    addTileset(5, {192.0f, 192.0f}, {0.0f, 0.0f}, boulder);
+    return map;
+}
+
+TEST_F(TileCollisionBuilderTest, TileShapesLandWhereTheTileIsDrawnWithItsFlips)
+{
+    constexpr std::uint8_t H = tiled::kFlipHorizontal, V = tiled::kFlipVertical, D = tiled::kFlipDiagonal;
+    struct Case
+    {
+        const char* name;
+        tiled::TileInstance tile;
+        int column, row;
+        Rectangle expected; // map pixels
+    };
+    // Turns are worked out as turns of the tile's square: a quarter turn clockwise takes (x, y) to (64 - y, x).
+    const Case cases[] = {
+        {"tree trunk at the foot of the cell, not 128 pixels below", {1, 0}, 2, 5, {192, 352, 32, 32}},
+        {"tree mirrored: the trunk right of the middle", {1, H}, 2, 5, {224, 352, 32, 32}},
+        {"tileset offset", {2, 0}, 1, 1, {68, 56, 16, 16}},
+        {"unflipped", {3, 0}, 0, 0, {4, 8, 12, 20}},
+        {"horizontal", {3, H}, 0, 0, {48, 8, 12, 20}},
+        {"vertical", {3, V}, 0, 0, {4, 36, 12, 20}},
+        {"half a turn", {3, H | V}, 0, 0, {48, 36, 12, 20}},
+        {"transposed", {3, D}, 0, 0, {8, 4, 20, 12}},
+        {"quarter turn clockwise", {3, H | D}, 0, 0, {36, 4, 20, 12}},
+        {"quarter turn back", {3, V | D}, 0, 0, {8, 48, 20, 12}},
+        {"the other diagonal", {3, H | V | D}, 0, 0, {36, 48, 20, 12}},
+        {"tall image transposed: lies on its side, foot to the right", {4, D}, 3, 3, {288, 192, 32, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        auto map = MakeDrawnPlacementMap();
+        tiled::LayerData layer;
+        layer.tileLayer.tiles.resize(64);
+        layer.tileLayer.tiles[std::size_t(c.row * 8 + c.column)] = c.tile;
+        map->Layers().push_back(std::move(layer));
+        Build(map);
+        const auto colliders = Colliders();
+        ASSERT_EQ(colliders.size(), 1u) << c.name;
+        const Rectangle& r = c.expected;
+        ExpectBox(colliders[0], {(r.x + 0.5f * r.width) / 100.0f, (r.y + 0.5f * r.height) / 100.0f},
+                  {r.width / 100.0f, r.height / 100.0f}, c.name);
+    }
+}
+
+TEST_F(TileCollisionBuilderTest, WholeTileCollidersFillTheirCellWhateverTheTilesSizeOrFlips)
+{
+    auto map = MakeDrawnPlacementMap();
+    tiled::LayerData layer;
+    layer.runtimeFlags.collidable = true;
+    layer.tileLayer.tiles.resize(64);
+    layer.tileLayer.tiles[9] = {5, tiled::kFlipDiagonal | tiled::kFlipHorizontal}; // the 192-pixel boulder, turned
+    layer.tileLayer.tiles[10] = {6, 0};                                             // a gid without a tile
+    map->Layers().push_back(std::move(layer));
+    Build(map);
+
+    const auto colliders = Colliders();
+    ASSERT_EQ(colliders.size(), 1u);
+    ExpectBox(colliders[0], {1.28f, 0.96f}, {1.28f, 0.64f}, "cells (1, 1) and (2, 1), merged");
+}
+
 TEST_F(TileCollisionBuilderTest, CollisionShapesReplaceTheCellAndPointsMakeNothing)
 {
     auto map = MakeMap(4, 4);

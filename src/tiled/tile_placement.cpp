@@ -1,0 +1,31 @@
+// tile_placement.cpp: the placement and flip rules of a tile in its cell.
+#include "tiled/tile_placement.h"
+
+#include "tiled/map_runtime.h"
+
+namespace tiled
+{
+
+Rectangle PlaceTile(Vector2 cellSize, std::int64_t column, std::int64_t row, Vector2 size, Vector2 tileOffset,
+                    std::uint8_t flipFlags)
+{
+    const bool transposed = (flipFlags & kFlipDiagonal) != 0;
+    const Vector2 placed = transposed ? Vector2{size.y, size.x} : size;
+    return {cellSize.x * float(column) + tileOffset.x, cellSize.y * float(row + 1) - placed.y + tileOffset.y,
+            placed.x, placed.y};
+}
+
+Rectangle FlipTileRect(Rectangle local, Vector2 size, std::uint8_t flipFlags)
+{
+    Rectangle r = local;
+    if ((flipFlags & kFlipDiagonal) != 0)
+    {
+        r = {local.y, local.x, local.height, local.width};
+        size = {size.y, size.x};
+    }
+    if ((flipFlags & kFlipHorizontal) != 0) r.x = size.x - r.x - r.width;
+    if ((flipFlags & kFlipVertical) != 0) r.y = size.y - r.y - r.height;
+    return r;
+}
+
+} // namespace tiled

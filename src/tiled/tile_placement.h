@@ -1,0 +1,22 @@
+// tile_placement.h: where a placed tile lands relative to its cell, and where a rectangle of the tile's own pixels
+// lands under the cell's flips. The renderer and the collision builder share it, so a tile collides where it is drawn.
+#pragma once
+
+#include "platform/types.h"
+
+#include <cstdint>
+
+namespace tiled
+{
+
+// The rectangle a tile of `size` pixels covers in the cell (column, row) of a grid of `cellSize`, relative to its
+// layer's origin: standing on the cell's bottom edge at the cell's left, moved by its tileset's offset. A
+// transposed tile (diagonal flip) stands there with its sides swapped.
+Rectangle PlaceTile(Vector2 cellSize, std::int64_t column, std::int64_t row, Vector2 size, Vector2 tileOffset,
+                    std::uint8_t flipFlags);
+
+// Where `local`, a rectangle in the pixels of an unflipped tile of `size`, lands within the tile's placed rectangle
+// (relative to its top-left corner) under `flipFlags`: transposed first, then mirrored, as the tile is drawn.
+Rectangle FlipTileRect(Rectangle local, Vector2 size, std::uint8_t flipFlags);
+
+} // namespace tiled
