@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
 namespace
 {
@@ -98,15 +96,6 @@ nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile)
     }
     json["stages"] = std::move(stages);
     return json;
-}
-
-bool WriteProfileFile(const std::string& path, const FrameProfile& profile)
-{
-    std::ofstream file(path);
-    file << BuildProfileJson(profile).dump(2) << '\n';
-    if (file) return true;
-    std::fprintf(stderr, "gloamreach: cannot write profile: %s\n", path.c_str());
-    return false;
 }
 
 const char* StageLabel(FrameStage stage)

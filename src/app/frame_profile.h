@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <nlohmann/json.hpp>
-#include <string>
 #include <vector>
 
 enum class FrameStage
@@ -62,7 +61,5 @@ const StageTimes& RecentFrame(const FrameProfile& profile, int index);
 StageStatistics SummarizeStage(const std::vector<StageTimes>& frames, FrameStage stage);
 // {"frames": N, "stages": {"inputAndSystems": {"medianMs", "p95Ms", "maxMs"}, "physics", "drawing", "presenting"}}
 nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile);
-// Writes BuildProfileJson to `path`; on failure says so on standard error and returns false.
-bool WriteProfileFile(const std::string& path, const FrameProfile& profile);
 // The stage as the graph's legend names it.
 const char* StageLabel(FrameStage stage);

@@ -1,7 +1,7 @@
 // screenshot_file.cpp: names, saves and reports a developer's screenshot.
 #include "app/screenshot_file.h"
 
-#include "platform/core.h"
+#include "app/output_files.h"
 
 #include <cstdio>
 #include <system_error>
@@ -38,14 +38,13 @@ bool SaveDeveloperScreenshot(const std::filesystem::path& folder)
     const std::filesystem::path path = ScreenshotPath(folder, local);
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    const Image frame = LoadImageFromScreen();
-    const bool saved = !error && frame.data != nullptr && ExportImage(frame, path.string().c_str());
-    UnloadImage(frame);
-    if (!saved)
+    if (error)
     {
-        std::fprintf(stderr, "gloamreach: cannot save screenshot: %s\n", path.string().c_str());
+        std::fprintf(stderr, "gloamreach: cannot save screenshot: %s: %s\n", path.string().c_str(),
+                     error.message().c_str());
         return false;
     }
+    if (!SaveScreenshot(path.string())) return false;
     std::printf("Screenshot saved: %s\n", path.string().c_str());
     std::fflush(stdout);
     return true;
