@@ -6,6 +6,7 @@
 #include "app/frame_profile.h"
 #include "app/frame_time_graph.h"
 #include "app/input_script.h"
+#include "app/live_reload.h"
 #include "app/map_render_command.h"
 #include "app/output_files.h"
 #include "app/screenshot_file.h"
@@ -64,6 +65,7 @@ void ApplyPlatformOptions(const LaunchOptions& options)
         setenv("ALSOFT_DRIVERS", "null", 0);  // silent unless the environment names an output
     }
     if (options.fixedDt > 0.0f) SetFixedFrameTime(options.fixedDt);
+    SetHeadlessPacing(options.realtime);
 }
 
 // Queues the scripted events of `frame`; they take effect at the next input poll, which precedes that frame.
@@ -201,12 +203,13 @@ void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
 
 // The world through the camera that follows the player (read after the physics step), then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button, const DeveloperView& view, const FrameProfile& profile)
+               UiButton& button, const LiveReload* liveReload, const DeveloperView& view, const FrameProfile& profile)
 {
     RendererSystem(registry, FollowCamera(registry, player), view.colliders);
     if (view.overlay) DrawOverlay(map, guiFontLoaded);
     DrawFPS(GetScreenWidth() - 110, 20);
     button.Draw();
+    if (liveReload) DrawReloadNotice(*liveReload);
     if (view.frameGraph) DrawFrameTimeGraph(profile, {GetScreenWidth() - FrameTimeGraphSize().x - 10.0f, 50.0f});
 }
 
@@ -277,6 +280,10 @@ int RunGame(const LaunchOptions& options)
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
     UiButton button(10.0f, 10.0f, 100.0f, 20.0f, "Кнопка", [] {});
+    std::unique_ptr<LiveReload> liveReload;
+    if (options.watch.value_or(!options.headless))
+        liveReload = std::make_unique<LiveReload>(
+            MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader, player);
 
     std::size_t nextScripted = 0;
     InjectScriptedKeys(script, nextScripted, 0);
@@ -292,11 +299,12 @@ int RunGame(const LaunchOptions& options)
         StageTimes times{};
         StageClock clock;
         HandleDeveloperKeys(view);
+        if (liveReload) liveReload->Update(GetTime());
         StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
         UpdateFrame(world, button, GetFrameTime(), times);
         clock.Lap();
         BeginDrawing();
-        DrawFrame(registry, player, map.get(), guiFontLoaded, button, view, profile);
+        DrawFrame(registry, player, map.get(), guiFontLoaded, button, liveReload.get(), view, profile);
         InjectScriptedKeys(script, nextScripted, frame + 1);
         StageTime(times, FrameStage::Drawing) = clock.Lap();
         EndDrawing();
@@ -313,7 +321,9 @@ int RunGame(const LaunchOptions& options)
     if (!options.dumpStatePath.empty())
     {
         const GameStateSnapshot snapshot{frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
-                                         audio.CurrentTrackId(), guiFontLoaded};
+                                         audio.CurrentTrackId(), guiFontLoaded,
+                                         liveReload ? liveReload->Counts() : ReloadCounts{},
+                                         liveReload ? liveReload->Notice() : std::string()};
         written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
                   written;
     }
