@@ -28,6 +28,8 @@ TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
     EXPECT_EQ(result.options->frames, -1);
     EXPECT_EQ(result.options->fixedDt, 0.0f);
     EXPECT_EQ(result.options->mapPath, "assets/maps/map.tmx");
+    EXPECT_FALSE(result.options->watch.has_value()) << "watching then follows the window";
+    EXPECT_FALSE(result.options->realtime);
     EXPECT_TRUE(result.options->renderMapPath.empty());  // plays rather than renders
 }
 
@@ -35,7 +37,7 @@ TEST(CommandLine, ReadsEveryOption)
 {
     const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
                                "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx",
-                               "--render-map", "preview.tmx", "preview.png"});
+                               "--render-map", "preview.tmx", "preview.png", "--watch", "--realtime"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_TRUE(result.options->headless);
     EXPECT_EQ(result.options->frames, 30);
@@ -46,6 +48,20 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(result.options->mapPath, "my.tmx");
     EXPECT_EQ(result.options->renderMapPath, "preview.tmx");
     EXPECT_EQ(result.options->renderOutputPath, "preview.png");
+    EXPECT_EQ(result.options->watch, true);
+    EXPECT_TRUE(result.options->realtime);
+}
+
+TEST(CommandLine, TheLastWatchOptionWins)
+{
+    const std::pair<std::vector<const char*>, bool> cases[] = {
+        {{"--no-watch"}, false}, {{"--watch", "--no-watch"}, false}, {{"--no-watch", "--watch"}, true}};
+    for (const auto& [args, watching] : cases)
+    {
+        const auto result = Parse(args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->watch, watching) << args.back();
+    }
 }
 
 TEST(CommandLine, RejectsUnusableArguments)
@@ -103,6 +119,26 @@ TEST(InputScript, NamesKeysAsRaylibDoes)
     for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeFromName(name), code) << name;
 }
 
+TEST(InputScript, ReadsGamepadButtonsAndAxesByRaylibsNames)
+{
+    const auto events = ParseInputScript("0 GAMEPAD_AXIS_LEFT_X -0.75\n"
+                                         "2 GAMEPAD_BUTTON_RIGHT_FACE_DOWN down\n"
+                                         "3 GAMEPAD_BUTTON_RIGHT_TRIGGER_1 up\n"
+                                         "4 GAMEPAD_AXIS_RIGHT_TRIGGER 1\n",
+                                         "pad.txt");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, ScriptedInputKind::GamepadAxis);
+    EXPECT_EQ(events[0].key, GAMEPAD_AXIS_LEFT_X);
+    EXPECT_FLOAT_EQ(events[0].axisValue, -0.75f);
+    EXPECT_EQ(events[1].kind, ScriptedInputKind::GamepadButton);
+    EXPECT_EQ(events[1].key, 7);  // raylib's GAMEPAD_BUTTON_RIGHT_FACE_DOWN
+    EXPECT_TRUE(events[1].down);
+    EXPECT_EQ(events[2].key, 11);  // GAMEPAD_BUTTON_RIGHT_TRIGGER_1
+    EXPECT_FALSE(events[2].down);
+    EXPECT_EQ(events[3].key, 5);  // GAMEPAD_AXIS_RIGHT_TRIGGER
+    EXPECT_FLOAT_EQ(events[3].axisValue, 1.0f);
+}
+
 TEST(InputScript, BadLinesNameTheFileAndLine)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -110,6 +146,12 @@ TEST(InputScript, BadLinesNameTheFileAndLine)
         {"-1 D down\n", "keys.txt:1: frame must be a whole number of at least 0: -1"},
         {"0 MOUSE down\n", "keys.txt:1: unknown key: MOUSE"},
         {"0 D pressed\n", "keys.txt:1: action must be down or up: pressed"},
+        {"0 GAMEPAD_BUTTON_SOUTH down\n", "keys.txt:1: unknown gamepad button: GAMEPAD_BUTTON_SOUTH"},
+        {"0 GAMEPAD_BUTTON_RIGHT_FACE_DOWN 1\n", "keys.txt:1: action must be down or up: 1"},
+        {"0 GAMEPAD_AXIS_LEFT_Z 0.5\n", "keys.txt:1: unknown gamepad axis: GAMEPAD_AXIS_LEFT_Z"},
+        {"0 GAMEPAD_AXIS_LEFT_X down\n", "keys.txt:1: axis value must be a number from -1 to 1: down"},
+        {"0 GAMEPAD_AXIS_LEFT_X 1.5\n", "keys.txt:1: axis value must be a number from -1 to 1: 1.5"},
+        {"0 GAMEPAD_AXIS_LEFT_X nan\n", "keys.txt:1: axis value must be a number from -1 to 1: nan"},
         {"0 D\n", "keys.txt:1: expected \"FRAME KEY down|up\""},
         {"0 D down now\n", "keys.txt:1: expected \"FRAME KEY down|up\""}};
     for (const auto& [text, message] : cases)
