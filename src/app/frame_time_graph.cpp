@@ -14,7 +14,9 @@ constexpr float kPlotHeight = 100.0f;
 constexpr float kPlotRangeMs = 2.0f * kFrameBudgetMs; // the budget line sits half way up
 constexpr float kPixelsPerMs = kPlotHeight / kPlotRangeMs;
 constexpr int kLegendFontSize = 10;
-constexpr float kLegendHeight = 14.0f;
+constexpr float kLegendRowHeight = 14.0f;
+constexpr float kLegendHeight = 2.0f * kLegendRowHeight;
+constexpr float kLegendColumnWidth = kFrameHistoryLength / 2.0f;
 constexpr Color kPanelColor{0, 0, 0, 160};
 constexpr Color kBudgetColor{255, 60, 60, 255};
 
@@ -32,15 +34,16 @@ void DrawFrameLine(const StageTimes& times, float x, float bottom)
     }
 }
 
+// Two stages a row, so the longest labels fit the panel's width.
 void DrawLegend(Vector2 topLeft)
 {
-    float x = topLeft.x;
     for (int index = 0; index < kFrameStageCount; ++index)
     {
         const auto stage = static_cast<FrameStage>(index);
-        DrawRectangleRec({x, topLeft.y + 2.0f, 8.0f, 8.0f}, StageColor(stage));
-        DrawText(StageLabel(stage), static_cast<int>(x) + 11, static_cast<int>(topLeft.y), kLegendFontSize, WHITE);
-        x += 14.0f + static_cast<float>(MeasureText(StageLabel(stage), kLegendFontSize));
+        const float x = topLeft.x + static_cast<float>(index % 2) * kLegendColumnWidth;
+        const float y = topLeft.y + static_cast<float>(index / 2) * kLegendRowHeight;
+        DrawRectangleRec({x, y + 2.0f, 8.0f, 8.0f}, StageColor(stage));
+        DrawText(StageLabel(stage), static_cast<int>(x) + 11, static_cast<int>(y), kLegendFontSize, WHITE);
     }
 }
 
