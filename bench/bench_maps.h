@@ -1,13 +1,18 @@
-// bench_maps.h: finds the maps that ../shared/bench/gen_tmx.py writes, generating them on first use, and opens the
-// headless window that map import needs for its textures. Shared by the map benchmarks.
+// bench_maps.h: finds the maps that ../shared/bench/gen_tmx.py writes, generating them on first use, checks a loaded
+// one against the generator's manifest, and opens the headless window that map import needs for its textures.
+// Shared by the map benchmarks.
 #pragma once
 
 #include "platform/core.h"
 #include "resources/resource_manager.h"
+#include "tiled/map_runtime.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace bench_maps
 {
@@ -26,6 +31,36 @@ inline std::filesystem::path Directory()
                                 "' --sizes 256,1024,2048 --objects 100 > /dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return std::filesystem::exists(directory / "manifest.json") ? directory : std::filesystem::path{};
+}
+
+// Non-zero tile cells and objects of all layers, chunks and groups of a loaded map.
+inline void CountContents(const std::vector<tiled::LayerData>& layers, std::uint64_t& tiles, std::uint64_t& objects)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        for (const tiled::TileInstance& cell : layer.tileLayer.tiles) tiles += cell.gid != 0;
+        for (const tiled::ChunkData& chunk : layer.tileLayer.chunks)
+        {
+            for (const tiled::TileInstance& cell : chunk.tiles) tiles += cell.gid != 0;
+        }
+        objects += layer.objectLayer.objects.size();
+        CountContents(layer.children, tiles, objects);
+    }
+}
+
+// Empty when the map agrees with its entry in the generator's manifest.json, else what differs.
+inline std::string CheckAgainstManifest(const tiled::MapRuntime& map, const nlohmann::json& expected)
+{
+    std::uint64_t tiles = 0;
+    std::uint64_t objects = 0;
+    CountContents(map.Layers(), tiles, objects);
+    const std::uint64_t wantTiles = expected.value("nonzero_tiles", std::uint64_t{0});
+    const std::uint64_t wantObjects = expected.value("objects", std::uint64_t{0});
+    if (tiles != wantTiles)
+        return "non-zero tiles " + std::to_string(tiles) + ", manifest " + std::to_string(wantTiles);
+    if (expected.contains("objects") && objects != wantObjects)
+        return "objects " + std::to_string(objects) + ", manifest " + std::to_string(wantObjects);
+    return {};
 }
 
 // Headless, with the fallback texture reachable: runs from the source tree's bench/ folder when needed.

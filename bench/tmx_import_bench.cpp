@@ -3,6 +3,7 @@
 // $GLOAMREACH_TMX_BENCH_DIR or ./tmx-bench-maps (never committed):
 //     python3 ../shared/bench/gen_tmx.py build-release/tmx-bench-maps
 // Before timing, each map's non-zero tile and object counts are checked against the generator's manifest.
+#include "bench_maps.h"
 #include "tiled/map_paths.h"
 #include "tiled/tmx_reader.h"
 
@@ -35,35 +36,6 @@ bool EnsureMaps(const fs::path& folder)
     return std::system(command.c_str()) == 0 && fs::exists(folder / "manifest.json");
 }
 
-void CountLayers(const std::vector<tiled::LayerData>& layers, std::uint64_t& tiles, std::uint64_t& objects)
-{
-    for (const tiled::LayerData& layer : layers)
-    {
-        for (const tiled::TileInstance& cell : layer.tileLayer.tiles) tiles += cell.gid != 0;
-        for (const tiled::ChunkData& chunk : layer.tileLayer.chunks)
-        {
-            for (const tiled::TileInstance& cell : chunk.tiles) tiles += cell.gid != 0;
-        }
-        objects += layer.objectLayer.objects.size();
-        CountLayers(layer.children, tiles, objects);
-    }
-}
-
-// Empty when the map agrees with the manifest, else what differs.
-std::string CheckAgainstManifest(const tiled::MapRuntime& map, const nlohmann::json& expected)
-{
-    std::uint64_t tiles = 0;
-    std::uint64_t objects = 0;
-    CountLayers(map.Layers(), tiles, objects);
-    const std::uint64_t wantTiles = expected.value("nonzero_tiles", std::uint64_t{0});
-    const std::uint64_t wantObjects = expected.value("objects", std::uint64_t{0});
-    if (tiles != wantTiles)
-        return "non-zero tiles " + std::to_string(tiles) + ", manifest " + std::to_string(wantTiles);
-    if (expected.contains("objects") && objects != wantObjects)
-        return "objects " + std::to_string(objects) + ", manifest " + std::to_string(wantObjects);
-    return {};
-}
-
 void ReadMap(benchmark::State& state, const std::string& name)
 {
     const fs::path folder = MapFolder();
@@ -80,7 +52,7 @@ void ReadMap(benchmark::State& state, const std::string& name)
         state.SkipWithError("the map did not load");
         return;
     }
-    const std::string mismatch = CheckAgainstManifest(*first, manifest["maps"][name]);
+    const std::string mismatch = bench_maps::CheckAgainstManifest(*first, manifest["maps"][name]);
     if (!mismatch.empty())
     {
         state.SkipWithError(mismatch.c_str());

@@ -79,6 +79,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
             if (!ParseFloat(value, options.fixedDt) || options.fixedDt <= 0.0f)
                 return Fail("--fixed-dt needs a positive number of seconds, got: " + std::string(value));
         }
+        else if (value.empty() && option != "--map")
+            return {std::nullopt, std::string(option) + " needs a file name, got an empty one", false};
         else if (option == "--input") options.inputPath = value;
         else if (option == "--screenshot") options.screenshotPath = value;
         else if (option == "--dump-state") options.dumpStatePath = value;

@@ -24,6 +24,7 @@ struct CommandLineResult
 {
     std::optional<LaunchOptions> options;
     std::string error;
+    bool misused = true; // a usage error (exit 2, with the usage); false for an unusable file name (exit 1)
 };
 
 CommandLineResult ParseCommandLine(int argc, const char* const* argv);

@@ -4,6 +4,7 @@
 #include "platform/types.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,7 +52,9 @@ int KeyCodeFromName(const std::string& name)
 std::vector<ScriptedKeyEvent> ParseInputScript(const std::string& text, const std::string& sourceName)
 {
     std::vector<ScriptedKeyEvent> events;
-    std::istringstream lines(text);
+    // Some editors start a UTF-8 file with a byte-order mark; it is not part of the first line.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     for (int lineNumber = 1; std::getline(lines, line); ++lineNumber)
     {
@@ -88,6 +91,9 @@ std::vector<ScriptedKeyEvent> ParseInputScript(const std::string& text, const st
 
 std::vector<ScriptedKeyEvent> LoadInputScript(const std::string& path)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw std::runtime_error("Cannot read input script: " + path + " is a folder, not a file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("Cannot open input script: " + path);
     std::ostringstream text;

@@ -4,7 +4,9 @@
 #include "app/command_line.h"
 #include "app/input_script.h"
 #include "app/map_render_command.h"
+#include "app/output_files.h"
 #include "app/state_dump.h"
+#include "app/stop_signal.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
@@ -28,8 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,7 +79,8 @@ ecs::Entity CreateMapEntity(World& world)
     return mapEntity;
 }
 
-// Loads the map and builds its colliders; a failure is reported and the game runs on without (part of) it.
+// Loads the map and builds its colliders; a failure is reported and the game runs on without the map (a map whose
+// walls cannot all be built is refused whole rather than played half-walled).
 std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, World& world, ecs::Entity mapEntity,
                                            const std::string& path)
 {
@@ -93,6 +96,8 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
     catch (const std::exception& error)
     {
         std::printf("Error loading TMX map: %s\n", error.what());
+        world.Registry().remove<TilemapComponent>(mapEntity);
+        map.reset();
     }
     return map;
 }
@@ -193,27 +198,44 @@ void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRunt
     button.Draw();
 }
 
-void WriteStateDump(const std::string& path, const GameStateSnapshot& snapshot)
+// The fallback texture lies one folder above the working folder, so started elsewhere the game finds none of its
+// files; say where it runs from.
+ResourceManager& StartResourceManager()
 {
-    std::ofstream file(path);
-    file << BuildStateDump(snapshot).dump(2) << '\n';
-    if (!file) std::fprintf(stderr, "gloamreach: cannot write state dump: %s\n", path.c_str());
+    try
+    {
+        return ResourceManager::Instance();
+    }
+    catch (const std::exception& error)
+    {
+        throw std::runtime_error(std::string(error.what()) +
+                                 " (the game runs from its build folder, build-release/, or through scripts/run)");
+    }
 }
 
 int RunGame(const LaunchOptions& options)
 {
+    CatchStopSignals();
     ApplyPlatformOptions(options);
     const std::vector<ScriptedKeyEvent> script =
         options.inputPath.empty() ? std::vector<ScriptedKeyEvent>{} : LoadInputScript(options.inputPath);
+    if (const std::string problem = CheckOutputFiles(options); !problem.empty()) throw std::runtime_error(problem);
 
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
+    if (!options.headless && !IsWindowShownOnDisplay())
+    {
+        CloseWindow();
+        std::fputs("no display: set DISPLAY, or run with --headless\n", stderr);
+        return 1;
+    }
     SetTargetFPS(kTargetFps);
     const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
     AudioManager& audio = AudioManager::Instance();
     audio.Init();
+    if (!audio.IsInitialized()) std::puts("no sound output: the game runs without sound");
     audio.SetMasterVolume(kMasterVolume);
-    ResourceManager& resources = ResourceManager::Instance();
+    ResourceManager& resources = StartResourceManager();
 
     World world;
     world.Init(Vector2{0.0f, 0.0f});
@@ -246,8 +268,9 @@ int RunGame(const LaunchOptions& options)
     InjectScriptedKeys(script, nextScripted, 0);
     PollInputEvents();
 
+    DeferStopSignals();
     int frame = 0;
-    while (!WindowShouldClose() && (options.frames < 0 || frame < options.frames))
+    while (!ReceivedStopSignal() && !WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
         UpdateFrame(world, button, GetFrameTime());
         BeginDrawing();
@@ -257,16 +280,21 @@ int RunGame(const LaunchOptions& options)
         ++frame;
     }
 
-    if (!options.screenshotPath.empty()) TakeScreenshot(options.screenshotPath.c_str());
+    bool written = options.screenshotPath.empty() || SaveScreenshot(options.screenshotPath);
     if (!options.dumpStatePath.empty())
-        WriteStateDump(options.dumpStatePath, {frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
-                                               audio.CurrentTrackId(), guiFontLoaded});
+    {
+        const GameStateSnapshot snapshot{frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
+                                         audio.CurrentTrackId(), guiFontLoaded};
+        written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
+                  written;
+    }
 
     resources.UnloadAll();
     audio.Shutdown();
     ShutdownGuiRussianFont();
     CloseWindow();
-    return 0;
+    if (const int signal = ReceivedStopSignal()) EndByStopSignal(signal);
+    return written ? 0 : 1;
 }
 
 }  // namespace
@@ -276,8 +304,8 @@ int main(int argc, char** argv)
     const CommandLineResult parsed = ParseCommandLine(argc, argv);
     if (!parsed.options)
     {
-        std::fprintf(stderr, "gloamreach: %s\n%s", parsed.error.c_str(), CommandLineUsage());
-        return 2;
+        std::fprintf(stderr, "gloamreach: %s\n%s", parsed.error.c_str(), parsed.misused ? CommandLineUsage() : "");
+        return parsed.misused ? 2 : 1;
     }
     if (parsed.options->showHelp)
     {

@@ -75,10 +75,11 @@ nlohmann::ordered_json PlayerJson(const ecs::Registry& registry, ecs::Entity pla
     return json;
 }
 
-// A thousandth of a pixel: enough to tell colliders apart, and free of the float noise of the unit conversion.
-double RoundPixels(double pixels)
+// A hundredth of a pixel: finer than any map places a collider, and coarse enough to hide the float noise of the
+// unit conversion.
+double RoundPixels(float worldUnits)
 {
-    return std::round(pixels * 1000.0) / 1000.0;
+    return std::round(double(worldUnits) * kPixelsPerUnit * 100.0) / 100.0;
 }
 
 // Every tile collider as [x, y, width, height] in world pixels (top-left corner) and its sensor flag, in creation
@@ -95,12 +96,8 @@ void AddColliderBoxes(const ecs::Registry& registry, const TilemapComponent* til
         const auto* bounds = registry.try_get<BoundsComponent>(collider);
         const auto* box = registry.try_get<BoxColliderComponent>(collider);
         if (!transform || !bounds || !box) continue;
-        const Vector2 size = SpatialUtils::ComputeColliderWorldSize(*bounds, *box);
-        const Vector2 centre = transform->position + box->offset;
-        const double x = (double(centre.x) - 0.5 * double(size.x)) * kPixelsPerUnit;
-        const double y = (double(centre.y) - 0.5 * double(size.y)) * kPixelsPerUnit;
-        json["colliderBoxes"].push_back({RoundPixels(x), RoundPixels(y), RoundPixels(double(size.x) * kPixelsPerUnit),
-                                         RoundPixels(double(size.y) * kPixelsPerUnit)});
+        const Rectangle r = SpatialUtils::ComputeColliderWorldBox(*transform, *bounds, *box);
+        json["colliderBoxes"].push_back({RoundPixels(r.x), RoundPixels(r.y), RoundPixels(r.width), RoundPixels(r.height)});
         json["colliderTriggers"].push_back(box->isSensor);
     }
 }

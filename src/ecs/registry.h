@@ -348,11 +348,17 @@ template <typename... Ts> class View
 class Registry
 {
   public:
+    // The largest capacity is every index a handle can hold; a smaller one lets tests reach the limit quickly.
+    static constexpr std::size_t kMaxCapacity = kIndexMask;
+
     Registry() = default;
+    explicit Registry(std::size_t capacity) : capacity_(capacity < kMaxCapacity ? capacity : kMaxCapacity)
+    {
+    }
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // A new entity without components. Throws std::length_error when every index is in use.
+    // A new entity without components. Throws std::length_error when `capacity()` entities are alive.
     Entity create()
     {
         if (!free_.empty())
@@ -363,7 +369,7 @@ class Registry
             return entities_[index];
         }
         const auto index = static_cast<std::uint32_t>(entities_.size());
-        if (index >= kIndexMask) throw std::length_error("Too many entities");
+        if (index >= capacity_) throw std::length_error("Too many entities");
         entities_.push_back(MakeEntity(index, 0));
         return entities_.back();
     }
@@ -395,6 +401,17 @@ class Registry
     std::size_t alive() const
     {
         return entities_.size() - free_.size();
+    }
+
+    std::size_t capacity() const
+    {
+        return capacity_;
+    }
+
+    // How many more entities create() can make.
+    std::size_t room() const
+    {
+        return capacity_ - alive();
     }
 
     // Adds a component built from args (value-initialised without them). The entity must be valid and must not
@@ -492,6 +509,7 @@ class Registry
     std::vector<Entity> entities_;                 // per index: its live handle, or index kIndexMask when free
     std::vector<std::uint32_t> free_;              // indices ready for reuse
     std::vector<std::unique_ptr<PoolBase>> pools_; // by component type index
+    std::size_t capacity_ = kMaxCapacity;
 };
 
 } // namespace ecs

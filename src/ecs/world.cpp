@@ -81,6 +81,10 @@ bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent
 
 World::World() = default;
 
+World::World(std::size_t entityCapacity) : registry_(entityCapacity)
+{
+}
+
 World::~World()
 {
     Shutdown();

@@ -19,6 +19,8 @@ class World
 {
   public:
     World();
+    // A registry of this many entities at most (tests use small ones to reach the limit quickly).
+    explicit World(std::size_t entityCapacity);
     ~World(); // runs Shutdown, so the physics world goes before the registry
     World(const World&) = delete;
     World& operator=(const World&) = delete;

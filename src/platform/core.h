@@ -20,6 +20,7 @@ void SetFixedFrameTime(float seconds);
 void InitWindow(int width, int height, const char* title);
 void CloseWindow();
 bool IsWindowReady();
+bool IsWindowShownOnDisplay();  // false when headless, or when SDL could only draw off screen (no usable display)
 bool WindowShouldClose();  // close requested or Escape pressed
 void SetTargetFPS(int fps);
 float GetFrameTime();  // seconds the previous frame took

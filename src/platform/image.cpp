@@ -161,7 +161,10 @@ bool ExportImage(Image image, const char* fileName)
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.data, image.width, image.height, 32,
                                                               image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return false;
-    const bool saved = IMG_SavePNG(surface, fileName) == 0;
+    // Closed here, not by SDL_image, because a full disc often shows only when the last buffered bytes go out.
+    SDL_RWops* file = SDL_RWFromFile(fileName, "wb");
+    bool saved = file != nullptr && IMG_SavePNG_RW(surface, file, 0) == 0;
+    if (file != nullptr) saved = SDL_RWclose(file) == 0 && saved;
     SDL_FreeSurface(surface);
     if (!saved) std::fprintf(stderr, "WARNING: IMAGE: failed to write %s: %s\n", fileName, IMG_GetError());
     return saved;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform_detail
 {
@@ -62,15 +63,17 @@ void SelectHeadlessVideo(Context& context)
 }
 
 // A display that is named but cannot be opened (a stale DISPLAY, say) falls back to headless output rather than
-// leaving the game without a window.
+// leaving the program without a window; IsWindowShownOnDisplay tells the caller, which knows how to say it.
 bool InitVideo(Context& context)
 {
     context.headless = false;
     if (context.headlessRequested || NoDisplayAvailable()) SelectHeadlessVideo(context);
+    // With only an X display named, SDL would try Wayland next (whose library prints to the terminal), then draw
+    // off screen: ask for X alone, so a stale DISPLAY fails quietly. SDL_VIDEODRIVER still takes precedence.
+    else if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
     if (!context.headless)
     {
-        ReportInitFailure("no usable display, drawing headless");
         SelectHeadlessVideo(context);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
     }
@@ -199,6 +202,14 @@ void CloseWindow()
 bool IsWindowReady()
 {
     return GetContext().renderer != nullptr;
+}
+
+bool IsWindowShownOnDisplay()
+{
+    const Context& context = GetContext();
+    if (!IsWindowReady() || context.headless) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
 
 bool WindowShouldClose()

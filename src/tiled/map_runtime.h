@@ -90,7 +90,7 @@ enum class ObjectDrawOrder : std::int32_t
 // flipFlags bits of a placed tile or tile object. Gids in the model never carry the file's flip bits.
 inline constexpr std::uint8_t kFlipHorizontal = 0x8;
 inline constexpr std::uint8_t kFlipVertical = 0x4;
-inline constexpr std::uint8_t kFlipDiagonal = 0x2; // carried as data; nothing in the game interprets it
+inline constexpr std::uint8_t kFlipDiagonal = 0x2; // transposed before the mirrors apply (tile_placement.h)
 
 // One cell of a tile layer or chunk.
 struct TileInstance

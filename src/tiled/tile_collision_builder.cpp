@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,14 +47,25 @@ struct FullTileColliderRect
     float restitution = 0.0f;
 };
 
-// What one rebuild shares between its helpers.
+// One collider to be made, in world units.
+struct PlannedCollider
+{
+    Vector2 centre;
+    Vector2 size;
+    bool sensor = false;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+};
+
+// What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
+// known to fit in the registry, so a map that is too large leaves nothing behind.
 struct CollisionBuild
 {
-    World& world;
-    TilemapComponent& tilemap;
     const tiled::MapRuntime& map;
     Vector2 origin;                                // world units: the map entity's position
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
+    std::size_t room;                              // colliders the registry can take
+    std::vector<PlannedCollider>& planned;
 };
 
 // A tile layer asks for every cell's tile; a table beats the tileset search and hash lookup. Larger gids (rare
@@ -84,34 +97,42 @@ Vector2 PixelsToWorld(Vector2 pixels)
     return {pixels.x / kPixelsPerUnit, pixels.y / kPixelsPerUnit};
 }
 
-ecs::Entity CreateTileColliderEntity(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor,
-                                     float friction, float restitution)
+// Stops planning as soon as the registry is known to be too small, before anything is built for the map.
+void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
+                      float restitution)
 {
-    if (size.x <= 0.0f || size.y <= 0.0f) return ecs::null;
-    ecs::Registry& registry = build.world.Registry();
+    if (size.x <= 0.0f || size.y <= 0.0f) return;
+    if (build.planned.size() >= build.room)
+        throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
+                                " the entity registry has room for");
+    build.planned.push_back({centre, size, sensor, friction, restitution});
+}
+
+ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planned)
+{
+    ecs::Registry& registry = world.Registry();
     // No sprite: the sprite renderer walks every entity that has one, each frame.
     const ecs::Entity entity = registry.create();
-    registry.emplace<TransformComponent>(entity).position = centre;
-    registry.emplace<BoundsComponent>(entity).size = size;
+    registry.emplace<TransformComponent>(entity).position = planned.centre;
+    registry.emplace<BoundsComponent>(entity).size = planned.size;
     auto& body = registry.emplace<Rigidbody2DComponent>(entity);
     body.type = BodyType::Static;
     body.sharedBody = true; // a map holds far too many colliders for a body each
     body.fixedRotation = true;
     body.gravityScale = 0.0f;
     auto& box = registry.emplace<BoxColliderComponent>(entity);
-    box.isSensor = sensor;
-    box.friction = friction;
-    box.restitution = restitution;
+    box.isSensor = planned.sensor;
+    box.friction = planned.friction;
+    box.restitution = planned.restitution;
     try
     {
-        build.world.CreatePhysicsBody(entity);
+        world.CreatePhysicsBody(entity);
     }
     catch (...)
     {
-        build.world.DestroyEntity(entity); // no half-made collider that no rebuild would ever find
+        world.DestroyEntity(entity); // no half-made collider that no rebuild would ever find
         throw;
     }
-    build.tilemap.colliderEntities.push_back(entity);
     return entity;
 }
 
@@ -121,8 +142,8 @@ void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, con
     const Vector2 size{cellSize.x * float(block.width), cellSize.y * float(block.height)};
     const Vector2 centre{cellSize.x * (float(block.column) + 0.5f * float(block.width)) + state.offset.x,
                          cellSize.y * (float(block.row) + 0.5f * float(block.height)) + state.offset.y};
-    CreateTileColliderEntity(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger,
-                             block.friction, block.restitution);
+    PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger,
+                     block.friction, block.restitution);
 }
 
 // The solid cells of one layer in row-major order, each row a contiguous span, and which cells a block has taken.
@@ -251,8 +272,8 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
         const Vector2 centre{state.offset.x + placed.x + r.x + 0.5f * r.width,
                              state.offset.y + placed.y + r.y + 0.5f * r.height};
         const bool sensor = state.trigger || tile.runtimeFlags.trigger || object.runtimeFlags.trigger;
-        CreateTileColliderEntity(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}),
-                                 sensor, tile.runtimeFlags.friction, tile.runtimeFlags.restitution);
+        PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}),
+                         sensor, tile.runtimeFlags.friction, tile.runtimeFlags.restitution);
     }
 }
 
@@ -329,6 +350,15 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
     BuildTileLayerCollision(build, layer, state);
 }
 
+// Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
+void DestroyColliders(World& world, TilemapComponent& tilemap)
+{
+    for (auto collider = tilemap.colliderEntities.rbegin(); collider != tilemap.colliderEntities.rend(); ++collider)
+        if (world.IsValid(*collider)) world.DestroyEntity(*collider);
+    tilemap.colliderEntities.clear();
+    tilemap.colliderGrid = {};
+}
+
 } // namespace
 
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
@@ -341,15 +371,27 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     // Read before any collider goes: destroying entities may move the map entity's transform in its storage.
     const Vector2 origin = transform->position;
 
-    // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
-    for (auto collider = tilemap->colliderEntities.rbegin(); collider != tilemap->colliderEntities.rend(); ++collider)
-        if (world.IsValid(*collider)) world.DestroyEntity(*collider);
-    tilemap->colliderEntities.clear();
-    tilemap->colliderGrid = {};
+    DestroyColliders(world, *tilemap);
     if (!tilemap->map) return;
 
     const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const CollisionBuild build{world, *tilemap, *map, origin, TabulateTiles(*map)};
+    const std::size_t room = registry.room() > kEntitiesLeftAfterColliders
+                                 ? registry.room() - kEntitiesLeftAfterColliders
+                                 : 0;
+    std::vector<PlannedCollider> planned;
+    const CollisionBuild build{*map, origin, TabulateTiles(*map), room, planned};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+
+    tilemap->colliderEntities.reserve(planned.size());
+    try
+    {
+        for (const PlannedCollider& collider : planned)
+            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, collider));
+    }
+    catch (...)
+    {
+        DestroyColliders(world, *tilemap);
+        throw;
+    }
     tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }

@@ -4,11 +4,18 @@
 
 #include "ecs/registry.h"
 
+#include <cstddef>
+
 class World;
+
+// Entities a rebuild leaves free in the registry, so the game can still make its own after loading a huge map.
+inline constexpr std::size_t kEntitiesLeftAfterColliders = 64;
 
 // Destroys the colliders the map entity's TilemapComponent recorded, then builds new ones from its map, placed
 // relative to the entity's position at this moment, and indexes them by place in its colliderGrid. Each collider
 // is an entity with a transform, bounds, a static Rigidbody2DComponent on a shared body and a BoxColliderComponent
 // (no sprite). Only orthogonal tile layers collide.
-// Rethrows World::CreatePhysicsBody's error ("World is not initialized"); the colliders built so far stay recorded.
+// A map needing more colliders than the registry has room for (less kEntitiesLeftAfterColliders) throws
+// std::length_error before any is made. Rethrows World::CreatePhysicsBody's error ("World is not initialized").
+// Either way no collider of this map is left behind.
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -72,11 +74,9 @@ constexpr std::array<std::int8_t, 256> MakeBase64Table()
 
 constexpr std::array<std::int8_t, 256> kBase64Table = MakeBase64Table();
 
-// Standard base64 with '=' padding; whitespace anywhere is skipped.
-std::vector<unsigned char> DecodeBase64(std::string_view text)
+// Standard base64 with '=' padding; whitespace anywhere is skipped. Hands each byte to `put`.
+template <typename Put> void DecodeBase64(std::string_view text, Put&& put)
 {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
     std::uint32_t accumulator = 0;
     int bits = 0;
     std::size_t padding = 0;
@@ -94,9 +94,16 @@ std::vector<unsigned char> DecodeBase64(std::string_view text)
         bits += 6;
         if (bits < 8) continue;
         bits -= 8;
-        bytes.push_back(static_cast<unsigned char>((accumulator >> bits) & 0xFFu));
+        put(static_cast<unsigned char>((accumulator >> bits) & 0xFFu));
     }
     if (padding > 2 || bits >= 6) throw TileDataError("truncated base64 data");
+}
+
+std::vector<unsigned char> DecodeBase64(std::string_view text)
+{
+    std::vector<unsigned char> bytes;
+    bytes.reserve(text.size() / 4 * 3 + 3);
+    DecodeBase64(text, [&bytes](unsigned char byte) { bytes.push_back(byte); });
     return bytes;
 }
 
@@ -141,7 +148,8 @@ ZSTD_DCtx* ReusedZstdContext()
     return context.get();
 }
 
-std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input, std::size_t expected)
+// Called before the cells are allocated.
+void CheckInflatable(const std::vector<unsigned char>& input, std::size_t expected)
 {
     if (expected > std::numeric_limits<uInt>::max() || input.size() > std::numeric_limits<uInt>::max())
         throw TileDataError("tile data too large to decompress");
@@ -149,48 +157,93 @@ std::vector<unsigned char> InflateExact(const std::vector<unsigned char>& input,
     constexpr std::size_t kMaxDeflateRatio = 1032;
     if (expected > (input.size() + 64) * kMaxDeflateRatio)
         throw TileDataError("compressed data is too short for " + std::to_string(expected) + " bytes");
-    std::vector<unsigned char> output(expected);
+}
+
+void InflateExact(const std::vector<unsigned char>& input, unsigned char* output, std::size_t expected)
+{
     z_stream& stream = ReusedInflater();
     stream.next_in = const_cast<unsigned char*>(input.data());
     stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = output.data();
+    stream.next_out = output;
     stream.avail_out = static_cast<uInt>(expected);
     const int status = inflate(&stream, Z_FINISH);
     const std::size_t produced = expected - stream.avail_out;
-    if (status == Z_STREAM_END && produced == expected) return output;
+    if (status == Z_STREAM_END && produced == expected) return;
     if (status == Z_STREAM_END) throw TileDataError("compressed data " + CountMismatch(produced, expected, "bytes"));
     if (stream.avail_out == 0)
         throw TileDataError("compressed data does not end after the expected " + std::to_string(expected) + " bytes");
     throw TileDataError("compressed data is corrupt or truncated");
 }
 
-std::vector<unsigned char> ZstdExact(const std::vector<unsigned char>& input, std::size_t expected)
+// Called before the cells are allocated.
+void CheckZstdSize(const std::vector<unsigned char>& input, std::size_t expected)
 {
     const unsigned long long declared = ZSTD_getFrameContentSize(input.data(), input.size());
     if (declared == ZSTD_CONTENTSIZE_ERROR) throw TileDataError("zstd data is corrupt");
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != expected)
         throw TileDataError("zstd data " + CountMismatch(static_cast<std::size_t>(declared), expected, "bytes"));
-    std::vector<unsigned char> output(expected);
-    const std::size_t produced =
-        ZSTD_decompressDCtx(ReusedZstdContext(), output.data(), output.size(), input.data(), input.size());
-    if (ZSTD_isError(produced)) throw TileDataError(std::string("zstd data: ") + ZSTD_getErrorName(produced));
-    if (produced != expected) throw TileDataError("zstd data " + CountMismatch(produced, expected, "bytes"));
-    return output;
 }
 
-std::vector<TileInstance> CellsFromBytes(const std::vector<unsigned char>& bytes, std::size_t cellCount)
+void ZstdExact(const std::vector<unsigned char>& input, unsigned char* output, std::size_t expected)
 {
-    if (bytes.size() != cellCount * 4)
-        throw TileDataError("base64 data " + CountMismatch(bytes.size(), cellCount * 4, "bytes"));
-    std::vector<TileInstance> cells(cellCount);
-    for (std::size_t i = 0; i < cellCount; ++i)
+    const std::size_t produced = ZSTD_decompressDCtx(ReusedZstdContext(), output, expected, input.data(), input.size());
+    if (ZSTD_isError(produced)) throw TileDataError(std::string("zstd data: ") + ZSTD_getErrorName(produced));
+    if (produced != expected) throw TileDataError("zstd data " + CountMismatch(produced, expected, "bytes"));
+}
+
+// The layer's bytes are written into the cells' own memory and widened into cells from the last one back, so they
+// are never held beside the cells: cell i overwrites only the bytes of gid i (read just before) and of later gids.
+static_assert(sizeof(TileInstance) >= 4 && std::is_trivially_copyable_v<TileInstance>);
+
+class CellsInPlace
+{
+  public:
+    explicit CellsInPlace(std::size_t cellCount) : cells(cellCount)
     {
-        const unsigned char* b = bytes.data() + i * 4;
-        const std::uint32_t raw = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                  static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-        cells[i] = DecodeGid(raw);
     }
-    return cells;
+    unsigned char* Bytes()
+    {
+        return reinterpret_cast<unsigned char*>(cells.data());
+    }
+    std::size_t ByteCount() const
+    {
+        return cells.size() * 4;
+    }
+    std::vector<TileInstance> Widen()
+    {
+        const unsigned char* bytes = Bytes();
+        for (std::size_t i = cells.size(); i-- > 0;)
+        {
+            const unsigned char* b = bytes + i * 4;
+            const std::uint32_t raw = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                      static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+            cells[i] = DecodeGid(raw);
+        }
+        return std::move(cells);
+    }
+
+  private:
+    std::vector<TileInstance> cells;
+};
+
+std::vector<TileInstance> CellsFromBase64(std::string_view text, std::size_t cellCount)
+{
+    if (cellCount * 4 > text.size() / 4 * 3 + 3) // too short to fill the layer: count, and refuse before allocating
+    {
+        std::size_t decoded = 0;
+        DecodeBase64(text, [&decoded](unsigned char) { ++decoded; });
+        throw TileDataError("base64 data " + CountMismatch(decoded, cellCount * 4, "bytes"));
+    }
+    CellsInPlace cells(cellCount);
+    unsigned char* bytes = cells.Bytes();
+    const std::size_t capacity = cells.ByteCount();
+    std::size_t decoded = 0;
+    DecodeBase64(text, [&](unsigned char byte) {
+        if (decoded < capacity) bytes[decoded] = byte;
+        ++decoded;
+    });
+    if (decoded != capacity) throw TileDataError("base64 data " + CountMismatch(decoded, capacity, "bytes"));
+    return cells.Widen();
 }
 
 } // namespace
@@ -199,18 +252,14 @@ std::vector<TileInstance> DecodeTileData(std::string_view text, TileEncoding enc
                                          std::size_t cellCount)
 {
     if (encoding == TileEncoding::Csv) return DecodeCsv(text, cellCount);
-    const std::vector<unsigned char> bytes = DecodeBase64(text);
-    switch (compression)
-    {
-    case TileCompression::None:
-        return CellsFromBytes(bytes, cellCount);
-    case TileCompression::Zlib:
-    case TileCompression::Gzip:
-        return CellsFromBytes(InflateExact(bytes, cellCount * 4), cellCount);
-    case TileCompression::Zstd:
-        return CellsFromBytes(ZstdExact(bytes, cellCount * 4), cellCount);
-    }
-    return {};
+    if (compression == TileCompression::None) return CellsFromBase64(text, cellCount);
+    const std::vector<unsigned char> compressed = DecodeBase64(text);
+    if (compression == TileCompression::Zstd) CheckZstdSize(compressed, cellCount * 4);
+    else CheckInflatable(compressed, cellCount * 4);
+    CellsInPlace cells(cellCount);
+    if (compression == TileCompression::Zstd) ZstdExact(compressed, cells.Bytes(), cells.ByteCount());
+    else InflateExact(compressed, cells.Bytes(), cells.ByteCount());
+    return cells.Widen();
 }
 
 } // namespace tiled

@@ -1,6 +1,7 @@
 // tmj_document.cpp: parses a Tiled JSON document with nlohmann/json and writes the TMX elements and attributes
 // its fields stand for. Types are checked here, with the JSON path in the message; what the values mean (sizes,
-// ranges, gids, templates, tile budgets) is left to the TMX reader, so both formats obey the same rules.
+// ranges, gids, templates, tile budgets) is left to the TMX reader, so both formats obey the same rules; its messages
+// name the elements made here by their JSON paths too.
 //
 // [SECTION] Parsing: nesting and size guards, tile data captured compactly
 // [SECTION] Field access and attribute writing
@@ -37,6 +38,9 @@ using tmx_detail::ReadFailure;
 constexpr std::size_t kMaxJsonDepth = 256;
 // Every value of the parsed tree costs tens of bytes; tile data arrays are not counted here (see ParseGuard).
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
+// A long string passes through the parser's buffer, the parsed tree and the XML tree, so a JSON file costs up to
+// four times its size while it is read: a quarter of the 1 GiB that an XML file may take.
+constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Parsing: nesting and size guards, tile data captured compactly
@@ -178,6 +182,7 @@ std::string ParseMessage(const Json::exception& error)
 
 Json ParseDocument(std::string_view contents, const std::string& file, std::uint64_t maxTileBytes)
 {
+    if (contents.size() > kMaxJsonBytes) throw ReadFailure(file + ": a JSON file may not be larger than 256 MiB");
     ParseGuard guard(file, maxTileBytes);
     try
     {
@@ -330,6 +335,14 @@ void SetAttribute(pugi::xml_node node, const char* name, const std::string& text
     node.append_attribute(name).set_value(text.c_str());
 }
 
+// A new element that failure messages name by the JSON path it was made from.
+pugi::xml_node AppendElement(pugi::xml_node parent, const char* name, const std::string& jsonPath)
+{
+    pugi::xml_node node = parent.append_child(name);
+    SetAttribute(node, tmx_detail::kJsonPathAttribute, JsonPathText(jsonPath));
+    return node;
+}
+
 void CopyText(const View& from, const char* key, pugi::xml_node to, const char* attribute = nullptr)
 {
     if (const Json* value = from.Field(key, Kind::String))
@@ -451,7 +464,7 @@ void WriteText(const View& text, pugi::xml_node object)
 
 void WriteObject(const View& from, pugi::xml_node to)
 {
-    pugi::xml_node node = to.append_child("object");
+    pugi::xml_node node = AppendElement(to, "object", from.path);
     for (const char* key : {"name", "class", "type", "template"}) CopyText(from, key, node);
     for (const char* key : {"id", "gid"}) CopyNumber(from, key, node, Kind::Whole);
     for (const char* key : {"x", "y", "width", "height", "rotation"}) CopyNumber(from, key, node);
@@ -505,7 +518,7 @@ void WriteTerrain(const View& tile, pugi::xml_node to)
 
 void WriteTile(const View& from, pugi::xml_node to)
 {
-    pugi::xml_node node = to.append_child("tile");
+    pugi::xml_node node = AppendElement(to, "tile", from.path);
     CopyRequiredNumber(from, "id", node, Kind::Whole);
     for (const char* key : {"class", "type"}) CopyText(from, key, node);
     for (const char* key : {"probability", "x", "y", "width", "height"}) CopyNumber(from, key, node);
@@ -517,7 +530,7 @@ void WriteTile(const View& from, pugi::xml_node to)
     if (!from.Field("animation", Kind::Array)) return;
     pugi::xml_node animation = node.append_child("animation");
     from.ForEachObject("animation", [&](const View& frame) {
-        pugi::xml_node frameNode = animation.append_child("frame");
+        pugi::xml_node frameNode = AppendElement(animation, "frame", frame.path);
         CopyRequiredNumber(frame, "tileid", frameNode, Kind::Whole);
         CopyRequiredNumber(frame, "duration", frameNode, Kind::Whole);
     });
@@ -543,7 +556,7 @@ void WriteTileset(const View& from, pugi::xml_node node)
 // A map's tileset entry: a reference to a tileset file, or the tileset itself.
 void WriteMapTileset(const View& from, pugi::xml_node map)
 {
-    pugi::xml_node node = map.append_child("tileset");
+    pugi::xml_node node = AppendElement(map, "tileset", from.path);
     CopyRequiredNumber(from, "firstgid", node, Kind::Whole);
     if (const Json* source = from.Field("source", Kind::String))
         return SetAttribute(node, "source", source->get<std::string>());
@@ -557,18 +570,18 @@ void WriteMapTileset(const View& from, pugi::xml_node map)
 std::string EncodeBase64(const std::vector<std::uint8_t>& bytes)
 {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
+    std::string text((bytes.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); i += 3, out += 4)
     {
         const std::size_t left = bytes.size() - i;
         std::uint32_t group = std::uint32_t{bytes[i]} << 16;
         if (left > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
         if (left > 2) group |= bytes[i + 2];
-        text += kAlphabet[group >> 18 & 63];
-        text += kAlphabet[group >> 12 & 63];
-        text += left > 1 ? kAlphabet[group >> 6 & 63] : '=';
-        text += left > 2 ? kAlphabet[group & 63] : '=';
+        out[0] = kAlphabet[group >> 18 & 63];
+        out[1] = kAlphabet[group >> 12 & 63];
+        if (left > 1) out[2] = kAlphabet[group >> 6 & 63];
+        if (left > 2) out[3] = kAlphabet[group & 63];
     }
     return text;
 }
@@ -616,11 +629,11 @@ void WriteTileData(const View& from, pugi::xml_node layer)
         from.Member("compression", *compression).Fail("compression needs base64 encoding");
     const Json* chunks = from.Field("chunks", Kind::Array);
     if (!chunks && from.value.find("data") == from.value.end()) return;
-    pugi::xml_node data = layer.append_child("data");
+    pugi::xml_node data = AppendElement(layer, "data", from.PathOf("data"));
     SetAttribute(data, "encoding", "base64");
     if (!compressionName.empty()) SetAttribute(data, "compression", compressionName);
     from.ForEachObject("chunks", [&](const View& chunk) {
-        pugi::xml_node node = data.append_child("chunk");
+        pugi::xml_node node = AppendElement(data, "chunk", chunk.path);
         for (const char* key : {"x", "y", "width", "height"}) CopyRequiredNumber(chunk, key, node, Kind::Whole);
         WriteCells(chunk, base64, node);
     });
@@ -671,7 +684,7 @@ void SizeInfiniteLayers(pugi::xml_node map)
 void WriteLayer(const View& from, pugi::xml_node to)
 {
     const std::string_view element = LayerElement(from);
-    pugi::xml_node node = to.append_child(element.data());
+    pugi::xml_node node = AppendElement(to, element.data(), from.path);
     for (const char* key : {"name", "class", "tintcolor"}) CopyText(from, key, node);
     for (const char* key : {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"})
         CopyNumber(from, key, node);
@@ -754,7 +767,7 @@ void TranslateJsonDocument(std::string_view contents, const std::string& path, c
     const Json document = ParseDocument(contents, path, maxTileBytes);
     const View root{path, document, ""};
     if (!document.is_object()) root.Fail(std::string("expected an object, found ") + Found(document));
-    pugi::xml_node node = out.append_child(rootName);
+    pugi::xml_node node = AppendElement(out, rootName, "");
     const std::string_view kind = rootName;
     if (kind == "map") return WriteMap(root, node);
     if (kind == "template") return WriteTemplate(root, node);

@@ -11,6 +11,7 @@ namespace tiled::tmx_detail
 std::string Describe(const pugi::xml_node& node)
 {
     if (!node) return "(document)";
+    if (const pugi::xml_attribute jsonPath = node.attribute(kJsonPathAttribute)) return jsonPath.value();
     std::string text = std::string("<") + node.name();
     for (const char* key : {"name", "id", "firstgid", "x"})
     {

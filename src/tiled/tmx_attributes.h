@@ -21,7 +21,10 @@ class ReadFailure : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// "<layer name=\"ground\">": the element with the first identifying attribute it has.
+// Elements made from a JSON file carry the JSON path they came from under this name, which XML cannot write.
+inline constexpr const char* kJsonPathAttribute = "json path";
+
+// "<layer name=\"ground\">": the element with the first identifying attribute it has, or its JSON path.
 std::string Describe(const pugi::xml_node& node);
 [[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what);
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -57,6 +59,19 @@ TEST(CommandLine, RejectsUnusableArguments)
         const auto result = Parse(args);
         EXPECT_FALSE(result.options) << args[0];
         EXPECT_FALSE(result.error.empty()) << args[0];
+        EXPECT_TRUE(result.misused) << args[0];
+    }
+}
+
+// An empty file name is not a usage slip but a file that cannot be written or read: exit 1, no usage.
+TEST(CommandLine, RefusesEmptyFileNames)
+{
+    for (const char* option : {"--screenshot", "--dump-state", "--input"})
+    {
+        const auto result = Parse({"--headless", option, ""});
+        EXPECT_FALSE(result.options) << option;
+        EXPECT_EQ(result.error, std::string(option) + " needs a file name, got an empty one");
+        EXPECT_FALSE(result.misused) << option;
     }
 }
 
@@ -108,5 +123,27 @@ TEST(InputScript, BadLinesNameTheFileAndLine)
         {
             EXPECT_STREQ(error.what(), message);
         }
+    }
+}
+
+TEST(InputScript, SkipsAByteOrderMarkAtTheStartOnly)
+{
+    const auto events = ParseInputScript("\xEF\xBB\xBF" "0 D down\n5 D up\n", "keys.txt");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, KEY_D);
+    EXPECT_THROW(ParseInputScript("0 D down\n\xEF\xBB\xBF" "5 D up\n", "keys.txt"), std::runtime_error);
+}
+
+TEST(InputScript, AFolderIsRefusedByName)
+{
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    try
+    {
+        LoadInputScript(folder);
+        ADD_FAILURE() << "a folder was read as a script";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()), "Cannot read input script: " + folder + " is a folder, not a file");
     }
 }

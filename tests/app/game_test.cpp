@@ -51,6 +51,9 @@ TEST_F(Game, RunsTheGivenFramesThenWritesState)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json dumped = ReadJson(state);
     EXPECT_EQ(dumped["frames"], 60);
+    EXPECT_GT(dumped["map"]["colliders"], 0);
+    EXPECT_EQ(dumped["map"]["colliderBoxes"].size(), dumped["map"]["colliders"]);
+    EXPECT_EQ(dumped["map"]["colliderTriggers"].size(), dumped["map"]["colliders"]);
 }
 
 // The player starts at (7.5, 7) and walks 4 units per second; at a fixed dt of 1/60, 30 frames are half a second.
@@ -115,8 +118,9 @@ TEST_F(Game, MissingPlayerSheetEndsWithExitCodeMinusOne)
     EXPECT_FALSE(fs::exists(state));  // no frame ran, so no state was written
 }
 
-// ALSA is what the game finds on a machine without a sound card; probing it must not fill the terminal.
-TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysNothing)
+// ALSA is what the game finds on a machine without a sound card; probing it must not fill the terminal, and one
+// line says why the game is silent.
+TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysSoInOneLine)
 {
     const char* previous = std::getenv("ALSOFT_DRIVERS");
     const std::string saved = previous ? previous : "";
@@ -126,7 +130,7 @@ TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysNothing)
     else unsetenv("ALSOFT_DRIVERS");
 
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.output, "no sound output: the game runs without sound\n");
 }
 
 // The overlay's last two lines name the loaded map and count its tiles, layers and tilesets; without a map they are

@@ -118,6 +118,26 @@ TEST(RegistryHandles, RunningOutOfIndicesThrowsInsteadOfWrapping)
     EXPECT_EQ(registry.alive(), created);
 }
 
+TEST(RegistryHandles, CapacityLimitsLiveEntitiesAndRoomCountsFreedOnes)
+{
+    ecs::Registry registry(3);
+    EXPECT_EQ(registry.capacity(), 3u);
+    EXPECT_EQ(registry.room(), 3u);
+    const ecs::Entity first = registry.create();
+    registry.create();
+    registry.create();
+    EXPECT_EQ(registry.room(), 0u);
+    EXPECT_THROW(registry.create(), std::length_error);
+
+    registry.destroy(first);
+    EXPECT_EQ(registry.room(), 1u);
+    EXPECT_TRUE(registry.valid(registry.create())); // the freed index is reused within the capacity
+    EXPECT_THROW(registry.create(), std::length_error);
+    EXPECT_EQ(registry.alive(), 3u);
+
+    EXPECT_EQ(ecs::Registry(std::size_t{1} << 40).capacity(), ecs::Registry::kMaxCapacity); // no more than handles hold
+}
+
 TEST(RegistryComponents, EmplaceWithoutArgumentsValueInitialises)
 {
     ecs::Registry registry;

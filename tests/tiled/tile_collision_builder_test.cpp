@@ -592,3 +592,60 @@ TEST(TileCollisionBuilderErrors, UninitialisedWorldThrowsAndLeavesNoHalfMadeColl
     EXPECT_TRUE(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.empty());
     EXPECT_EQ(world.Registry().alive(), 1u) << "only the map entity remains";
 }
+
+// Solid cells on a checkerboard touch only at corners, so none merge: every one needs a collider of its own.
+std::shared_ptr<tiled::MapRuntime> CheckerboardMap(int side)
+{
+    auto map = MakeMap(side, side);
+    std::vector<std::tuple<int, int, std::uint32_t>> cells;
+    for (int row = 0; row < side; ++row)
+        for (int column = row % 2; column < side; column += 2) cells.emplace_back(column, row, kPlain);
+    map->Layers().push_back(TileLayer(*map, cells, true));
+    return map;
+}
+
+// A registry of 200 entities holds the map entity, the colliders and the entities kept free for the game.
+TEST(TileCollisionBuilderRoom, MapNeedingMoreCollidersThanTheRegistryHoldsIsRefusedWhole)
+{
+    constexpr std::size_t kCapacity = 200;
+    constexpr std::size_t kFitting = kCapacity - 1 - kEntitiesLeftAfterColliders;
+    struct Case
+    {
+        int side;
+        bool fits;
+    };
+    // 10 x 10 needs 50 colliders, 16 x 16 needs 128 (7 short of the room), 18 x 18 needs 162.
+    for (const Case& test : {Case{10, true}, Case{16, true}, Case{18, false}})
+    {
+        World world(kCapacity);
+        world.Init({0.0f, 0.0f});
+        const ecs::Entity mapEntity = world.CreateEntity();
+        world.Registry().emplace<TilemapComponent>(mapEntity).map = CheckerboardMap(test.side);
+        const std::size_t needed = std::size_t(test.side) * std::size_t(test.side) / 2;
+        ASSERT_EQ(needed <= kFitting, test.fits) << test.side;
+        if (test.fits)
+        {
+            RebuildTilemapCollision(world, mapEntity);
+            EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size(), needed);
+            continue;
+        }
+        EXPECT_THROW(RebuildTilemapCollision(world, mapEntity), std::length_error) << test.side;
+        EXPECT_TRUE(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.empty()) << test.side;
+        EXPECT_EQ(world.Registry().alive(), 1u) << "only the map entity remains";
+        EXPECT_GE(world.Registry().room(), kEntitiesLeftAfterColliders) << "the game can still make its player";
+    }
+}
+
+// The old colliders go before the new ones are counted, so rebuilding a map that filled the registry still fits.
+TEST(TileCollisionBuilderRoom, RebuildCountsTheRoomTheOldCollidersLeave)
+{
+    const std::size_t needed = 8 * 8 / 2;
+    World world(1 + needed + kEntitiesLeftAfterColliders);
+    world.Init({0.0f, 0.0f});
+    const ecs::Entity mapEntity = world.CreateEntity();
+    world.Registry().emplace<TilemapComponent>(mapEntity).map = CheckerboardMap(8);
+    RebuildTilemapCollision(world, mapEntity);
+    RebuildTilemapCollision(world, mapEntity);
+    EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size(), needed);
+    EXPECT_EQ(world.Registry().room(), kEntitiesLeftAfterColliders);
+}

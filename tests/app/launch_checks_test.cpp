@@ -1,0 +1,131 @@
+// launch_checks_test.cpp: the built game refuses what it cannot do in one clear line and a failing exit code:
+// no display to show its window on, output files it cannot write, a start from outside its build folder.
+#include "game_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace game_test;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Sets (or, given nothing, removes) an environment variable for the scope; the game started in it inherits it.
+class ScopedEnv
+{
+  public:
+    ScopedEnv(const char* variable, std::optional<std::string> value) : name(variable)
+    {
+        if (const char* old = std::getenv(name)) saved = old;
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (saved) setenv(name, saved->c_str(), 1);
+        else unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+class LaunchChecks : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override
+    {
+        fs::remove_all(scratch);
+    }
+    fs::path scratch;
+};
+
+} // namespace
+
+TEST_F(LaunchChecks, WithoutADisplayTheWindowedGameSaysSoAndExitsOne)
+{
+    struct Machine
+    {
+        const char* name;
+        std::optional<std::string> display;
+        std::optional<std::string> videoDriver;
+    };
+    const Machine machines[] = {
+        {"no DISPLAY (ssh)", std::nullopt, std::nullopt},
+        {"stale DISPLAY", ":97", std::nullopt},
+        {"SDL told to draw off screen", ":97", "offscreen"},
+        {"SDL told to use its dummy driver", std::nullopt, "dummy"},
+    };
+    const ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    for (const Machine& machine : machines)
+    {
+        const ScopedEnv display("DISPLAY", machine.display);
+        const ScopedEnv driver("SDL_VIDEODRIVER", machine.videoDriver);
+        const GameRun run = RunGame({"--frames", "1"}, scratch);
+        EXPECT_EQ(run.exitCode, 1) << machine.name << ": " << run.output;
+        EXPECT_EQ(run.output, "no display: set DISPLAY, or run with --headless\n") << machine.name;
+    }
+}
+
+TEST_F(LaunchChecks, UnusableOutputFilesAreRefusedBeforeTheFirstFrame)
+{
+    const fs::path plainFile = WriteFile(scratch / "plain.txt", "x");
+    const std::string state = (scratch / "state.json").string();
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--screenshot", (scratch / "missing" / "shot.png").string()}, "--screenshot cannot write "},
+        {{"--screenshot", (plainFile / "shot.png").string()}, "--screenshot cannot write "},
+        {{"--screenshot", ""}, "--screenshot needs a file name"},
+        {{"--screenshot", scratch.string()}, " is a folder, not a file"},
+        {{"--dump-state", (scratch / "missing" / "state.json").string()}, "--dump-state cannot write "},
+        {{"--input", scratch.string()}, " is a folder, not a file"},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--dump-state", state};
+        args.insert(args.end(), test.args.begin(), test.args.end()); // a later --dump-state wins
+        const GameRun run = RunGame(args, scratch);
+        EXPECT_EQ(run.exitCode, 1) << test.args[1];
+        EXPECT_NE(run.output.find(test.message), std::string::npos) << test.args[1] << ": " << run.output;
+        EXPECT_FALSE(fs::exists(state)) << test.args[1] << ": a frame ran";
+        EXPECT_FALSE(fs::exists(scratch / "missing")) << "the check made no folder";
+    }
+}
+
+// /dev/full takes the file open and refuses every byte, as a full disc does at the end of a long run.
+TEST_F(LaunchChecks, AnOutputThatFailsAtTheEndFailsTheRun)
+{
+    for (const char* option : {"--screenshot", "--dump-state"})
+    {
+        const GameRun run = RunGame({"--headless", "--frames", "1", option, "/dev/full"}, scratch);
+        EXPECT_EQ(run.exitCode, 1) << option << ": " << run.output;
+        EXPECT_NE(run.output.find("gloamreach: cannot write the "), std::string::npos) << option << ": " << run.output;
+    }
+}
+
+TEST_F(LaunchChecks, StartedOutsideItsBuildFolderTheGameSaysWhereItRuns)
+{
+    const GameRun run = RunGameIn(scratch, {"--headless", "--frames", "1"}, scratch);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Failed to load texture: ../assets/missing_texture.png (the game runs from its build "
+                              "folder, build-release/, or through scripts/run)"),
+              std::string::npos)
+        << run.output;
+}
