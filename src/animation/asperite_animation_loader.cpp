@@ -37,13 +37,25 @@ void AsperiteAnimationLoader::ApplyAnimation(std::string_view path, SpriteCompon
 
 void AsperiteAnimationLoader::LoadFromJson(std::string_view path)
 {
+    ReadSheet(path, false);
+}
+
+void AsperiteAnimationLoader::ReloadFromJson(std::string_view path)
+{
+    ReadSheet(path, true);
+}
+
+void AsperiteAnimationLoader::ReadSheet(std::string_view path, bool readImageAgain)
+{
     const std::filesystem::path file(path);
     const nlohmann::ordered_json root = ReadJsonFile(file);
     aseprite::SheetFrames sheet = aseprite::ReadFrames(root);
     std::string image = (file.parent_path() / aseprite::ReadImage(root)).string();
     std::string stem = file.stem().string();
-    resources.LoadTexture(stem, image);
     std::vector<PreparedTag> tags = aseprite::ReadTags(root, static_cast<int>(sheet.rects.size()), stem);
+    // The image last: a reload replaces the cached texture in place, so only a sheet that read whole may do so.
+    if (readImageAgain) resources.ReloadTexture(stem, image);
+    else resources.LoadTexture(stem, image);
 
     // Everything was read: only now replace the previous sheet, so a failure above leaves it whole.
     jsonPath = path;

@@ -27,6 +27,17 @@ class AsperiteAnimationLoader
 
     // Reads the sheet and loads its image under the JSON file's stem. On failure the previous sheet stays.
     void LoadFromJson(std::string_view jsonPath);
+    // Like LoadFromJson, but reads the image from disk again even when its id is cached (live reload).
+    void ReloadFromJson(std::string_view jsonPath);
+    // The files of the loaded sheet, as LoadFromJson named them; empty before the first load.
+    const std::string& JsonPath() const
+    {
+        return jsonPath;
+    }
+    const std::string& ImagePath() const
+    {
+        return imagePath;
+    }
 
     // Binds the components (kept as pointers: they must outlive their use here) and resets playback.
     void LoadTo(SpriteComponent& sprite, AnimationComponent& animation, bool resetClips);
@@ -43,6 +54,7 @@ class AsperiteAnimationLoader
     AnimationClip BuildClipFromTag(std::string_view tagName) const;
 
   private:
+    void ReadSheet(std::string_view jsonPath, bool readImageAgain);
     void EnsurePrepared() const;
     void EnsureSetup() const;
     const PreparedTag& FindTag(std::string_view tagName) const;

@@ -36,6 +36,8 @@ const char* CommandLineUsage()
            "  --screenshot FILE   save the last frame as PNG\n"
            "  --dump-state FILE   write the game state as JSON at exit\n"
            "  --map PATH          load this Tiled map instead of assets/maps/map.tmx\n"
+           "  --watch, --no-watch reload the map, sheet and sounds when they are saved (on with a window)\n"
+           "  --realtime          pace headless frames at 60 per second, as a window does\n"
            "  --render-map MAP OUT.png  draw the whole map into a PNG, then quit (no window)\n"
            "  --help              show this help\n";
 }
@@ -54,6 +56,16 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
         if (option == "--help" || option == "-h")
         {
             options.showHelp = true;
+            continue;
+        }
+        if (option == "--watch" || option == "--no-watch")
+        {
+            options.watch = option == "--watch";
+            continue;
+        }
+        if (option == "--realtime")
+        {
+            options.realtime = true;
             continue;
         }
         if (option == "--render-map")

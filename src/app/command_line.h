@@ -14,6 +14,8 @@ struct LaunchOptions
     std::string screenshotPath;   // PNG of the last frame
     std::string dumpStatePath;    // JSON of the game state at exit
     std::string mapPath = "assets/maps/map.tmx";
+    std::optional<bool> watch;    // live reload of changed files; unset: on with a window, off headless
+    bool realtime = false;        // headless frames paced at the target rate, as a window's are
     std::string renderMapPath;    // --render-map: draw this map into renderOutputPath instead of playing
     std::string renderOutputPath; // PNG
     bool showHelp = false;

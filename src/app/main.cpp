@@ -3,6 +3,7 @@
 #include "animation/asperite_animation_loader.h"
 #include "app/command_line.h"
 #include "app/input_script.h"
+#include "app/live_reload.h"
 #include "app/map_render_command.h"
 #include "app/output_files.h"
 #include "app/state_dump.h"
@@ -57,6 +58,7 @@ void ApplyPlatformOptions(const LaunchOptions& options)
         setenv("ALSOFT_DRIVERS", "null", 0);  // silent unless the environment names an output
     }
     if (options.fixedDt > 0.0f) SetFixedFrameTime(options.fixedDt);
+    SetHeadlessPacing(options.realtime);
 }
 
 // Queues the scripted events of `frame`; they take effect at the next input poll, which precedes that frame.
@@ -190,12 +192,13 @@ void UpdateFrame(World& world, UiButton& button, float dt)
 
 // The world through the camera that follows the player (read after the physics step), then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button)
+               UiButton& button, const LiveReload* liveReload)
 {
     RendererSystem(registry, FollowCamera(registry, player), true);
     DrawOverlay(map, guiFontLoaded);
     DrawFPS(GetScreenWidth() - 110, 20);
     button.Draw();
+    if (liveReload) DrawReloadNotice(*liveReload);
 }
 
 // The fallback texture lies one folder above the working folder, so started elsewhere the game finds none of its
@@ -263,6 +266,10 @@ int RunGame(const LaunchOptions& options)
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
     UiButton button(10.0f, 10.0f, 100.0f, 20.0f, "Кнопка", [] {});
+    std::unique_ptr<LiveReload> liveReload;
+    if (options.watch.value_or(!options.headless))
+        liveReload = std::make_unique<LiveReload>(
+            MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader, player);
 
     std::size_t nextScripted = 0;
     InjectScriptedKeys(script, nextScripted, 0);
@@ -272,9 +279,10 @@ int RunGame(const LaunchOptions& options)
     int frame = 0;
     while (!ReceivedStopSignal() && !WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
+        if (liveReload) liveReload->Update(GetTime());
         UpdateFrame(world, button, GetFrameTime());
         BeginDrawing();
-        DrawFrame(registry, player, map.get(), guiFontLoaded, button);
+        DrawFrame(registry, player, map.get(), guiFontLoaded, button, liveReload.get());
         InjectScriptedKeys(script, nextScripted, frame + 1);
         EndDrawing();
         ++frame;
@@ -284,7 +292,9 @@ int RunGame(const LaunchOptions& options)
     if (!options.dumpStatePath.empty())
     {
         const GameStateSnapshot snapshot{frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
-                                         audio.CurrentTrackId(), guiFontLoaded};
+                                         audio.CurrentTrackId(), guiFontLoaded,
+                                         liveReload ? liveReload->Counts() : ReloadCounts{},
+                                         liveReload ? liveReload->Notice() : std::string()};
         written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
                   written;
     }

@@ -138,5 +138,9 @@ nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot)
     state["map"] = MapJson(snapshot);
     state["audio"] = {{"initialized", snapshot.audioInitialized}, {"currentTrack", snapshot.currentTrack}};
     state["ui"] = {{"guiFontLoaded", snapshot.guiFontLoaded}};
+    state["reloads"] = {
+        {"map", snapshot.reloads.map}, {"sheet", snapshot.reloads.sheet}, {"audio", snapshot.reloads.audio}};
+    state["notice"] =
+        snapshot.notice.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(snapshot.notice);
     return state;
 }

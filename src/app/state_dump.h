@@ -2,6 +2,7 @@
 // Sections whose subsystem is absent (no player, no map) are null.
 #pragma once
 
+#include "app/live_reload.h"
 #include "ecs/registry.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ struct GameStateSnapshot
     bool audioInitialized = false;
     std::string currentTrack;
     bool guiFontLoaded = false;
+    ReloadCounts reloads;
+    std::string notice; // the live-reload notice; empty when none is shown
 };
 
 nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot);

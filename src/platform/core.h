@@ -10,6 +10,8 @@
 
 // Dummy video driver and software renderer, no frame pacing. Also chosen when no display is available.
 void SetHeadlessMode(bool headless);
+// Headless frames wait for the target frame rate as a window's do, so that files can change while a run goes on.
+void SetHeadlessPacing(bool paced);
 // Every frame reports this duration through GetFrameTime; 0 (the default) measures real time.
 void SetFixedFrameTime(float seconds);
 

@@ -67,6 +67,7 @@ struct Timing
 struct Context
 {
     bool headlessRequested = false;
+    bool headlessPaced = false; // headless frames still wait for the target frame time
     float fixedFrameTime = 0.0f;
     double targetFrameTime = 0.0; // 0 means unpaced
 

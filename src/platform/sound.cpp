@@ -26,6 +26,11 @@ std::vector<float> DecodeWhole(SoundFile& file)
 }
 } // namespace
 
+bool IsSoundFileValid(const char* fileName)
+{
+    return OpenSoundFile(fileName) != nullptr;
+}
+
 Sound LoadSound(const char* fileName)
 {
     if (!IsAudioDeviceReady()) return {};

@@ -152,6 +152,11 @@ void SetHeadlessMode(bool headless)
     GetContext().headlessRequested = headless;
 }
 
+void SetHeadlessPacing(bool paced)
+{
+    GetContext().headlessPaced = paced;
+}
+
 void SetFixedFrameTime(float seconds)
 {
     GetContext().fixedFrameTime = seconds > 0.0f ? seconds : 0.0f;
@@ -267,7 +272,8 @@ void EndDrawing()
     PresentCanvas(context);
 
     Timing& timing = context.timing;
-    if (!context.headless && context.targetFrameTime > 0.0) WaitUntil(timing.previous + context.targetFrameTime);
+    const bool paced = !context.headless || context.headlessPaced;
+    if (paced && context.targetFrameTime > 0.0) WaitUntil(timing.previous + context.targetFrameTime);
     const double now = Now();
     timing.frameTime = static_cast<float>(now - timing.previous);
     timing.previous = now;

@@ -40,6 +40,16 @@ template <typename Map, typename Release> void Unload(Map& cache, std::string_vi
     cache.erase(it);
 }
 
+// The file with every pixel of colour `key` made fully transparent; an empty texture when it does not load.
+Texture ReadKeyedTexture(const std::string& fileName, Color key)
+{
+    Image image = LoadImage(fileName.c_str());
+    ImageColorReplace(&image, key, Color{0, 0, 0, 0});
+    const Texture texture = LoadTextureFromImage(image);
+    UnloadImage(image);
+    return texture;
+}
+
 void ReleaseMusic(Music& music)
 {
     StopMusicStream(music);
@@ -90,11 +100,7 @@ Texture& ResourceManager::LoadTexture(std::string_view id, std::string_view path
 Texture& ResourceManager::LoadTextureWithColorKey(std::string_view id, std::string_view path, Color key)
 {
     if (Texture* cached = GetTexture(id)) return *cached;
-    const std::string fileName(path);
-    Image image = LoadImage(fileName.c_str());
-    ImageColorReplace(&image, key, Color{0, 0, 0, 0});
-    const Texture texture = LoadTextureFromImage(image);
-    UnloadImage(image);
+    const Texture texture = ReadKeyedTexture(std::string(path), key);
     if (texture.id == 0) throw MakeLoadError("texture", path);
     return textures.emplace(std::string(id), texture).first->second;
 }
@@ -122,6 +128,26 @@ bool ResourceManager::HasTexture(std::string_view id) const
 void ResourceManager::UnloadTextureById(std::string_view id)
 {
     Unload(textures, id, ReleaseTexture);
+}
+
+Texture& ResourceManager::ReloadTexture(std::string_view id, std::string_view path, std::optional<Color> key)
+{
+    const std::string fileName(path);
+    const Texture fresh = key ? ReadKeyedTexture(fileName, *key) : ::LoadTexture(fileName.c_str());
+    if (fresh.id == 0) throw MakeLoadError("texture", path);
+    Texture* cached = GetTexture(id);
+    if (cached == nullptr) return textures.emplace(std::string(id), fresh).first->second;
+    ReleaseTexture(*cached);
+    *cached = fresh;
+    return *cached;
+}
+
+std::vector<std::string> ResourceManager::TextureIds() const
+{
+    std::vector<std::string> ids;
+    ids.reserve(textures.size());
+    for (const auto& [id, texture] : textures) ids.push_back(id);
+    return ids;
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -161,6 +187,16 @@ void ResourceManager::UnloadSoundById(std::string_view id)
     Unload(sounds, id, ReleaseSound);
 }
 
+void ResourceManager::ReloadSound(std::string_view id, std::string_view path)
+{
+    const std::string fileName(path);
+    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("sound", path);
+    Sound* cached = GetSound(id);
+    if (cached == nullptr) return;
+    ReleaseSound(*cached);
+    *cached = ::LoadSound(fileName.c_str());
+}
+
 //------------------------------------------------------------------------------------------------------------------
 // Music
 //------------------------------------------------------------------------------------------------------------------
@@ -198,9 +234,24 @@ void ResourceManager::UnloadMusicById(std::string_view id)
     Unload(musicTracks, id, ReleaseMusic);
 }
 
+void ResourceManager::ReloadMusic(std::string_view id, std::string_view path)
+{
+    const std::string fileName(path);
+    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("music", path);
+    Music* cached = GetMusic(id);
+    if (cached == nullptr) return;
+    ReleaseMusic(*cached);
+    *cached = LoadMusicStream(fileName.c_str());
+}
+
 void ResourceManager::UpdateMusicStreams()
 {
     for (auto& [id, music] : musicTracks) UpdateMusicStream(music);
+}
+
+ResourceManager::Counts ResourceManager::CachedCounts() const
+{
+    return {textures.size(), sounds.size(), musicTracks.size()};
 }
 
 //------------------------------------------------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class ResourceManager
 {
@@ -35,6 +37,10 @@ class ResourceManager
     const Texture& RequireTexture(std::string_view id) const;
     bool HasTexture(std::string_view id) const;
     void UnloadTextureById(std::string_view id);
+    // Reads the file again under `id` (with `key` made transparent when given), keeping the cached entry and every
+    // reference to it in place; throws the load error and keeps the old texture when the new file does not load.
+    Texture& ReloadTexture(std::string_view id, std::string_view path, std::optional<Color> key = std::nullopt);
+    std::vector<std::string> TextureIds() const;
 
     // Returns the sound cached under `id`, or loads `path` under it; a file that fails caches an empty sound.
     Sound& LoadSound(std::string_view id, std::string_view path);
@@ -44,6 +50,9 @@ class ResourceManager
     const Sound& RequireSound(std::string_view id) const;
     bool HasSound(std::string_view id) const;
     void UnloadSoundById(std::string_view id);
+    // Replaces a cached sound with the file read again; throws and keeps the old one when it does not decode.
+    // An id not cached yet is only checked: its first play loads it.
+    void ReloadSound(std::string_view id, std::string_view path);
 
     // Returns the music cached under `id`, or opens `path` under it; a file that fails caches an empty stream.
     Music& LoadMusic(std::string_view id, std::string_view path);
@@ -53,6 +62,17 @@ class ResourceManager
     const Music& RequireMusic(std::string_view id) const;
     bool HasMusic(std::string_view id) const;
     void UnloadMusicById(std::string_view id);
+    // Like ReloadSound; the replaced stream stops, so whoever plays the track starts it again.
+    void ReloadMusic(std::string_view id, std::string_view path);
+
+    // How many entries each cache holds (the fallback texture counts).
+    struct Counts
+    {
+        std::size_t textures = 0;
+        std::size_t sounds = 0;
+        std::size_t music = 0;
+    };
+    Counts CachedCounts() const;
 
     // Refills every cached stream's buffers, playing or not; call once per frame.
     void UpdateMusicStreams();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ namespace
 {
 
 constexpr Color kNoColorKey{0, 0, 0, 0};
+constexpr std::string_view kTextureIdPrefix = "texture:";
 
 bool HasColorKey(Color key)
 {
@@ -29,23 +31,47 @@ bool HasColorKey(Color key)
 std::string MakeTextureId(const std::string& path, Color key)
 {
     if (path.empty()) return {};
-    if (!HasColorKey(key)) return "texture:" + path;
+    if (!HasColorKey(key)) return std::string(kTextureIdPrefix) + path;
     char hex[16];
     std::snprintf(hex, sizeof hex, "%02x%02x%02x", key.r, key.g, key.b);
-    return "texture:" + path + "#trans=" + hex;
+    return std::string(kTextureIdPrefix) + path + "#trans=" + hex;
 }
 
 // The editor draws the key colour of an opaque pixel as fully transparent, whatever alpha the file gave the key.
-void EnsureTextureLoaded(ResourceManager& resources, const std::string& path, Color key, std::string& textureId)
+void LoadMapTexture(ResourceManager& resources, const MapImage& image, bool readAgain)
+{
+    const std::optional<Color> key =
+        HasColorKey(image.key) ? std::optional<Color>(Color{image.key.r, image.key.g, image.key.b, 255}) : std::nullopt;
+    if (readAgain)
+        resources.ReloadTexture(image.textureId, image.path, key);
+    else if (key)
+        resources.LoadTextureWithColorKey(image.textureId, image.path, *key);
+    else
+        resources.LoadTexture(image.textureId, image.path);
+}
+
+void EnsureTextureLoaded(ResourceManager& resources, MapRuntime& map, const std::string& path, Color key,
+                         std::string& textureId)
 {
     textureId = MakeTextureId(path, key);
     if (textureId.empty()) return;
-    if (!HasColorKey(key))
+    map.AddSourceFile(path);
+    LoadMapTexture(resources, {path, textureId, key}, false);
+}
+
+Color ImageLayerKey(const ImageLayerData& image)
+{
+    return image.hasTransparency ? image.transparentColor : kNoColorKey;
+}
+
+void ListLayerImages(const std::vector<LayerData>& layers, std::vector<MapImage>& images)
+{
+    for (const LayerData& layer : layers)
     {
-        resources.LoadTexture(textureId, path);
-        return;
+        const ImageLayerData& image = layer.imageLayer;
+        if (!image.textureId.empty()) images.push_back({image.imagePath, image.textureId, ImageLayerKey(image)});
+        ListLayerImages(layer.children, images);
     }
-    resources.LoadTextureWithColorKey(textureId, path, Color{key.r, key.g, key.b, 255});
 }
 
 void PopulateObjectRuntimeFlags(std::vector<ObjectData>& objects)
@@ -53,9 +79,9 @@ void PopulateObjectRuntimeFlags(std::vector<ObjectData>& objects)
     for (ObjectData& object : objects) object.runtimeFlags = ReadObjectRuntimeFlags(object.properties);
 }
 
-void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
+void PrepareTileset(ResourceManager& resources, MapRuntime& map, TilesetData& tileset)
 {
-    EnsureTextureLoaded(resources, tileset.imagePath, tileset.transparentColor, tileset.textureId);
+    EnsureTextureLoaded(resources, map, tileset.imagePath, tileset.transparentColor, tileset.textureId);
     // In id order, the order the editor writes tiles in, rather than the hash map's: which image fails first, and
     // so which error is reported, must not depend on hashing.
     std::vector<TileData*> tiles;
@@ -69,21 +95,39 @@ void PrepareTileset(ResourceManager& resources, TilesetData& tileset)
         tile.runtimeFlags = ReadTileRuntimeFlags(tile.properties, !tile.collisionObjects.empty());
         // A tile cut from its tileset's own image draws from the tileset's texture.
         const bool ownImage = !tile.imagePath.empty() && tile.imagePath != tileset.imagePath;
-        if (ownImage) EnsureTextureLoaded(resources, tile.imagePath, tile.transparentColor, tile.textureId);
+        if (ownImage) EnsureTextureLoaded(resources, map, tile.imagePath, tile.transparentColor, tile.textureId);
     }
 }
 
-void PrepareLayer(ResourceManager& resources, LayerData& layer)
+void PrepareLayer(ResourceManager& resources, MapRuntime& map, LayerData& layer)
 {
     layer.runtimeFlags = ReadLayerRuntimeFlags(layer.properties);
     PopulateObjectRuntimeFlags(layer.objectLayer.objects);
-    const ImageLayerData& image = layer.imageLayer;
-    EnsureTextureLoaded(resources, image.imagePath, image.hasTransparency ? image.transparentColor : kNoColorKey,
+    EnsureTextureLoaded(resources, map, layer.imageLayer.imagePath, ImageLayerKey(layer.imageLayer),
                         layer.imageLayer.textureId);
-    for (LayerData& child : layer.children) PrepareLayer(resources, child);
+    for (LayerData& child : layer.children) PrepareLayer(resources, map, child);
 }
 
 } // namespace
+
+std::vector<MapImage> ListMapImages(const MapRuntime& map)
+{
+    std::vector<MapImage> images;
+    for (const TilesetData& tileset : map.Tilesets())
+    {
+        if (!tileset.textureId.empty())
+            images.push_back({tileset.imagePath, tileset.textureId, tileset.transparentColor});
+        for (const auto& [gid, tile] : tileset.tiles)
+            if (!tile.textureId.empty()) images.push_back({tile.imagePath, tile.textureId, tile.transparentColor});
+    }
+    ListLayerImages(map.Layers(), images);
+    return images;
+}
+
+bool IsMapTextureId(std::string_view id)
+{
+    return id.starts_with(kTextureIdPrefix);
+}
 
 Importer::Importer(ResourceManager& resourceManager) : resources(resourceManager)
 {
@@ -97,14 +141,21 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
     if (!map)
         throw std::runtime_error(std::string("Failed to load ") + (IsJsonDocument(resolved, {}) ? "JSON" : "TMX") +
                                  " map: " + resolved);
-    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, tileset);
+    map->AddSourceFile(resolved);
+    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
     for (LayerData& layer : map->Layers())
     {
-        PrepareLayer(resources, layer);
+        PrepareLayer(resources, *map, layer);
         // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
         if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
     }
     return map;
+}
+
+void Importer::ReloadImages(const MapRuntime& map, const std::vector<std::string>& files) const
+{
+    for (const MapImage& image : ListMapImages(map))
+        if (std::find(files.begin(), files.end(), image.path) != files.end()) LoadMapTexture(resources, image, true);
 }
 
 } // namespace tiled

@@ -6,12 +6,28 @@
 #include "tiled/map_runtime.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class ResourceManager;
 
 namespace tiled
 {
+
+// One image a loaded map draws: its file, the texture id it is cached under and the colour key the importer made
+// transparent (alpha 0: none).
+struct MapImage
+{
+    std::string path;
+    std::string textureId;
+    Color key{0, 0, 0, 0};
+};
+
+// Every image a loaded map draws (tileset images, tiles' own images, image layers), as the importer loaded it.
+std::vector<MapImage> ListMapImages(const MapRuntime& map);
+// True for the ids the importer files map images under.
+bool IsMapTextureId(std::string_view id);
 
 class Importer
 {
@@ -20,8 +36,14 @@ class Importer
     explicit Importer(ResourceManager& resources);
 
     // A new, fully built map from a path absolute or relative to the current directory. Throws
-    // "Importer: empty map path", "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and .json) or the resource manager's load error.
+    // "Importer: empty map path", "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and .json) or the
+    // resource manager's load error.
     std::shared_ptr<MapRuntime> LoadFromFile(std::string_view path) const;
+
+    // Reads the images of `map` whose files are listed again, in place under the ids and with the keys the map
+    // uses them by (a later LoadFromFile takes cached images as they are). Throws the resource manager's load error;
+    // images read before the failing one stay replaced.
+    void ReloadImages(const MapRuntime& map, const std::vector<std::string>& files) const;
 
   private:
     ResourceManager& resources;

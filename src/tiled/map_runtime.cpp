@@ -1,5 +1,7 @@
-// map_runtime.cpp: creation of an empty map and the gid lookups.
+// map_runtime.cpp: creation of an empty map, its list of source files and the gid lookups.
 #include "tiled/map_runtime.h"
+
+#include <algorithm>
 
 namespace tiled
 {
@@ -7,6 +9,12 @@ namespace tiled
 std::shared_ptr<MapRuntime> MapRuntime::Create()
 {
     return std::make_shared<MapRuntime>();
+}
+
+void MapRuntime::AddSourceFile(const std::string& path)
+{
+    if (path.empty() || std::find(sourceFiles.begin(), sourceFiles.end(), path) != sourceFiles.end()) return;
+    sourceFiles.push_back(path);
 }
 
 const TilesetData* MapRuntime::FindTilesetByGid(std::uint32_t gid) const

@@ -308,6 +308,15 @@ class MapRuntime
         return layers;
     }
 
+    // Every file the load read: the map, its external tilesets and templates, and the images the importer loaded;
+    // absolute normalised paths, each once, in the order first read. Whatever reads a file adds it here, so the
+    // list is what live reload watches whichever reader filled the map.
+    const std::vector<std::string>& SourceFiles() const
+    {
+        return sourceFiles;
+    }
+    void AddSourceFile(const std::string& path);
+
     // The first tileset in file order whose [firstGid, lastGid] holds gid; null for gid 0 or no match.
     const TilesetData* FindTilesetByGid(std::uint32_t gid) const;
     // The individually described tile with that gid in its owning tileset, or null. Never allocates.
@@ -318,6 +327,7 @@ class MapRuntime
     PropertyBag properties;
     std::vector<TilesetData> tilesets;
     std::vector<LayerData> layers;
+    std::vector<std::string> sourceFiles;
 };
 
 } // namespace tiled

@@ -167,6 +167,7 @@ const Document& ExpectRoot(const Document& document, const char* rootName)
 
 const Document& Reader::Parse(std::string contents, const std::string& path, const char* rootName)
 {
+    map.AddSourceFile(path);
     auto document = std::make_unique<Document>();
     document->path = path;
     document->folder = ParentFolder(path);

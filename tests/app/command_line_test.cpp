@@ -28,6 +28,8 @@ TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
     EXPECT_EQ(result.options->frames, -1);
     EXPECT_EQ(result.options->fixedDt, 0.0f);
     EXPECT_EQ(result.options->mapPath, "assets/maps/map.tmx");
+    EXPECT_FALSE(result.options->watch.has_value()) << "watching then follows the window";
+    EXPECT_FALSE(result.options->realtime);
     EXPECT_TRUE(result.options->renderMapPath.empty());  // plays rather than renders
 }
 
@@ -35,7 +37,7 @@ TEST(CommandLine, ReadsEveryOption)
 {
     const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
                                "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx",
-                               "--render-map", "preview.tmx", "preview.png"});
+                               "--render-map", "preview.tmx", "preview.png", "--watch", "--realtime"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_TRUE(result.options->headless);
     EXPECT_EQ(result.options->frames, 30);
@@ -46,6 +48,20 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(result.options->mapPath, "my.tmx");
     EXPECT_EQ(result.options->renderMapPath, "preview.tmx");
     EXPECT_EQ(result.options->renderOutputPath, "preview.png");
+    EXPECT_EQ(result.options->watch, true);
+    EXPECT_TRUE(result.options->realtime);
+}
+
+TEST(CommandLine, TheLastWatchOptionWins)
+{
+    const std::pair<std::vector<const char*>, bool> cases[] = {
+        {{"--no-watch"}, false}, {{"--watch", "--no-watch"}, false}, {{"--no-watch", "--watch"}, true}};
+    for (const auto& [args, watching] : cases)
+    {
+        const auto result = Parse(args);
+        ASSERT_TRUE(result.options) << result.error;
+        EXPECT_EQ(result.options->watch, watching) << args.back();
+    }
 }
 
 TEST(CommandLine, RejectsUnusableArguments)

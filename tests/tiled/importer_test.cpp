@@ -3,10 +3,12 @@
 #include "scratch_maps.h"
 #include "tiled/importer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -54,6 +56,25 @@ TEST_F(ImporterTest, ReportsAReaderFailureAndPrintsItsReason)
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(message, "Failed to load TMX map: " + path);
     EXPECT_NE(printed.find(path + ": malformed XML"), std::string::npos) << printed;
+}
+
+// What live reload watches: every file a load read, whichever reader read it, each once.
+TEST_F(ImporterTest, ListsEveryFileTheLoadReadForBothFormats)
+{
+    const auto tmx = importer.LoadFromFile(scratch.Path("showcase.tmx"))->SourceFiles();
+    const auto tmj = importer.LoadFromFile(scratch.Path("showcase.tmj"))->SourceFiles();
+    ASSERT_FALSE(tmx.empty());
+    ASSERT_FALSE(tmj.empty());
+    EXPECT_EQ(tmx.front(), scratch.Path("showcase.tmx"));
+    EXPECT_EQ(tmj.front(), scratch.Path("showcase.tmj"));
+    for (const char* file : {"tiles.tsx", "collection.tsx", "templates/chest.tx", "tiles.png", "tree.png", "old.png"})
+    {
+        EXPECT_EQ(std::count(tmx.begin(), tmx.end(), scratch.Path(file)), 1) << file;
+        EXPECT_EQ(std::count(tmj.begin(), tmj.end(), scratch.Path(file)), 1) << file;
+    }
+    EXPECT_EQ(std::vector<std::string>(tmx.begin() + 1, tmx.end()),
+              std::vector<std::string>(tmj.begin() + 1, tmj.end()))
+        << "the twins pull in the same files";
 }
 
 TEST_F(ImporterTest, OneImageFileIsOneTextureWhateverPathReachesIt)
@@ -139,7 +160,7 @@ Color DrawnPixel(const Texture& texture, int x)
 
 } // namespace
 
-TEST_F(ImporterTest, ColourKeysCutTheirColourFromTexturesOfTheirOwn)
+TEST_F(ImporterTest, ColourKeysCutTheirColourFromTexturesOfTheirOwnAlsoWhenReadAgain)
 {
     Image image = GenImageColor(2, 1, Color{255, 0, 255, 255});
     ImageDrawPixel(&image, 1, 0, GREEN);
@@ -165,6 +186,19 @@ TEST_F(ImporterTest, ColourKeysCutTheirColourFromTexturesOfTheirOwn)
     EXPECT_EQ(DrawnPixel(resources.RequireTexture(keyedId), 0), BLUE);
     EXPECT_EQ(DrawnPixel(resources.RequireTexture(keyedId), 1), GREEN);
     EXPECT_EQ(DrawnPixel(resources.RequireTexture(plainId), 0), (Color{255, 0, 255, 255}));
+
+    // A saved image is read again under both ids, each keeping its key.
+    EXPECT_EQ(tiled::ListMapImages(*map).size(), 4u);
+    const Texture* keyed = &resources.RequireTexture(keyedId);
+    Image saved = GenImageColor(2, 1, Color{255, 0, 255, 255});
+    ImageDrawPixel(&saved, 1, 0, RED);
+    ASSERT_TRUE(ExportImage(saved, scratch.Path("keyed.png").c_str()));
+    UnloadImage(saved);
+    importer.ReloadImages(*map, {scratch.Path("keyed.png")});
+    EXPECT_EQ(&resources.RequireTexture(keyedId), keyed) << "read again in place";
+    EXPECT_EQ(DrawnPixel(*keyed, 0), BLUE);
+    EXPECT_EQ(DrawnPixel(*keyed, 1), RED);
+    EXPECT_EQ(DrawnPixel(resources.RequireTexture(plainId), 1), RED);
 }
 
 TEST_F(ImporterTest, OnlyTopLevelChunksMakeAMapInfinite)

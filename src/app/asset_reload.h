@@ -1,0 +1,46 @@
+// asset_reload.h: replaces a loaded map, the player's sheet or a sound with what is on disk now, in place.
+// Each throws the load's own error and then leaves the running game exactly as it was; live_reload.h decides when.
+#pragma once
+
+#include "ecs/registry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AsperiteAnimationLoader;
+class ResourceManager;
+class World;
+
+namespace tiled
+{
+class Importer;
+class MapRuntime;
+} // namespace tiled
+
+// What a map reload replaces: the map entity's TilemapComponent, the entry point's map pointer, the tile colliders
+// and the map's textures. All borrowed from the entry point.
+struct MapReloadTarget
+{
+    World* world = nullptr;
+    ecs::Entity mapEntity = ecs::null;
+    std::shared_ptr<tiled::MapRuntime>* map = nullptr; // the entry point's map pointer
+    const tiled::Importer* importer = nullptr;
+    ResourceManager* resources = nullptr;
+    std::string mapPath; // as the game first loaded it
+};
+
+// Reads the changed images again, imports the map anew through the importer and swaps it in, rebuilds the tile
+// colliders and unloads the map textures no longer used. changedFiles are paths from the map's SourceFiles().
+void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& changedFiles);
+
+// The map textures that `map` does not use, unloaded; all of them when map is null.
+void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map);
+
+// Reads the sheet and its image again and rebuilds the player's clips. The clip playing keeps playing, its frame
+// index kept inside its new length; when the sheet no longer has it, playback restarts from the usual fallback.
+void ReloadSheet(AsperiteAnimationLoader& loader, ecs::Registry& registry, ecs::Entity player);
+
+// Reads one audio file again for every sound or music component that names it: sounds play the new file from
+// their next play, music restarts. Returns false when no component names the file.
+bool ReloadAudio(ResourceManager& resources, ecs::Registry& registry, const std::string& path);

@@ -1,0 +1,159 @@
+// live_reload.cpp: which loaded files belong to which reload, the failure notices, and the red line that shows them.
+#include "app/live_reload.h"
+
+#include "animation/asperite_animation_loader.h"
+#include "ecs/components.h"
+#include "ecs/world.h"
+#include "platform/core.h"
+#include "tiled/map_runtime.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace
+{
+
+constexpr int kNoticeFontSize = 20;
+constexpr int kNoticeBandHeight = 30; // pixels at the bottom of the screen
+
+bool Contains(const std::vector<std::string>& files, const std::string& file)
+{
+    return std::find(files.begin(), files.end(), file) != files.end();
+}
+
+// The file as the author knows it: relative to the folder the game runs in when it lies below it.
+std::string DisplayName(const std::string& file)
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) return file;
+    const std::string relative = std::filesystem::path(file).lexically_relative(folder).string();
+    return relative.empty() || relative.starts_with("..") ? file : relative;
+}
+
+void RequireFilesPresent(const std::vector<std::string>& files, std::string& blamed)
+{
+    for (const std::string& file : files)
+    {
+        if (FileExists(file.c_str())) continue;
+        blamed = file;
+        throw std::runtime_error("the file is missing");
+    }
+}
+
+} // namespace
+
+LiveReload::LiveReload(MapReloadTarget map, AsperiteAnimationLoader& sheetLoader, ecs::Entity playerEntity,
+                       FileWatchMethod method)
+    : mapTarget(std::move(map)), loader(sheetLoader), player(playerEntity), watcher(method)
+{
+    WatchLoadedFiles();
+}
+
+void LiveReload::Update(double nowSeconds)
+{
+    const std::vector<std::string> changed = watcher.TakeChanges(nowSeconds);
+    if (!changed.empty()) Apply(changed);
+}
+
+void LiveReload::Apply(const std::vector<std::string>& changedFiles)
+{
+    const std::vector<std::string> mapFiles = MapFiles();
+    const std::vector<std::string> sheetFiles = SheetFiles();
+    const std::vector<std::string> audioFiles = AudioFiles();
+    std::vector<std::string> mapChanged;
+    std::vector<std::string> sheetChanged;
+    std::vector<std::string> audioChanged;
+    for (const std::string& file : changedFiles)
+    {
+        if (Contains(mapFiles, file)) mapChanged.push_back(file);
+        if (Contains(sheetFiles, file)) sheetChanged.push_back(file);
+        if (Contains(audioFiles, file)) audioChanged.push_back(file);
+    }
+    bool filesMayDiffer = false;
+    if (!mapChanged.empty())
+        filesMayDiffer |= Attempt(
+            "map", mapChanged, [&] { ReloadMap(mapTarget, mapChanged); }, counts.map);
+    if (!sheetChanged.empty())
+        filesMayDiffer |= Attempt(
+            "sheet", sheetChanged, [&] { ReloadSheet(loader, mapTarget.world->Registry(), player); }, counts.sheet);
+    for (const std::string& file : audioChanged)
+        Attempt(
+            file, {file}, [&] { ReloadAudio(*mapTarget.resources, mapTarget.world->Registry(), file); }, counts.audio);
+    // A good map or sheet may pull in other files than before; a failed one leaves the last good set watched.
+    if (filesMayDiffer) WatchLoadedFiles();
+}
+
+const std::string& LiveReload::Notice() const
+{
+    static const std::string none;
+    return failures.empty() ? none : failures.back().notice;
+}
+
+bool LiveReload::Attempt(const std::string& source, const std::vector<std::string>& files,
+                         const std::function<void()>& reload, int& successes)
+{
+    std::erase_if(failures, [&](const Failure& failure) { return failure.source == source; });
+    std::string blamed = files.front();
+    try
+    {
+        RequireFilesPresent(files, blamed);
+        reload();
+        ++successes;
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        Failure failure{source, "Reload failed: " + DisplayName(blamed) + ": " + error.what()};
+        std::printf("%s\n", failure.notice.c_str());
+        std::fflush(stdout);
+        failures.push_back(std::move(failure));
+        return false;
+    }
+}
+
+void LiveReload::WatchLoadedFiles()
+{
+    std::vector<std::string> files = MapFiles();
+    for (std::string& file : SheetFiles()) files.push_back(std::move(file));
+    for (std::string& file : AudioFiles()) files.push_back(std::move(file));
+    watcher.Watch(files);
+}
+
+std::vector<std::string> LiveReload::MapFiles() const
+{
+    // Without a map the file named at start-up is watched, so fixing it brings the map in.
+    const tiled::MapRuntime* map = mapTarget.map->get();
+    return map != nullptr ? map->SourceFiles() : std::vector<std::string>{mapTarget.mapPath};
+}
+
+std::vector<std::string> LiveReload::SheetFiles() const
+{
+    if (loader.JsonPath().empty()) return {};
+    return {loader.JsonPath(), loader.ImagePath()};
+}
+
+std::vector<std::string> LiveReload::AudioFiles() const
+{
+    std::vector<std::string> files;
+    ecs::Registry& registry = mapTarget.world->Registry();
+    registry.view<const AudioMusicComponent>().each(
+        [&](const AudioMusicComponent& music) { files.push_back(music.path); });
+    registry.view<const AudioDashSfxComponent>().each(
+        [&](const AudioDashSfxComponent& sfx) { files.push_back(sfx.path); });
+    registry.view<const AudioFootstepSfxComponent>().each(
+        [&](const AudioFootstepSfxComponent& steps) { files.push_back(steps.path); });
+    std::erase_if(files, [](const std::string& file) { return file.empty(); });
+    return files;
+}
+
+void DrawReloadNotice(const LiveReload& reload)
+{
+    const std::string& notice = reload.Notice();
+    if (notice.empty()) return;
+    const int top = GetScreenHeight() - kNoticeBandHeight;
+    DrawRectangle(0, top, GetScreenWidth(), kNoticeBandHeight, Color{0, 0, 0, 170}); // red reads on any map
+    DrawText(notice.c_str(), 10, top + (kNoticeBandHeight - kNoticeFontSize) / 2, kNoticeFontSize, RED);
+}

@@ -1,0 +1,64 @@
+// live_reload.h: the authoring loop. Watches every file the game loaded (the map and all it pulls in, the player's
+// sheet and image, the audio files) and reloads what a settled save changed; asset_reload.h does each reload.
+// A save that does not load leaves the game running as it was and raises a one-line notice until a good save.
+#pragma once
+
+#include "app/asset_reload.h"
+#include "platform/file_watcher.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Successful reloads of each kind since start-up.
+struct ReloadCounts
+{
+    int map = 0;
+    int sheet = 0;
+    int audio = 0;
+};
+
+class LiveReload
+{
+  public:
+    // Everything is borrowed from the entry point, which outlives this. Starts watching at once.
+    LiveReload(MapReloadTarget map, AsperiteAnimationLoader& loader, ecs::Entity player,
+               FileWatchMethod method = FileWatchMethod::Notify);
+
+    // Reloads whatever settled since the last call; nowSeconds is a monotonic clock reading. Once a frame.
+    void Update(double nowSeconds);
+    // Reloads for these changed files at once, as Update does for the files the watcher reports.
+    void Apply(const std::vector<std::string>& changedFiles);
+
+    const ReloadCounts& Counts() const
+    {
+        return counts;
+    }
+    // "Reload failed: <file>: <reason>" for the latest failure not yet mended by a good save; empty otherwise.
+    const std::string& Notice() const;
+
+  private:
+    struct Failure
+    {
+        std::string source; // "map", "sheet" or an audio file: a good reload of the same source clears it
+        std::string notice;
+    };
+
+    void WatchLoadedFiles();
+    // Runs one reload; on failure records and prints the notice, blaming the first missing file or files.front().
+    bool Attempt(const std::string& source, const std::vector<std::string>& files, const std::function<void()>& reload,
+                 int& successes);
+    std::vector<std::string> MapFiles() const;
+    std::vector<std::string> SheetFiles() const;
+    std::vector<std::string> AudioFiles() const;
+
+    MapReloadTarget mapTarget;
+    AsperiteAnimationLoader& loader;
+    ecs::Entity player;
+    FileWatcher watcher;
+    ReloadCounts counts;
+    std::vector<Failure> failures; // oldest first
+};
+
+// The notice in red along the bottom of the screen; nothing when there is none.
+void DrawReloadNotice(const LiveReload& reload);

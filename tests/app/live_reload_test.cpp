@@ -1,0 +1,317 @@
+// LiveReload and the reloads under it: the map, the player's sheet and the audio files, each also through a broken
+// save followed by a good one, a deleted file, and one pass through the real file watcher.
+#include "animation/asperite_animation_loader.h"
+#include "app/live_reload.h"
+#include "ecs/components.h"
+#include "ecs/world.h"
+#include "support/audio_fixture.h"
+#include "tiled/importer.h"
+#include "tiled/map_paths.h"
+#include "tiled/map_runtime.h"
+#include "tiled/tile_collision_builder.h"
+
+#include <box2d/b2_body.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A 4 x 3 map on tiles.tsx, whose tile 2 (gid 3) is collidable; `rows` is the CSV of its one tile layer.
+std::string MapWithWalls(const std::string& rows, const std::string& extraLayers = "")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"4\" height=\"3\" "
+           "tilewidth=\"16\" tileheight=\"16\">\n"
+           " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n"
+           " <layer id=\"1\" name=\"walls\" width=\"4\" height=\"3\"><data encoding=\"csv\">" +
+           rows + "</data></layer>\n" + extraLayers + "</map>\n";
+}
+
+const std::string kTwoWalls = "3,0,3,0,\n0,0,0,0,\n0,0,0,0";
+const std::string kFourWalls = "3,0,3,0,\n0,0,0,0,\n3,0,3,0";
+const std::string kTreeLayer =
+    " <imagelayer id=\"2\" name=\"tree\"><image source=\"tree.png\" width=\"32\" height=\"48\"/></imagelayer>\n";
+
+class LiveReloadTest : public AudioFixture
+{
+  protected:
+    void SetUp() override
+    {
+        AudioFixture::SetUp();
+        content = scratch / "content";
+        fs::create_directories(content);
+        const fs::path data = GLOAMREACH_TEST_DATA_DIR;
+        for (const char* name : {"tiles.tsx", "tiles.png", "tree.png", "old.png"})
+            fs::copy_file(data / "tiled" / name, content / name);
+        fs::copy_file(data / "animation" / "hero_hash.json", content / "hero.json");
+        fs::copy_file(data / "animation" / "hero.png", content / "hero.png");
+        Write("map.tmx", MapWithWalls(kTwoWalls, kTreeLayer));
+        dashPath = WriteTone("dash.wav", 0.1f);
+        musicPath = WriteTone("music.wav", 0.5f);
+
+        world.Init({0.0f, 0.0f});
+        mapEntity = world.CreateEntity();
+        map = importer.LoadFromFile((content / "map.tmx").string());
+        world.Registry().emplace<TilemapComponent>(mapEntity).map = map;
+        RebuildTilemapCollision(world, mapEntity);
+        CreatePlayer();
+    }
+
+    void TearDown() override
+    {
+        UnloadUnusedMapTextures(resources(), nullptr);
+        resources().UnloadTextureById("hero");
+        ReleaseAfterTest("dash_sfx");
+        ReleaseAfterTest("bgm");
+        AudioFixture::TearDown();
+    }
+
+    void CreatePlayer()
+    {
+        ecs::Registry& registry = world.Registry();
+        player = world.CreateEntity();
+        registry.emplace<AnimationComponent>(player);
+        registry.emplace<Rigidbody2DComponent>(player).type = BodyType::Dynamic;
+        registry.emplace<BoxColliderComponent>(player);
+        auto& dash = registry.emplace<AudioDashSfxComponent>(player);
+        dash.soundId = "dash_sfx";
+        dash.path = dashPath;
+        auto& music = registry.emplace<AudioMusicComponent>(mapEntity);
+        music.trackId = "bgm";
+        music.path = musicPath;
+        loader.ApplyAnimation((content / "hero.json").string(), registry.get<SpriteComponent>(player),
+                              registry.get<AnimationComponent>(player));
+        world.CreatePhysicsBody(player);
+        world.TeleportEntity(player, {0.3f, 0.2f}, 0.0f);
+        registry.get<Rigidbody2DComponent>(player).bodyId->SetLinearVelocity({1.5f, -0.5f});
+    }
+
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(content / name, std::ios::binary | std::ios::trunc) << text;
+    }
+    std::string Path(const std::string& name) const
+    {
+        return tiled::NormalizePath((content / name).string());
+    }
+
+    LiveReload MakeReload()
+    {
+        return LiveReload(
+            MapReloadTarget{&world, mapEntity, &map, &importer, &resources(), (content / "map.tmx").string()}, loader,
+            player);
+    }
+    std::size_t Colliders()
+    {
+        return world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size();
+    }
+    AnimationComponent& Animation()
+    {
+        return world.Registry().get<AnimationComponent>(player);
+    }
+
+    fs::path content;
+    std::string dashPath;
+    std::string musicPath;
+    World world;
+    tiled::Importer importer{resources()};
+    AsperiteAnimationLoader loader{resources()};
+    ecs::Entity mapEntity = ecs::null;
+    ecs::Entity player = ecs::null;
+    std::shared_ptr<tiled::MapRuntime> map;
+};
+
+TEST_F(LiveReloadTest, MapReloadSwapsTheMapEverywhereAndRebuildsItsColliders)
+{
+    LiveReload reload = MakeReload();
+    const auto before = map;
+    const b2Body* body = world.Registry().get<Rigidbody2DComponent>(player).bodyId;
+    const b2Vec2 position = body->GetPosition();
+    ASSERT_EQ(Colliders(), 2u);
+
+    Write("map.tmx", MapWithWalls(kFourWalls, kTreeLayer));
+    reload.Apply({Path("map.tmx")});
+
+    EXPECT_EQ(reload.Counts().map, 1);
+    EXPECT_TRUE(reload.Notice().empty());
+    EXPECT_NE(map, before) << "a new runtime, not the old one patched";
+    EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).map, map) << "the map entity holds the same one";
+    EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).mapPath, Path("map.tmx"));
+    EXPECT_EQ(Colliders(), 4u);
+    EXPECT_EQ(body->GetPosition(), position) << "the player stays where it was";
+    EXPECT_EQ(body->GetLinearVelocity(), b2Vec2(1.5f, -0.5f)) << "and keeps moving as it did";
+}
+
+TEST_F(LiveReloadTest, MapListsEveryFileItPulledIn)
+{
+    const std::vector<std::string> expected = {Path("map.tmx"), Path("tiles.tsx"), Path("tiles.png"), Path("tree.png")};
+    EXPECT_EQ(map->SourceFiles(), expected);
+}
+
+TEST_F(LiveReloadTest, ChangedImageIsReadAgainInPlaceAndUnusedImagesAreUnloaded)
+{
+    LiveReload reload = MakeReload();
+    const std::string treeId = "texture:" + Path("tree.png");
+    const Texture* tree = resources().GetTexture(treeId);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->width, 32);
+
+    fs::copy_file(content / "old.png", content / "tree.png", fs::copy_options::overwrite_existing);
+    reload.Apply({Path("tree.png")});
+    EXPECT_EQ(reload.Counts().map, 1);
+    EXPECT_EQ(resources().GetTexture(treeId), tree) << "the same entry, so borrowed references stay valid";
+    EXPECT_EQ(tree->width, 72) << "holding the new image";
+
+    Write("map.tmx", MapWithWalls(kTwoWalls));
+    reload.Apply({Path("map.tmx")});
+    EXPECT_FALSE(resources().HasTexture(treeId)) << "the image layer is gone, and its texture with it";
+    EXPECT_TRUE(resources().HasTexture("texture:" + Path("tiles.png")));
+}
+
+TEST_F(LiveReloadTest, BrokenSavesKeepTheRunningMapUntilAGoodOneArrives)
+{
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::function<void()> breakIt;
+        std::string noticeStart;
+    } cases[] = {
+        {"half-written map", "map.tmx", [&] { Write("map.tmx", MapWithWalls(kFourWalls).substr(0, 150)); },
+         "Reload failed: " + Path("map.tmx") + ": Failed to load TMX map: " + Path("map.tmx")},
+        {"malformed tileset", "tiles.tsx", [&] { Write("tiles.tsx", "<tileset"); },
+         "Reload failed: " + Path("tiles.tsx") + ": Failed to load TMX map: "},
+        {"image that is no image", "tiles.png", [&] { Write("tiles.png", "not a png"); },
+         "Reload failed: " + Path("tiles.png") + ": Failed to load texture: " + Path("tiles.png")},
+        {"deleted tileset", "tiles.tsx", [&] { fs::remove(content / "tiles.tsx"); },
+         "Reload failed: " + Path("tiles.tsx") + ": the file is missing"},
+    };
+    for (const auto& c : cases)
+    {
+        LiveReload reload = MakeReload();
+        const auto before = map;
+        const std::vector<ecs::Entity> colliders = world.Registry().get<TilemapComponent>(mapEntity).colliderEntities;
+        const fs::path saved = scratch / "saved";
+        fs::copy_file(content / c.file, saved, fs::copy_options::overwrite_existing);
+        c.breakIt();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        reload.Apply({Path(c.file)});
+        const std::string printed = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reload.Notice().rfind(c.noticeStart, 0), 0u) << c.what << ": " << reload.Notice();
+        EXPECT_EQ(printed, reload.Notice() + "\n") << c.what << ": the reason is printed once";
+        EXPECT_EQ(map, before) << c.what;
+        EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).map, before) << c.what;
+        EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities, colliders) << c.what;
+        EXPECT_EQ(reload.Counts().map, 0) << c.what;
+
+        fs::copy_file(saved, content / c.file, fs::copy_options::overwrite_existing);
+        reload.Apply({Path(c.file)});
+        EXPECT_TRUE(reload.Notice().empty()) << c.what << ": a good save clears the notice";
+        EXPECT_EQ(reload.Counts().map, 1) << c.what;
+        EXPECT_NE(map, before) << c.what;
+    }
+}
+
+TEST_F(LiveReloadTest, SheetReloadKeepsThePlayingClipAndClampsItsFrame)
+{
+    LiveReload reload = MakeReload();
+    AnimationComponent& animation = Animation();
+    animation.requestedClip = animation.activeClip = "Walk";
+    animation.frameIndex = 5; // pingpong 0..3 plays six frames
+    animation.frameTimer = 0.04f;
+
+    // The Walk tag now spans two frames.
+    std::ifstream in(content / "hero.json");
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string pingpong = "\"from\": 0, \"to\": 3, \"direction\": \"pingpong\"";
+    json.replace(json.find(pingpong), pingpong.size(), "\"from\": 0, \"to\": 1, \"direction\": \"forward\"");
+    Write("hero.json", json);
+    reload.Apply({(content / "hero.json").string()});
+
+    EXPECT_EQ(reload.Counts().sheet, 1) << reload.Notice();
+    EXPECT_EQ(animation.activeClip, "Walk");
+    EXPECT_EQ(animation.requestedClip, "Walk");
+    EXPECT_EQ(animation.frameIndex, 1) << "kept inside the clip's new length";
+    EXPECT_FLOAT_EQ(animation.frameTimer, 0.04f);
+    EXPECT_FALSE(animation.restartRequested);
+    ASSERT_FALSE(animation.clips.empty());
+    EXPECT_EQ(animation.clips.front().frames.size(), 2u);
+}
+
+TEST_F(LiveReloadTest, SheetWithoutThePlayingClipFallsBackAndBrokenSheetsChangeNothing)
+{
+    LiveReload reload = MakeReload();
+    AnimationComponent& animation = Animation();
+    animation.requestedClip = animation.activeClip = "Back";
+    animation.frameIndex = 1;
+    const std::string sheet = (content / "hero.json").string();
+
+    Write("hero.json", "{ \"frames\": [ { \"frame\": { \"x\": 0, \"y\": 0, \"w\": 8, \"h\": 8 } } ], "
+                       "\"meta\": { \"image\": \"hero.png\" ");
+    testing::internal::CaptureStdout();
+    reload.Apply({sheet});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reload.Notice().rfind("Reload failed: " + sheet + ": ", 0), 0u) << reload.Notice();
+    EXPECT_EQ(animation.activeClip, "Back") << "a broken sheet leaves playback alone";
+    EXPECT_EQ(animation.clips.size(), 2u);
+
+    Write("hero.json", "{ \"frames\": [ { \"frame\": { \"x\": 0, \"y\": 0, \"w\": 8, \"h\": 8 } } ], "
+                       "\"meta\": { \"image\": \"hero.png\", \"frameTags\": [ { \"name\": \"Idle\", \"from\": 0, "
+                       "\"to\": 0 } ] } }");
+    reload.Apply({sheet});
+    EXPECT_TRUE(reload.Notice().empty()) << reload.Notice();
+    EXPECT_EQ(reload.Counts().sheet, 1);
+    EXPECT_TRUE(animation.activeClip.empty()) << "the animation system starts the fallback clip afresh";
+    EXPECT_EQ(animation.requestedClip, "Back");
+    ASSERT_EQ(animation.clips.size(), 1u);
+    EXPECT_EQ(animation.clips.front().name, "Idle");
+}
+
+TEST_F(LiveReloadTest, AudioReloadReplacesTheSoundAndRestartsTheMusic)
+{
+    LiveReload reload = MakeReload();
+    ASSERT_NE(CacheSound("dash_sfx", dashPath).frameCount, 0u);
+    CacheMusic("bgm", musicPath);
+    const unsigned int shortDash = resources().GetSound("dash_sfx")->frameCount;
+
+    WriteTone("dash.wav", 0.3f);
+    WriteTone("music.wav", 0.25f);
+    reload.Apply({dashPath, musicPath});
+    EXPECT_EQ(reload.Counts().audio, 2);
+    EXPECT_EQ(resources().GetSound("dash_sfx")->frameCount, 3 * shortDash) << "the next dash plays the new file";
+    EXPECT_EQ(resources().GetMusic("bgm")->frameCount, static_cast<unsigned int>(0.25f * kRate));
+    EXPECT_TRUE(world.Registry().get<AudioMusicComponent>(mapEntity).restartRequested);
+
+    std::ofstream(dashPath, std::ios::binary | std::ios::trunc) << "RIFF and nothing else";
+    testing::internal::CaptureStdout();
+    reload.Apply({dashPath});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reload.Notice(), "Reload failed: " + dashPath + ": Failed to load sound: " + dashPath);
+    EXPECT_EQ(resources().GetSound("dash_sfx")->frameCount, 3 * shortDash) << "the last good sound stays";
+    WriteTone("dash.wav", 0.1f);
+    reload.Apply({dashPath});
+    EXPECT_TRUE(reload.Notice().empty());
+    EXPECT_EQ(reload.Counts().audio, 3);
+}
+
+// The whole road: a save on disk, the watcher settling it, the reload.
+TEST_F(LiveReloadTest, UpdateReloadsWhatTheWatcherReports)
+{
+    LiveReload reload = MakeReload();
+    reload.Update(50.0);
+    Write("map.tmx", MapWithWalls(kFourWalls, kTreeLayer));
+    for (double now = 50.3; now < 52.0; now += 0.3) reload.Update(now);
+    EXPECT_EQ(reload.Counts().map, 1) << reload.Notice();
+    EXPECT_EQ(Colliders(), 4u);
+}
+
+} // namespace
