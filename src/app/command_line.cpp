@@ -35,6 +35,7 @@ const char* CommandLineUsage()
            "  --input FILE        scripted keys, one \"FRAME KEY down|up\" a line (# starts a comment)\n"
            "  --screenshot FILE   save the last frame as PNG\n"
            "  --dump-state FILE   write the game state as JSON at exit\n"
+           "  --profile FILE      write the frame stages' timings (median, 95th percentile, maximum) as JSON at exit\n"
            "  --map PATH          load this Tiled map instead of assets/maps/map.tmx\n"
            "  --watch, --no-watch reload the map, sheet and sounds when they are saved (on with a window)\n"
            "  --realtime          pace headless frames at 60 per second, as a window does\n"
@@ -76,7 +77,8 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
             continue;
         }
         const bool takesValue = option == "--frames" || option == "--fixed-dt" || option == "--input" ||
-                                option == "--screenshot" || option == "--dump-state" || option == "--map";
+                                option == "--screenshot" || option == "--dump-state" || option == "--map" ||
+                                option == "--profile";
         if (!takesValue) return Fail("unknown option: " + std::string(option));
         if (i + 1 >= argc) return Fail("missing value for " + std::string(option));
         const std::string_view value = argv[++i];
@@ -96,6 +98,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv)
         else if (option == "--input") options.inputPath = value;
         else if (option == "--screenshot") options.screenshotPath = value;
         else if (option == "--dump-state") options.dumpStatePath = value;
+        else if (option == "--profile") options.profilePath = value;
         else options.mapPath = value;
     }
     return {options, {}};

@@ -13,6 +13,7 @@ struct LaunchOptions
     std::string inputPath;        // scripted key events, "FRAME KEY down|up" a line
     std::string screenshotPath;   // PNG of the last frame
     std::string dumpStatePath;    // JSON of the game state at exit
+    std::string profilePath;      // JSON of the frame stages' timings at exit
     std::string mapPath = "assets/maps/map.tmx";
     std::optional<bool> watch;    // live reload of changed files; unset: on with a window, off headless
     bool realtime = false;        // headless frames paced at the target rate, as a window's are

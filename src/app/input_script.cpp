@@ -1,9 +1,11 @@
-// input_script.cpp: reads scripted key events; a bad line stops the run with the file and line named.
+// input_script.cpp: reads scripted key and gamepad events; a bad line stops the run with the file and line named.
 #include "app/input_script.h"
 
-#include "platform/types.h"
+#include "platform/core.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,12 +37,128 @@ std::unordered_map<std::string, int> BuildKeyNames()
     return names;
 }
 
+const std::unordered_map<std::string, int>& GamepadButtonNames()
+{
+    static const std::unordered_map<std::string, int> names = {
+        {"GAMEPAD_BUTTON_LEFT_FACE_UP", GAMEPAD_BUTTON_LEFT_FACE_UP},
+        {"GAMEPAD_BUTTON_LEFT_FACE_RIGHT", GAMEPAD_BUTTON_LEFT_FACE_RIGHT},
+        {"GAMEPAD_BUTTON_LEFT_FACE_DOWN", GAMEPAD_BUTTON_LEFT_FACE_DOWN},
+        {"GAMEPAD_BUTTON_LEFT_FACE_LEFT", GAMEPAD_BUTTON_LEFT_FACE_LEFT},
+        {"GAMEPAD_BUTTON_RIGHT_FACE_UP", GAMEPAD_BUTTON_RIGHT_FACE_UP},
+        {"GAMEPAD_BUTTON_RIGHT_FACE_RIGHT", GAMEPAD_BUTTON_RIGHT_FACE_RIGHT},
+        {"GAMEPAD_BUTTON_RIGHT_FACE_DOWN", GAMEPAD_BUTTON_RIGHT_FACE_DOWN},
+        {"GAMEPAD_BUTTON_RIGHT_FACE_LEFT", GAMEPAD_BUTTON_RIGHT_FACE_LEFT},
+        {"GAMEPAD_BUTTON_LEFT_TRIGGER_1", GAMEPAD_BUTTON_LEFT_TRIGGER_1},
+        {"GAMEPAD_BUTTON_LEFT_TRIGGER_2", GAMEPAD_BUTTON_LEFT_TRIGGER_2},
+        {"GAMEPAD_BUTTON_RIGHT_TRIGGER_1", GAMEPAD_BUTTON_RIGHT_TRIGGER_1},
+        {"GAMEPAD_BUTTON_RIGHT_TRIGGER_2", GAMEPAD_BUTTON_RIGHT_TRIGGER_2},
+        {"GAMEPAD_BUTTON_MIDDLE_LEFT", GAMEPAD_BUTTON_MIDDLE_LEFT},
+        {"GAMEPAD_BUTTON_MIDDLE", GAMEPAD_BUTTON_MIDDLE},
+        {"GAMEPAD_BUTTON_MIDDLE_RIGHT", GAMEPAD_BUTTON_MIDDLE_RIGHT},
+        {"GAMEPAD_BUTTON_LEFT_THUMB", GAMEPAD_BUTTON_LEFT_THUMB},
+        {"GAMEPAD_BUTTON_RIGHT_THUMB", GAMEPAD_BUTTON_RIGHT_THUMB},
+    };
+    return names;
+}
+
+const std::unordered_map<std::string, int>& GamepadAxisNames()
+{
+    static const std::unordered_map<std::string, int> names = {
+        {"GAMEPAD_AXIS_LEFT_X", GAMEPAD_AXIS_LEFT_X},
+        {"GAMEPAD_AXIS_LEFT_Y", GAMEPAD_AXIS_LEFT_Y},
+        {"GAMEPAD_AXIS_RIGHT_X", GAMEPAD_AXIS_RIGHT_X},
+        {"GAMEPAD_AXIS_RIGHT_Y", GAMEPAD_AXIS_RIGHT_Y},
+        {"GAMEPAD_AXIS_LEFT_TRIGGER", GAMEPAD_AXIS_LEFT_TRIGGER},
+        {"GAMEPAD_AXIS_RIGHT_TRIGGER", GAMEPAD_AXIS_RIGHT_TRIGGER},
+    };
+    return names;
+}
+
 std::runtime_error LineError(const std::string& sourceName, int lineNumber, const std::string& what)
 {
     return std::runtime_error(sourceName + ":" + std::to_string(lineNumber) + ": " + what);
 }
 
+int ParseFrame(const std::string& text, const std::string& sourceName, int lineNumber)
+{
+    int frame = -1;
+    std::size_t used = 0;
+    try
+    {
+        frame = std::stoi(text, &used);
+    }
+    catch (const std::exception&)
+    {
+        used = 0;
+    }
+    if (used != text.size() || frame < 0)
+        throw LineError(sourceName, lineNumber, "frame must be a whole number of at least 0: " + text);
+    return frame;
+}
+
+bool ParseAction(const std::string& action, const std::string& sourceName, int lineNumber)
+{
+    if (action != "down" && action != "up")
+        throw LineError(sourceName, lineNumber, "action must be down or up: " + action);
+    return action == "down";
+}
+
+// Stick and trigger positions only: anything outside -1..1 is a typo, not a position.
+float ParseAxisValue(const std::string& text, const std::string& sourceName, int lineNumber)
+{
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < -1.0f || value > 1.0f)
+        throw LineError(sourceName, lineNumber, "axis value must be a number from -1 to 1: " + text);
+    return value;
+}
+
+// -1 when the name is unknown (0 is a valid axis).
+int FindName(const std::unordered_map<std::string, int>& names, const std::string& name)
+{
+    const auto found = names.find(name);
+    return found == names.end() ? -1 : found->second;
+}
+
+ScriptedKeyEvent ParseEvent(const std::string& name, const std::string& action, const std::string& sourceName,
+                            int lineNumber)
+{
+    ScriptedKeyEvent event;
+    if (name.starts_with("GAMEPAD_AXIS_"))
+    {
+        event.kind = ScriptedInputKind::GamepadAxis;
+        event.key = FindName(GamepadAxisNames(), name);
+        if (event.key < 0) throw LineError(sourceName, lineNumber, "unknown gamepad axis: " + name);
+        event.axisValue = ParseAxisValue(action, sourceName, lineNumber);
+        return event;
+    }
+    if (name.starts_with("GAMEPAD_BUTTON_"))
+    {
+        event.kind = ScriptedInputKind::GamepadButton;
+        event.key = FindName(GamepadButtonNames(), name);
+        if (event.key < 0) throw LineError(sourceName, lineNumber, "unknown gamepad button: " + name);
+    }
+    else
+    {
+        event.key = KeyCodeFromName(name);
+        if (event.key == 0) throw LineError(sourceName, lineNumber, "unknown key: " + name);
+    }
+    event.down = ParseAction(action, sourceName, lineNumber);
+    return event;
+}
+
 }  // namespace
+
+void InjectScriptedEvent(const ScriptedKeyEvent& event)
+{
+    switch (event.kind)
+    {
+    case ScriptedInputKind::Key: InjectKeyEvent(event.key, event.down); break;
+    case ScriptedInputKind::GamepadButton: InjectGamepadButtonEvent(0, event.key, event.down); break;
+    case ScriptedInputKind::GamepadAxis: InjectGamepadAxisEvent(0, event.key, event.axisValue); break;
+    }
+}
 
 int KeyCodeFromName(const std::string& name)
 {
@@ -65,23 +183,9 @@ std::vector<ScriptedKeyEvent> ParseInputScript(const std::string& text, const st
         if (!(fields >> keyName >> action) || (fields >> extra))
             throw LineError(sourceName, lineNumber, "expected \"FRAME KEY down|up\"");
 
-        ScriptedKeyEvent event;
-        std::size_t used = 0;
-        try
-        {
-            event.frame = std::stoi(frameText, &used);
-        }
-        catch (const std::exception&)
-        {
-            used = 0;
-        }
-        if (used != frameText.size() || event.frame < 0)
-            throw LineError(sourceName, lineNumber, "frame must be a whole number of at least 0: " + frameText);
-        event.key = KeyCodeFromName(keyName);
-        if (event.key == 0) throw LineError(sourceName, lineNumber, "unknown key: " + keyName);
-        if (action != "down" && action != "up")
-            throw LineError(sourceName, lineNumber, "action must be down or up: " + action);
-        event.down = action == "down";
+        const int frame = ParseFrame(frameText, sourceName, lineNumber);
+        ScriptedKeyEvent event = ParseEvent(keyName, action, sourceName, lineNumber);
+        event.frame = frame;
         events.push_back(event);
     }
     std::stable_sort(events.begin(), events.end(),

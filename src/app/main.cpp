@@ -2,10 +2,14 @@
 // talk only through components, so this order is the game's whole data flow.
 #include "animation/asperite_animation_loader.h"
 #include "app/command_line.h"
+#include "app/developer_view.h"
+#include "app/frame_profile.h"
+#include "app/frame_time_graph.h"
 #include "app/input_script.h"
 #include "app/live_reload.h"
 #include "app/map_render_command.h"
 #include "app/output_files.h"
+#include "app/screenshot_file.h"
 #include "app/state_dump.h"
 #include "app/stop_signal.h"
 #include "ecs/components.h"
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,6 +46,8 @@ namespace
 
 constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
+constexpr int kMinScreenWidth = 640;
+constexpr int kMinScreenHeight = 400;
 constexpr const char* kWindowTitle = "Gloamreach - Player Control";
 constexpr int kTargetFps = 60;
 constexpr const char* kGuiFontPath = "assets/fonts/DejaVuSans.ttf";
@@ -64,7 +71,7 @@ void ApplyPlatformOptions(const LaunchOptions& options)
 // Queues the scripted events of `frame`; they take effect at the next input poll, which precedes that frame.
 void InjectScriptedKeys(const std::vector<ScriptedKeyEvent>& script, std::size_t& next, int frame)
 {
-    for (; next < script.size() && script[next].frame <= frame; ++next) InjectKeyEvent(script[next].key, script[next].down);
+    for (; next < script.size() && script[next].frame <= frame; ++next) InjectScriptedEvent(script[next]);
 }
 
 // The map's own entity: it draws no sprite, sits at the world origin and asks for the background music.
@@ -151,7 +158,7 @@ ecs::Entity CreatePlayer(World& world)
 Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
 {
     Camera2D camera;
-    camera.offset = {kScreenWidth * 0.5f, kScreenHeight * 0.5f};
+    camera.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};  // the player stays at the window's centre
     camera.target = SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
     camera.rotation = 0.0f;
     camera.zoom = kCameraZoom;
@@ -176,29 +183,34 @@ void DrawOverlay(const tiled::MapRuntime* map, bool guiFontLoaded)
 
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
 // before the state systems read velocities, and the clip is chosen before playback advances.
-void UpdateFrame(World& world, UiButton& button, float dt)
+void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
 {
     ecs::Registry& registry = world.Registry();
+    StageClock clock;
     InputSystem(registry);
     DashSystem(registry, dt);
     MovementSystem(registry);
+    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
     world.Step(dt, kPhysicsSubSteps);
+    StageTime(times, FrameStage::Physics) += clock.Lap();
     CharacterStateSystem(registry);
     CharacterAnimationStateSystem(registry);
     AudioSystem(registry, dt);
     AnimationSystem(registry, dt);
     button.Update();
+    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
 
 // The world through the camera that follows the player (read after the physics step), then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button, const LiveReload* liveReload)
+               UiButton& button, const LiveReload* liveReload, const DeveloperView& view, const FrameProfile& profile)
 {
-    RendererSystem(registry, FollowCamera(registry, player), true);
-    DrawOverlay(map, guiFontLoaded);
+    RendererSystem(registry, FollowCamera(registry, player), view.colliders);
+    if (view.overlay) DrawOverlay(map, guiFontLoaded);
     DrawFPS(GetScreenWidth() - 110, 20);
     button.Draw();
     if (liveReload) DrawReloadNotice(*liveReload);
+    if (view.frameGraph) DrawFrameTimeGraph(profile, {GetScreenWidth() - FrameTimeGraphSize().x - 10.0f, 50.0f});
 }
 
 // The fallback texture lies one folder above the working folder, so started elsewhere the game finds none of its
@@ -224,6 +236,7 @@ int RunGame(const LaunchOptions& options)
         options.inputPath.empty() ? std::vector<ScriptedKeyEvent>{} : LoadInputScript(options.inputPath);
     if (const std::string problem = CheckOutputFiles(options); !problem.empty()) throw std::runtime_error(problem);
 
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
     if (!options.headless && !IsWindowShownOnDisplay())
     {
@@ -231,6 +244,7 @@ int RunGame(const LaunchOptions& options)
         std::fputs("no display: set DISPLAY, or run with --headless\n", stderr);
         return 1;
     }
+    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight);
     SetTargetFPS(kTargetFps);
     const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
@@ -275,20 +289,35 @@ int RunGame(const LaunchOptions& options)
     InjectScriptedKeys(script, nextScripted, 0);
     PollInputEvents();
 
+    DeveloperView view;
+    FrameProfile profile;
+    profile.keepRun = !options.profilePath.empty();
     DeferStopSignals();
     int frame = 0;
     while (!ReceivedStopSignal() && !WindowShouldClose() && (options.frames < 0 || frame < options.frames))
     {
+        StageTimes times{};
+        StageClock clock;
+        HandleDeveloperKeys(view);
         if (liveReload) liveReload->Update(GetTime());
-        UpdateFrame(world, button, GetFrameTime());
+        StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
+        UpdateFrame(world, button, GetFrameTime(), times);
+        clock.Lap();
         BeginDrawing();
-        DrawFrame(registry, player, map.get(), guiFontLoaded, button, liveReload.get());
+        DrawFrame(registry, player, map.get(), guiFontLoaded, button, liveReload.get(), view, profile);
         InjectScriptedKeys(script, nextScripted, frame + 1);
+        StageTime(times, FrameStage::Drawing) = clock.Lap();
         EndDrawing();
+        StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
+        RecordFrame(profile, times);
+        if (view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
+        view.screenshotRequested = false;
         ++frame;
     }
 
     bool written = options.screenshotPath.empty() || SaveScreenshot(options.screenshotPath);
+    if (!options.profilePath.empty())
+        written = WriteOutputFile(options.profilePath, BuildProfileJson(profile).dump(2) + '\n', "profile") && written;
     if (!options.dumpStatePath.empty())
     {
         const GameStateSnapshot snapshot{frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),

@@ -36,6 +36,9 @@ std::string CheckOutputFiles(const LaunchOptions& options)
     if (!options.dumpStatePath.empty())
         if (const std::string problem = ProblemWriting(options.dumpStatePath); !problem.empty())
             return "--dump-state " + problem;
+    if (!options.profilePath.empty())
+        if (const std::string problem = ProblemWriting(options.profilePath); !problem.empty())
+            return "--profile " + problem;
     return {};
 }
 

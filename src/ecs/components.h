@@ -124,7 +124,8 @@ struct DashComponent
     bool requireMoveInput = false;  // dash only while a movement direction is held
 };
 
-// Keyboard bindings; KEY_NULL leaves an action unbound.
+// Keyboard and gamepad bindings; KEY_NULL and GAMEPAD_BUTTON_UNKNOWN leave an action unbound. Keys win when
+// both give a direction; `enabled` turns both off.
 struct InputBindingsComponent
 {
     KeyboardKey moveLeftKey = KEY_A;
@@ -132,6 +133,16 @@ struct InputBindingsComponent
     KeyboardKey moveUpKey = KEY_W;
     KeyboardKey moveDownKey = KEY_S;
     KeyboardKey dashKey = KEY_LEFT_SHIFT;
+    int gamepad = 0;  // which pad drives this entity
+    GamepadAxis moveAxisX = GAMEPAD_AXIS_LEFT_X;
+    GamepadAxis moveAxisY = GAMEPAD_AXIS_LEFT_Y;
+    float stickDeadZone = 0.25f;  // stick deflection (length, 0..1) below which the stick gives no direction
+    GamepadButton moveLeftButton = GAMEPAD_BUTTON_LEFT_FACE_LEFT;
+    GamepadButton moveRightButton = GAMEPAD_BUTTON_LEFT_FACE_RIGHT;
+    GamepadButton moveUpButton = GAMEPAD_BUTTON_LEFT_FACE_UP;
+    GamepadButton moveDownButton = GAMEPAD_BUTTON_LEFT_FACE_DOWN;
+    GamepadButton dashButton = GAMEPAD_BUTTON_RIGHT_FACE_DOWN;
+    GamepadButton dashAltButton = GAMEPAD_BUTTON_RIGHT_TRIGGER_1;
     bool normalizeDiagonal = true;
     bool enabled = true;
 };
@@ -146,7 +157,7 @@ struct ButtonState
 // Per-frame input snapshot; later systems read this, never the keyboard.
 struct InputIntentComponent
 {
-    Vector2 move{0.0f, 0.0f};  // each axis -1, 0 or +1 before normalisation
+    Vector2 move{0.0f, 0.0f};  // keys and d-pad: each axis -1, 0 or +1 before normalisation; stick: length 1
     ButtonState dash;
     Vector2 mousePosition{0.0f, 0.0f};  // screen pixels
     Vector2 mouseDelta{0.0f, 0.0f};     // screen pixels since the last frame

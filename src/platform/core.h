@@ -14,6 +14,8 @@ void SetHeadlessMode(bool headless);
 void SetHeadlessPacing(bool paced);
 // Every frame reports this duration through GetFrameTime; 0 (the default) measures real time.
 void SetFixedFrameTime(float seconds);
+// FLAG_WINDOW_RESIZABLE lets the user resize the window; the frame follows its size.
+void SetConfigFlags(unsigned int flags);
 
 //------------------------------------------------------------------------------------------------------------------
 // Window and timing
@@ -30,6 +32,16 @@ double GetTime();      // seconds since InitWindow
 int GetFPS();
 int GetScreenWidth();
 int GetScreenHeight();
+// Resizing: the frame takes the window's new size at the next poll, and IsWindowResized says so for that frame.
+void SetWindowMinSize(int width, int height);
+void SetWindowSize(int width, int height);
+bool IsWindowResized();
+// FLAG_BORDERLESS_WINDOWED_MODE while the window covers its display without borders.
+bool IsWindowState(unsigned int flag);
+// Borderless full screen on the window's display, and back to the window's last size.
+void ToggleBorderlessWindowed();
+// Seconds the last EndDrawing spent handing the frame to the screen, without the wait for the frame rate cap.
+double GetLastPresentDuration();
 
 //------------------------------------------------------------------------------------------------------------------
 // Input (state is refreshed once per frame, in EndDrawing, like raylib)
@@ -53,6 +65,20 @@ void InjectMouseMove(Vector2 position);
 void InjectMouseWheel(float amount);
 // Applies queued and OS events now, as EndDrawing does; lets tests step input without drawing.
 void PollInputEvents();
+
+// Gamepads: SDL game controllers in up to four slots, numbered from 0 in the order they were plugged in. Pads
+// plugged in or out while the game runs are picked up at the next poll; an unplugged pad reads as released.
+bool IsGamepadAvailable(int gamepad);
+const char* GetGamepadName(int gamepad);  // "" when the slot is empty
+bool IsGamepadButtonPressed(int gamepad, int button);
+bool IsGamepadButtonDown(int gamepad, int button);
+bool IsGamepadButtonReleased(int gamepad, int button);
+bool IsGamepadButtonUp(int gamepad, int button);  // false when the pad is absent, like raylib
+float GetGamepadAxisMovement(int gamepad, int axis);
+int GetGamepadAxisCount(int gamepad);
+// Scripted pad input: the first scripted event makes that slot a present pad, as if one were plugged in.
+void InjectGamepadButtonEvent(int gamepad, int button, bool down);
+void InjectGamepadAxisEvent(int gamepad, int axis, float value);
 
 //------------------------------------------------------------------------------------------------------------------
 // Drawing

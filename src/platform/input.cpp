@@ -1,5 +1,6 @@
 // input.cpp: the keyboard and mouse state table, fed by SDL events and by scripted events, read by the game.
 // The table changes only in PollInputEvents (called at the end of EndDrawing), so all queries in a frame agree.
+// Gamepads keep their own part of the table in gamepad.cpp.
 #include "platform/core.h"
 #include "platform/sdl_context.h"
 
@@ -125,6 +126,10 @@ void ApplyQueued(InputState& input, const QueuedInput& event)
     case QueuedInput::Kind::MouseWheel:
         SetWheel(input, 0.0f, event.value.y);
         break;
+    case QueuedInput::Kind::GamepadButton:
+    case QueuedInput::Kind::GamepadAxis:
+        ApplyQueuedGamepadEvent(input, event);
+        break;
     }
 }
 
@@ -134,6 +139,9 @@ void ApplySdlEvent(InputState& input, const SDL_Event& event)
     {
     case SDL_QUIT:
         input.closeRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        ApplyWindowEvent(event);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -151,6 +159,7 @@ void ApplySdlEvent(InputState& input, const SDL_Event& event)
         SetWheel(input, event.wheel.preciseX, event.wheel.preciseY);
         break;
     default:
+        ApplyGamepadEvent(input, event);
         break;
     }
 }
@@ -247,11 +256,13 @@ void InjectMouseWheel(float amount)
 
 void PollInputEvents()
 {
+    GetContext().resized = false;
     InputState& input = GetContext().input;
     input.previousKeys = input.keys;
     input.previousButtons = input.buttons;
     input.previousMouse = input.mouse;
     input.wheel = 0.0f;
+    BeginGamepadPoll(input);
     for (const QueuedInput& event : input.queue) ApplyQueued(input, event);
     input.queue.clear();
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;

@@ -15,6 +15,9 @@ namespace platform_detail
 
 inline constexpr int kKeyCount = 512;
 inline constexpr int kMouseButtonCount = 3;
+inline constexpr int kMaxGamepads = 4;
+inline constexpr int kGamepadButtonCount = GAMEPAD_BUTTON_RIGHT_THUMB + 1;
+inline constexpr int kGamepadAxisCount = GAMEPAD_AXIS_RIGHT_TRIGGER + 1;
 
 // One scripted event waiting for the next poll.
 struct QueuedInput
@@ -24,12 +27,26 @@ struct QueuedInput
         Key,
         MouseButton,
         MouseMove,
-        MouseWheel
+        MouseWheel,
+        GamepadButton,
+        GamepadAxis
     };
     Kind kind = Kind::Key;
-    int code = 0; // key or button
+    int code = 0; // key, button or axis
     bool down = false;
-    Vector2 value{}; // position or wheel amount (in y)
+    Vector2 value{}; // position, wheel amount (in y) or axis value (in x)
+    int gamepad = 0;
+};
+
+// One gamepad slot: an opened SDL game controller, a scripted pad, or empty.
+struct GamepadState
+{
+    SDL_GameController* controller = nullptr; // owned; null for a scripted pad and an empty slot
+    SDL_JoystickID instance = -1;
+    bool scripted = false;
+    std::array<bool, kGamepadButtonCount> buttons{};
+    std::array<bool, kGamepadButtonCount> previousButtons{};
+    std::array<float, kGamepadAxisCount> axes{};
 };
 
 struct InputState
@@ -43,6 +60,7 @@ struct InputState
     float wheel = 0.0f;
     bool closeRequested = false;
     std::vector<QueuedInput> queue;
+    std::array<GamepadState, kMaxGamepads> gamepads;
 };
 
 // The active 2D camera, with its rotation and zoom folded into one 2x2 matrix for the per-quad transform.
@@ -56,9 +74,10 @@ struct CameraState
 
 struct Timing
 {
-    std::uint64_t start = 0; // performance counter at InitWindow
-    double previous = 0.0;   // seconds at the last time mark
-    float frameTime = 0.0f;  // measured duration of the previous frame
+    std::uint64_t start = 0;      // performance counter at InitWindow
+    double previous = 0.0;        // seconds at the last time mark
+    float frameTime = 0.0f;       // measured duration of the previous frame
+    double presentDuration = 0.0; // seconds the last present took
     std::array<float, 30> fpsSamples{};
     int fpsSampleCount = 0;
     int fpsNext = 0;
@@ -77,6 +96,11 @@ struct Context
     bool headless = false;
     int width = 0;
     int height = 0;
+    unsigned int configFlags = 0; // raylib's FLAG_... set before InitWindow
+    bool resized = false;         // the frame took a new size at the last poll
+    bool borderless = false;      // borderless full screen
+    int windowedWidth = 0;        // the size to return to from full screen
+    int windowedHeight = 0;
 
     std::vector<SDL_Texture*> textures; // texture id N lives at index N - 1; null once unloaded
     std::vector<TextureOpacity> textureOpacity; // beside `textures`: which texels are opaque
@@ -120,5 +144,15 @@ float AtlasPixelsPerFontPixel(const Font& font);
 
 // Seconds since InitWindow.
 double Now();
+
+// Starts and stops SDL's game controller support; called by InitWindow and CloseWindow.
+void OpenGamepadSupport();
+void CloseGamepadSupport();
+// Called by PollInputEvents: the start of a poll, a scripted pad event, an SDL event (non-pad events are ignored).
+void BeginGamepadPoll(InputState& input);
+void ApplyQueuedGamepadEvent(InputState& input, const QueuedInput& event);
+void ApplyGamepadEvent(InputState& input, const SDL_Event& event);
+// Called by PollInputEvents: a window that changed size gets a frame canvas of its new size.
+void ApplyWindowEvent(const SDL_Event& event);
 
 } // namespace platform_detail

@@ -186,6 +186,48 @@ enum MouseButton
     MOUSE_BUTTON_MIDDLE = 2,
 };
 
+// raylib's window flags (the ones this layer honours).
+enum ConfigFlags
+{
+    FLAG_WINDOW_RESIZABLE = 0x00000004,
+    FLAG_BORDERLESS_WINDOWED_MODE = 0x00008000,
+};
+
+// raylib's gamepad buttons: the left face is the d-pad, the right face the four action buttons (south is DOWN),
+// TRIGGER_1 the shoulders and TRIGGER_2 the analogue triggers read as buttons.
+enum GamepadButton
+{
+    GAMEPAD_BUTTON_UNKNOWN = 0,
+    GAMEPAD_BUTTON_LEFT_FACE_UP = 1,
+    GAMEPAD_BUTTON_LEFT_FACE_RIGHT = 2,
+    GAMEPAD_BUTTON_LEFT_FACE_DOWN = 3,
+    GAMEPAD_BUTTON_LEFT_FACE_LEFT = 4,
+    GAMEPAD_BUTTON_RIGHT_FACE_UP = 5,
+    GAMEPAD_BUTTON_RIGHT_FACE_RIGHT = 6,
+    GAMEPAD_BUTTON_RIGHT_FACE_DOWN = 7,
+    GAMEPAD_BUTTON_RIGHT_FACE_LEFT = 8,
+    GAMEPAD_BUTTON_LEFT_TRIGGER_1 = 9,
+    GAMEPAD_BUTTON_LEFT_TRIGGER_2 = 10,
+    GAMEPAD_BUTTON_RIGHT_TRIGGER_1 = 11,
+    GAMEPAD_BUTTON_RIGHT_TRIGGER_2 = 12,
+    GAMEPAD_BUTTON_MIDDLE_LEFT = 13,
+    GAMEPAD_BUTTON_MIDDLE = 14,
+    GAMEPAD_BUTTON_MIDDLE_RIGHT = 15,
+    GAMEPAD_BUTTON_LEFT_THUMB = 16,
+    GAMEPAD_BUTTON_RIGHT_THUMB = 17,
+};
+
+// raylib's gamepad axes: sticks read -1..1 with +x right and +y down; triggers 0 (released) to 1.
+enum GamepadAxis
+{
+    GAMEPAD_AXIS_LEFT_X = 0,
+    GAMEPAD_AXIS_LEFT_Y = 1,
+    GAMEPAD_AXIS_RIGHT_X = 2,
+    GAMEPAD_AXIS_RIGHT_Y = 3,
+    GAMEPAD_AXIS_LEFT_TRIGGER = 4,
+    GAMEPAD_AXIS_RIGHT_TRIGGER = 5,
+};
+
 // raylib's named colours.
 inline constexpr Color LIGHTGRAY{200, 200, 200, 255};
 inline constexpr Color GRAY{130, 130, 130, 255};

@@ -92,9 +92,27 @@ void DestroyWindowObjects(Context& context)
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+// The canvas every frame is drawn to, as large as the window; the renderer draws to it from then on.
+bool CreateCanvas(Context& context, int width, int height)
+{
+    SDL_Texture* canvas =
+        SDL_CreateTexture(context.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (canvas == nullptr || SDL_SetRenderTarget(context.renderer, canvas) != 0)
+    {
+        if (canvas != nullptr) SDL_DestroyTexture(canvas);
+        return false;
+    }
+    if (context.canvas != nullptr) SDL_DestroyTexture(context.canvas);
+    context.canvas = canvas;
+    SDL_SetRenderDrawColor(context.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(context.renderer);
+    return true;
+}
+
 bool CreateWindowObjects(Context& context, int width, int height, const char* title)
 {
-    const Uint32 flags = context.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    Uint32 flags = context.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if ((context.configFlags & FLAG_WINDOW_RESIZABLE) != 0) flags |= SDL_WINDOW_RESIZABLE;
     context.window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       width, height, flags);
     if (context.window == nullptr)
@@ -108,9 +126,7 @@ bool CreateWindowObjects(Context& context, int width, int height, const char* ti
         ReportInitFailure("cannot create a renderer");
         return false;
     }
-    context.canvas =
-        SDL_CreateTexture(context.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (context.canvas == nullptr || SDL_SetRenderTarget(context.renderer, context.canvas) != 0)
+    if (!CreateCanvas(context, width, height))
     {
         ReportInitFailure("cannot create the frame canvas");
         return false;
@@ -139,10 +155,23 @@ void RecordFpsSample(Timing& timing, float frameTime)
 
 void PresentCanvas(Context& context)
 {
+    const double start = Now();
     SDL_SetRenderTarget(context.renderer, nullptr);
     SDL_RenderCopy(context.renderer, context.canvas, nullptr, nullptr);
     SDL_RenderPresent(context.renderer);
     SDL_SetRenderTarget(context.renderer, context.canvas);
+    context.timing.presentDuration = Now() - start;
+}
+
+// SDL changes no mode for a hidden window, so headless the window simply takes its display's size, as the
+// frame would on a screen.
+bool EnterBorderless(Context& context)
+{
+    if (!context.headless) return SDL_SetWindowFullscreen(context.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(context.window), &display) != 0) return false;
+    SDL_SetWindowSize(context.window, display.w, display.h);
+    return true;
 }
 
 } // namespace
@@ -160,6 +189,11 @@ void SetHeadlessPacing(bool paced)
 void SetFixedFrameTime(float seconds)
 {
     GetContext().fixedFrameTime = seconds > 0.0f ? seconds : 0.0f;
+}
+
+void SetConfigFlags(unsigned int flags)
+{
+    GetContext().configFlags = flags;
 }
 
 void InitWindow(int width, int height, const char* title)
@@ -181,6 +215,10 @@ void InitWindow(int width, int height, const char* title)
     }
     context.width = width;
     context.height = height;
+    context.windowedWidth = width;
+    context.windowedHeight = height;
+    context.borderless = false;
+    context.resized = false;
     context.input = InputState{};
     context.camera = CameraState{};
     context.timing = Timing{};
@@ -189,12 +227,14 @@ void InitWindow(int width, int height, const char* title)
     SDL_SetRenderDrawColor(context.renderer, 0, 0, 0, 255);
     SDL_RenderClear(context.renderer);
     LoadDefaultFont();
+    OpenGamepadSupport();
 }
 
 void CloseWindow()
 {
     Context& context = GetContext();
     if (!IsWindowReady()) return;
+    CloseGamepadSupport();
     UnloadDefaultFont();
     DestroyAllTextures();
     DestroyWindowObjects(context);
@@ -259,6 +299,56 @@ int GetScreenHeight()
     return GetContext().height;
 }
 
+void SetWindowMinSize(int width, int height)
+{
+    const Context& context = GetContext();
+    if (context.window == nullptr || width <= 0 || height <= 0) return;
+    SDL_SetWindowMinimumSize(context.window, width, height);
+}
+
+void SetWindowSize(int width, int height)
+{
+    const Context& context = GetContext();
+    if (context.window == nullptr || width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide)
+        return;
+    SDL_SetWindowSize(context.window, width, height);
+}
+
+bool IsWindowResized()
+{
+    return GetContext().resized;
+}
+
+bool IsWindowState(unsigned int flag)
+{
+    const Context& context = GetContext();
+    if (flag == FLAG_BORDERLESS_WINDOWED_MODE) return context.borderless;
+    if (flag == FLAG_WINDOW_RESIZABLE) return (context.configFlags & FLAG_WINDOW_RESIZABLE) != 0;
+    return false;
+}
+
+void ToggleBorderlessWindowed()
+{
+    Context& context = GetContext();
+    if (context.window == nullptr) return;
+    if (!context.borderless)
+    {
+        context.windowedWidth = context.width;
+        context.windowedHeight = context.height;
+        context.borderless = EnterBorderless(context);
+        return;
+    }
+    if (!context.headless) SDL_SetWindowFullscreen(context.window, 0);
+    // Not every video driver gives the old size back by itself.
+    SDL_SetWindowSize(context.window, context.windowedWidth, context.windowedHeight);
+    context.borderless = false;
+}
+
+double GetLastPresentDuration()
+{
+    return GetContext().timing.presentDuration;
+}
+
 void BeginDrawing()
 {
     GetContext().camera.active = false;
@@ -280,3 +370,22 @@ void EndDrawing()
     RecordFpsSample(timing, GetFrameTime());
     PollInputEvents();
 }
+
+namespace platform_detail
+{
+
+void ApplyWindowEvent(const SDL_Event& event)
+{
+    Context& context = GetContext();
+    if (event.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || context.window == nullptr) return;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(context.window, &width, &height);
+    if (width <= 0 || height <= 0 || (width == context.width && height == context.height)) return;
+    if (!CreateCanvas(context, width, height)) return; // keep drawing at the old size
+    context.width = width;
+    context.height = height;
+    context.resized = true;
+}
+
+} // namespace platform_detail

@@ -1,12 +1,12 @@
-// input_system.h: samples the keyboard and mouse once per frame into each entity's InputIntentComponent.
-// Later systems read only that snapshot, never the keyboard.
+// input_system.h: samples the keyboard, the mouse and the bound gamepad once per frame into each entity's
+// InputIntentComponent. Later systems read only that snapshot, never the devices.
 #pragma once
 
 #include "ecs/components.h"
 #include "ecs/registry.h"
 #include "platform/types.h"
 
-// Writes the move intent, the dash key state and the mouse fields of every entity with key bindings.
+// Writes the move intent, the dash button state and the mouse fields of every entity with bindings.
 void InputSystem(ecs::Registry& registry);
 
 namespace input_system_detail
@@ -18,5 +18,12 @@ float ReadAxis(KeyboardKey negative, KeyboardKey positive);
 Vector2 BuildMoveIntent(const InputBindingsComponent& bindings);
 // The key's pressed, down and released flags; all false for KEY_NULL.
 ButtonState ReadKeyboardButton(KeyboardKey key);
+// The stick's direction as a unit vector once it leaves the dead zone (a circle of `deadZone` around the
+// centre); (0, 0) inside it.
+Vector2 StickDirection(Vector2 stick, float deadZone);
+// The bound pad's move: the stick past its dead zone, else the d-pad like the keys; (0, 0) without a pad.
+Vector2 BuildGamepadMoveIntent(const InputBindingsComponent& bindings);
+// Either of two sources held counts as held; released only once neither is.
+ButtonState CombineButtons(ButtonState a, ButtonState b);
 
 } // namespace input_system_detail

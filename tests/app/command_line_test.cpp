@@ -119,6 +119,26 @@ TEST(InputScript, NamesKeysAsRaylibDoes)
     for (const auto& [name, code] : cases) EXPECT_EQ(KeyCodeFromName(name), code) << name;
 }
 
+TEST(InputScript, ReadsGamepadButtonsAndAxesByRaylibsNames)
+{
+    const auto events = ParseInputScript("0 GAMEPAD_AXIS_LEFT_X -0.75\n"
+                                         "2 GAMEPAD_BUTTON_RIGHT_FACE_DOWN down\n"
+                                         "3 GAMEPAD_BUTTON_RIGHT_TRIGGER_1 up\n"
+                                         "4 GAMEPAD_AXIS_RIGHT_TRIGGER 1\n",
+                                         "pad.txt");
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, ScriptedInputKind::GamepadAxis);
+    EXPECT_EQ(events[0].key, GAMEPAD_AXIS_LEFT_X);
+    EXPECT_FLOAT_EQ(events[0].axisValue, -0.75f);
+    EXPECT_EQ(events[1].kind, ScriptedInputKind::GamepadButton);
+    EXPECT_EQ(events[1].key, 7);  // raylib's GAMEPAD_BUTTON_RIGHT_FACE_DOWN
+    EXPECT_TRUE(events[1].down);
+    EXPECT_EQ(events[2].key, 11);  // GAMEPAD_BUTTON_RIGHT_TRIGGER_1
+    EXPECT_FALSE(events[2].down);
+    EXPECT_EQ(events[3].key, 5);  // GAMEPAD_AXIS_RIGHT_TRIGGER
+    EXPECT_FLOAT_EQ(events[3].axisValue, 1.0f);
+}
+
 TEST(InputScript, BadLinesNameTheFileAndLine)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -126,6 +146,12 @@ TEST(InputScript, BadLinesNameTheFileAndLine)
         {"-1 D down\n", "keys.txt:1: frame must be a whole number of at least 0: -1"},
         {"0 MOUSE down\n", "keys.txt:1: unknown key: MOUSE"},
         {"0 D pressed\n", "keys.txt:1: action must be down or up: pressed"},
+        {"0 GAMEPAD_BUTTON_SOUTH down\n", "keys.txt:1: unknown gamepad button: GAMEPAD_BUTTON_SOUTH"},
+        {"0 GAMEPAD_BUTTON_RIGHT_FACE_DOWN 1\n", "keys.txt:1: action must be down or up: 1"},
+        {"0 GAMEPAD_AXIS_LEFT_Z 0.5\n", "keys.txt:1: unknown gamepad axis: GAMEPAD_AXIS_LEFT_Z"},
+        {"0 GAMEPAD_AXIS_LEFT_X down\n", "keys.txt:1: axis value must be a number from -1 to 1: down"},
+        {"0 GAMEPAD_AXIS_LEFT_X 1.5\n", "keys.txt:1: axis value must be a number from -1 to 1: 1.5"},
+        {"0 GAMEPAD_AXIS_LEFT_X nan\n", "keys.txt:1: axis value must be a number from -1 to 1: nan"},
         {"0 D\n", "keys.txt:1: expected \"FRAME KEY down|up\""},
         {"0 D down now\n", "keys.txt:1: expected \"FRAME KEY down|up\""}};
     for (const auto& [text, message] : cases)

@@ -95,6 +95,7 @@ TEST_F(LaunchChecks, UnusableOutputFilesAreRefusedBeforeTheFirstFrame)
         {{"--screenshot", ""}, "--screenshot needs a file name"},
         {{"--screenshot", scratch.string()}, " is a folder, not a file"},
         {{"--dump-state", (scratch / "missing" / "state.json").string()}, "--dump-state cannot write "},
+        {{"--profile", (scratch / "missing" / "profile.json").string()}, "--profile cannot write "},
         {{"--input", scratch.string()}, " is a folder, not a file"},
     };
     for (const Case& test : cases)
@@ -112,7 +113,7 @@ TEST_F(LaunchChecks, UnusableOutputFilesAreRefusedBeforeTheFirstFrame)
 // /dev/full takes the file open and refuses every byte, as a full disc does at the end of a long run.
 TEST_F(LaunchChecks, AnOutputThatFailsAtTheEndFailsTheRun)
 {
-    for (const char* option : {"--screenshot", "--dump-state"})
+    for (const char* option : {"--screenshot", "--dump-state", "--profile"})
     {
         const GameRun run = RunGame({"--headless", "--frames", "1", option, "/dev/full"}, scratch);
         EXPECT_EQ(run.exitCode, 1) << option << ": " << run.output;

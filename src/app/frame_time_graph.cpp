@@ -1,0 +1,88 @@
+// frame_time_graph.cpp: the graph is a few hundred one-pixel rectangles and four legend labels, so it stays well
+// under a millisecond even on the software renderer (bench/frame_time_graph_bench.cpp measures it).
+#include "app/frame_time_graph.h"
+
+#include "platform/core.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr float kPadding = 6.0f;
+constexpr float kPlotHeight = 100.0f;
+constexpr float kPlotRangeMs = 2.0f * kFrameBudgetMs; // the budget line sits half way up
+constexpr float kPixelsPerMs = kPlotHeight / kPlotRangeMs;
+constexpr int kLegendFontSize = 10;
+constexpr float kLegendRowHeight = 14.0f;
+constexpr float kLegendHeight = 2.0f * kLegendRowHeight;
+constexpr float kLegendColumnWidth = kFrameHistoryLength / 2.0f;
+constexpr Color kPanelColor{0, 0, 0, 160};
+constexpr Color kBudgetColor{255, 60, 60, 255};
+
+// One frame's line: the stages stacked from the bottom, clipped at the top of the plot.
+void DrawFrameLine(const StageTimes& times, float x, float bottom)
+{
+    float y = bottom;
+    const float top = bottom - kPlotHeight;
+    for (int index = 0; index < kFrameStageCount && y > top; ++index)
+    {
+        const float height = std::min(times[static_cast<std::size_t>(index)] * kPixelsPerMs, y - top);
+        if (height <= 0.0f) continue;
+        y -= height;
+        DrawRectangleRec({x, y, 1.0f, height}, StageColor(static_cast<FrameStage>(index)));
+    }
+}
+
+// Two stages a row, so the longest labels fit the panel's width.
+void DrawLegend(Vector2 topLeft)
+{
+    for (int index = 0; index < kFrameStageCount; ++index)
+    {
+        const auto stage = static_cast<FrameStage>(index);
+        const float x = topLeft.x + static_cast<float>(index % 2) * kLegendColumnWidth;
+        const float y = topLeft.y + static_cast<float>(index / 2) * kLegendRowHeight;
+        DrawRectangleRec({x, y + 2.0f, 8.0f, 8.0f}, StageColor(stage));
+        DrawText(StageLabel(stage), static_cast<int>(x) + 11, static_cast<int>(y), kLegendFontSize, WHITE);
+    }
+}
+
+} // namespace
+
+Vector2 FrameTimeGraphSize()
+{
+    return {kFrameHistoryLength + 2.0f * kPadding, kPlotHeight + kLegendHeight + 3.0f * kPadding};
+}
+
+Color StageColor(FrameStage stage)
+{
+    switch (stage)
+    {
+    case FrameStage::InputAndSystems:
+        return {80, 170, 255, 255};
+    case FrameStage::Physics:
+        return {255, 200, 40, 255};
+    case FrameStage::Drawing:
+        return {90, 220, 110, 255};
+    case FrameStage::Presenting:
+        return {210, 120, 255, 255};
+    }
+    return WHITE;
+}
+
+void DrawFrameTimeGraph(const FrameProfile& profile, Vector2 topLeft)
+{
+    const Vector2 size = FrameTimeGraphSize();
+    DrawRectangleRec({topLeft.x, topLeft.y, size.x, size.y}, kPanelColor);
+    const float left = topLeft.x + kPadding;
+    const float bottom = topLeft.y + kPadding + kPlotHeight;
+    const int count = RecentFrameCount(profile);
+    const float firstX = left + static_cast<float>(kFrameHistoryLength - count); // the newest frame is rightmost
+    for (int index = 0; index < count; ++index)
+        DrawFrameLine(RecentFrame(profile, index), firstX + static_cast<float>(index), bottom);
+    const float budgetY = bottom - kFrameBudgetMs * kPixelsPerMs;
+    DrawRectangleRec({left, budgetY, static_cast<float>(kFrameHistoryLength), 1.0f}, kBudgetColor);
+    DrawText("16.7 ms", static_cast<int>(left) + 2, static_cast<int>(budgetY) - kLegendFontSize - 1, kLegendFontSize,
+             kBudgetColor);
+    DrawLegend({left, bottom + kPadding});
+}

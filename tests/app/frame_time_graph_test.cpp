@@ -1,0 +1,68 @@
+// The frame-time graph, drawn headless and read back: stacked stages per frame, the budget line, clipping.
+#include "app/frame_time_graph.h"
+#include "support/screen_capture.h"
+
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace
+{
+
+// The plot's geometry as the panel lays it out at (0, 0): 6 pixels of padding, 100 pixels for 33.3 ms.
+constexpr int kLeft = 6;
+constexpr int kBottom = 106;
+constexpr float kPixelsPerMs = 3.0f;
+
+int YAtMs(float ms)
+{
+    return kBottom - static_cast<int>(ms * kPixelsPerMs);
+}
+
+FrameProfile Steady(int frames, StageTimes times)
+{
+    FrameProfile profile;
+    for (int frame = 0; frame < frames; ++frame) RecordFrame(profile, times);
+    return profile;
+}
+
+} // namespace
+
+using FrameTimeGraph = HeadlessWindowTest;
+
+TEST_F(FrameTimeGraph, StagesStackFromTheBottomInTheirColours)
+{
+    const FrameProfile profile = Steady(kFrameHistoryLength, {4.0f, 2.0f, 3.0f, 1.0f});
+    const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
+    const int x = kLeft + 120;
+    const std::tuple<const char*, float, FrameStage> cases[] = {
+        {"input and systems", 2.0f, FrameStage::InputAndSystems},
+        {"physics", 5.0f, FrameStage::Physics},
+        {"drawing", 7.5f, FrameStage::Drawing},
+        {"presenting", 9.5f, FrameStage::Presenting},
+    };
+    for (const auto& [name, ms, stage] : cases)
+        EXPECT_TRUE(ColorNear(shot.At(x, YAtMs(ms)), StageColor(stage))) << name;
+    EXPECT_TRUE(ColorNear(shot.At(x, YAtMs(12.0f)), BLACK)) << "above the frame's 10 ms";
+}
+
+TEST_F(FrameTimeGraph, BudgetLineSitsAt16Point7Ms)
+{
+    const FrameProfile profile = Steady(10, {1.0f, 0.0f, 0.0f, 0.0f});
+    const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
+    const int budgetY = kBottom - 50;
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 200, budgetY), Color{255, 60, 60, 255}));
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 200, budgetY + 3), BLACK));
+}
+
+TEST_F(FrameTimeGraph, NewestFrameIsRightmostAndLongFramesAreClipped)
+{
+    FrameProfile profile = Steady(5, {2.0f, 0.0f, 0.0f, 0.0f});
+    RecordFrame(profile, {100.0f, 0.0f, 0.0f, 0.0f});
+    const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
+    const Color input = StageColor(FrameStage::InputAndSystems);
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, YAtMs(30.0f)), input)) << "the long newest frame";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, 2), BLACK)) << "clipped at the plot's top";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 238, YAtMs(1.0f)), input)) << "the frame before";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 100, YAtMs(1.0f)), BLACK)) << "no frame recorded there yet";
+}
