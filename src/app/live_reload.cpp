@@ -5,6 +5,7 @@
 #include "ecs/components.h"
 #include "ecs/world.h"
 #include "platform/core.h"
+#include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 
 #include <algorithm>
@@ -23,14 +24,15 @@ bool Contains(const std::vector<std::string>& files, const std::string& file)
     return std::find(files.begin(), files.end(), file) != files.end();
 }
 
-// The file as the author knows it: relative to the folder the game runs in when it lies below it.
-std::string DisplayName(const std::string& file)
+// Paths as the author knows them: relative to the folder the game runs in, for the files below it.
+std::string ShortenPaths(std::string text)
 {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (error) return file;
-    const std::string relative = std::filesystem::path(file).lexically_relative(folder).string();
-    return relative.empty() || relative.starts_with("..") ? file : relative;
+    const std::string folder = std::filesystem::current_path(error).generic_string() + "/";
+    if (error || folder == "//") return text;
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+        text.erase(at, folder.size());
+    return text;
 }
 
 void RequireFilesPresent(const std::vector<std::string>& files, std::string& blamed)
@@ -104,14 +106,24 @@ bool LiveReload::Attempt(const std::string& source, const std::vector<std::strin
         ++successes;
         return true;
     }
-    catch (const std::exception& error)
+    catch (const tiled::MapLoadError& error)
     {
-        Failure failure{source, "Reload failed: " + DisplayName(blamed) + ": " + error.what()};
-        std::printf("%s\n", failure.notice.c_str());
-        std::fflush(stdout);
-        failures.push_back(std::move(failure));
+        Fail(source, error.Reason()); // the reader names the file at fault, which may not be the one saved
         return false;
     }
+    catch (const std::exception& error)
+    {
+        Fail(source, blamed + ": " + error.what());
+        return false;
+    }
+}
+
+void LiveReload::Fail(const std::string& source, const std::string& reason)
+{
+    Failure failure{source, ShortenPaths("Reload failed: " + reason)};
+    std::printf("%s\n", failure.notice.c_str());
+    std::fflush(stdout);
+    failures.push_back(std::move(failure));
 }
 
 void LiveReload::WatchLoadedFiles()

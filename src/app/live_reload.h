@@ -48,6 +48,8 @@ class LiveReload
     // Runs one reload; on failure records and prints the notice, blaming the first missing file or files.front().
     bool Attempt(const std::string& source, const std::vector<std::string>& files, const std::function<void()>& reload,
                  int& successes);
+    // Records and prints "Reload failed: <reason>", the notice until `source` next reloads well.
+    void Fail(const std::string& source, const std::string& reason);
     std::vector<std::string> MapFiles() const;
     std::vector<std::string> SheetFiles() const;
     std::vector<std::string> AudioFiles() const;

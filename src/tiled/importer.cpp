@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tiled
@@ -137,10 +138,12 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
 {
     const std::string resolved = ResolvePath({}, std::string(path));
     if (resolved.empty()) throw std::runtime_error("Importer: empty map path");
-    std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved);
+    std::string readerReason;
+    std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved, {}, &readerReason);
     if (!map)
-        throw std::runtime_error(std::string("Failed to load ") + (IsJsonDocument(resolved, {}) ? "JSON" : "TMX") +
-                                 " map: " + resolved);
+        throw MapLoadError(std::string("Failed to load ") + (IsJsonDocument(resolved, {}) ? "JSON" : "TMX") +
+                               " map: " + resolved,
+                           std::move(readerReason));
     map->AddSourceFile(resolved);
     for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
     for (LayerData& layer : map->Layers())

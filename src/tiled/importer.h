@@ -6,8 +6,10 @@
 #include "tiled/map_runtime.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ResourceManager;
@@ -29,6 +31,24 @@ std::vector<MapImage> ListMapImages(const MapRuntime& map);
 // True for the ids the importer files map images under.
 bool IsMapTextureId(std::string_view id);
 
+// The importer's error when the map reader refused the map: what() is the importer's message, Reason() what the
+// reader printed (the file at fault, where in it and what is wrong).
+class MapLoadError : public std::runtime_error
+{
+  public:
+    MapLoadError(const std::string& message, std::string readerReason)
+        : std::runtime_error(message), reason(std::move(readerReason))
+    {
+    }
+    const std::string& Reason() const
+    {
+        return reason;
+    }
+
+  private:
+    std::string reason;
+};
+
 class Importer
 {
   public:
@@ -36,8 +56,8 @@ class Importer
     explicit Importer(ResourceManager& resources);
 
     // A new, fully built map from a path absolute or relative to the current directory. Throws
-    // "Importer: empty map path", "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and .json) or the
-    // resource manager's load error.
+    // "Importer: empty map path", MapLoadError "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and
+    // .json) or the resource manager's load error.
     std::shared_ptr<MapRuntime> LoadFromFile(std::string_view path) const;
 
     // Reads the images of `map` whose files are listed again, in place under the ids and with the keys the map

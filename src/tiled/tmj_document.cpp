@@ -602,15 +602,16 @@ void WriteCells(const View& from, bool base64, pugi::xml_node to)
     if (!found->is_binary()) cells.Fail(std::string("expected an array of gids or a base64 string, found ") + Found(*found));
     if (base64) cells.Fail("base64 data must be a string");
     const std::vector<std::uint8_t>& bytes = found->get_binary();
-    const Json* width = from.Field("width", Kind::Whole);
-    const Json* height = from.Field("height", Kind::Whole);
-    if (width && height && width->is_number_unsigned() && height->is_number_unsigned())
-    {
-        const std::uint64_t expected = width->get<std::uint64_t>() * height->get<std::uint64_t>();
-        const std::uint64_t held = bytes.size() / 4;
-        if (width->get<std::uint64_t>() <= 0x7FFFFFFF && height->get<std::uint64_t>() <= 0x7FFFFFFF && held != expected)
-            cells.Fail("holds " + std::to_string(held) + " cells, expected " + std::to_string(expected));
-    }
+    // Sizes out of range are the TMX side's to refuse; within range, the array must fill the layer or chunk.
+    const auto size = [&](const char* key) {
+        const Json* value = from.Field(key, Kind::Whole);
+        return value && value->is_number_unsigned() ? value->get<std::uint64_t>() : std::uint64_t{1} << 32;
+    };
+    const std::uint64_t width = size("width");
+    const std::uint64_t height = size("height");
+    const std::uint64_t held = bytes.size() / 4;
+    if (width <= 0x7FFFFFFF && height <= 0x7FFFFFFF && held != width * height)
+        cells.Fail("holds " + std::to_string(held) + " cells, expected " + std::to_string(width * height));
     to.append_child(pugi::node_pcdata).set_value(EncodeBase64(bytes).c_str());
 }
 

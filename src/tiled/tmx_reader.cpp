@@ -963,11 +963,12 @@ void Reader::ReadMap(std::string contents, const std::string& path)
 }
 
 std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLimits& limits,
-                                        const std::optional<std::string_view>& contents)
+                                        const std::optional<std::string_view>& contents, std::string* failure)
 {
     auto map = MapRuntime::Create();
     // Messages name the map's format; an unreadable file of unknown extension counts as TMX.
     const char* reader = IsJsonDocument(path, contents.value_or("")) ? "JSON map reader" : "TMX reader";
+    std::string reason;
     try
     {
         std::string text = contents ? std::string(*contents) : ReadWholeFile(path);
@@ -975,28 +976,30 @@ std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLi
         Reader(*map, limits).ReadMap(std::move(text), path);
         return map;
     }
-    catch (const ReadFailure& failure)
+    catch (const ReadFailure& refused)
     {
-        std::fprintf(stderr, "%s: %s\n", reader, failure.what());
+        reason = refused.what();
     }
     catch (const std::exception& error) // the file system refusing a path, or memory running out
     {
-        std::fprintf(stderr, "%s: %s: %s\n", reader, path.c_str(), error.what());
+        reason = path + ": " + error.what();
     }
+    std::fprintf(stderr, "%s: %s\n", reader, reason.c_str());
+    if (failure != nullptr) *failure = std::move(reason);
     return nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits)
+std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits, std::string* failure)
 {
-    return ReadGuarded(path, limits, std::nullopt);
+    return ReadGuarded(path, limits, std::nullopt, failure);
 }
 
 std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,
                                                  const TmxReadLimits& limits)
 {
-    return ReadGuarded(path, limits, contents);
+    return ReadGuarded(path, limits, contents, nullptr);
 }
 
 } // namespace tiled

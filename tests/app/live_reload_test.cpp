@@ -185,9 +185,12 @@ TEST_F(LiveReloadTest, BrokenSavesKeepTheRunningMapUntilAGoodOneArrives)
         std::string noticeStart;
     } cases[] = {
         {"half-written map", "map.tmx", [&] { Write("map.tmx", MapWithWalls(kFourWalls).substr(0, 150)); },
-         "Reload failed: " + Path("map.tmx") + ": Failed to load TMX map: " + Path("map.tmx")},
+         "Reload failed: " + Path("map.tmx") + ": malformed XML at byte "},
         {"malformed tileset", "tiles.tsx", [&] { Write("tiles.tsx", "<tileset"); },
-         "Reload failed: " + Path("tiles.tsx") + ": Failed to load TMX map: "},
+         "Reload failed: " + Path("tiles.tsx") + ": malformed XML at byte "},
+        {"map naming an image that is not there", "map.tmx",
+         [&] { Write("map.tmx", MapWithWalls(kTwoWalls, "<imagelayer><image source=\"lost.png\"/></imagelayer>")); },
+         "Reload failed: " + Path("map.tmx") + ": Failed to load texture: " + Path("lost.png")},
         {"image that is no image", "tiles.png", [&] { Write("tiles.png", "not a png"); },
          "Reload failed: " + Path("tiles.png") + ": Failed to load texture: " + Path("tiles.png")},
         {"deleted tileset", "tiles.tsx", [&] { fs::remove(content / "tiles.tsx"); },
@@ -219,6 +222,23 @@ TEST_F(LiveReloadTest, BrokenSavesKeepTheRunningMapUntilAGoodOneArrives)
         EXPECT_EQ(reload.Counts().map, 1) << c.what;
         EXPECT_NE(map, before) << c.what;
     }
+}
+
+// Started on a map that did not load, the game watches the path it was given and takes the map once it loads.
+TEST_F(LiveReloadTest, AMapThatFailedAtStartIsLoadedByItsFirstGoodSave)
+{
+    world.Registry().remove<TilemapComponent>(mapEntity);
+    map.reset();
+    const std::string later = (content / "later.tmx").string();
+    LiveReload reload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources(), later}, loader, player);
+
+    Write("later.tmx", MapWithWalls(kFourWalls));
+    reload.Apply({later});
+    EXPECT_EQ(reload.Counts().map, 1) << reload.Notice();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Meta().mapPath, Path("later.tmx"));
+    EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).map, map);
+    EXPECT_EQ(Colliders(), 4u);
 }
 
 TEST_F(LiveReloadTest, SheetReloadKeepsThePlayingClipAndClampsItsFrame)

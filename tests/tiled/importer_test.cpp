@@ -56,6 +56,19 @@ TEST_F(ImporterTest, ReportsAReaderFailureAndPrintsItsReason)
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(message, "Failed to load TMX map: " + path);
     EXPECT_NE(printed.find(path + ": malformed XML"), std::string::npos) << printed;
+
+    testing::internal::CaptureStderr();
+    std::string reason;
+    try
+    {
+        importer.LoadFromFile(path);
+    }
+    catch (const tiled::MapLoadError& error)
+    {
+        reason = error.Reason();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ("TMX reader: " + reason + "\n", printed) << "the error carries the reason the reader printed";
 }
 
 // What live reload watches: every file a load read, whichever reader read it, each once.

@@ -117,6 +117,7 @@ class Differ
         Value(path + ".textureId", a.textureId, b.textureId);
         Value(path + ".imageSize", a.imageSize, b.imageSize);
         Value(path + ".imagePosition", a.imagePosition, b.imagePosition);
+        Value(path + ".transparentColor", a.transparentColor, b.transparentColor);
         Properties(path + ".properties", a.properties.All(), b.properties.All());
         List(path + ".collisionObjects", a.collisionObjects, b.collisionObjects,
              [&](const std::string& at, const tiled::ObjectData& x, const tiled::ObjectData& y) { Object(at, x, y); });
