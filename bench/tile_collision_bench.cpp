@@ -1,5 +1,6 @@
 // tile_collision_bench.cpp: building the tile colliders of the 1024² and 2048² benchmark maps, as they come (only
-// the tiles with their own collision shapes collide) and with their dense ground layer collidable too.
+// the tiles with their own collision shapes collide) and with their dense ground layer collidable too; rebuilding
+// them twice in place, before and after a step; and quitting before the first step.
 #include "bench_maps.h"
 #include "ecs/components.h"
 #include "ecs/world.h"
@@ -28,9 +29,16 @@ std::shared_ptr<tiled::MapRuntime> LoadBenchMap(benchmark::State& state, int siz
     return tiled::Importer(ResourceManager::Instance()).LoadFromFile(path);
 }
 
-// Each run builds into a fresh world, as the game does at start-up. Rebuilding in place would also time Box2D
-// destroying the previous bodies, whose broad-phase removal scans its move buffer until the world first steps.
-void BuildColliders(benchmark::State& state, bool groundCollidable)
+// What each run times in a fresh world whose colliders were just built (untimed, as the game does at start-up).
+enum class Timed
+{
+    Build,             // the build itself
+    RebuildTwice,      // two rebuilds in place before any step: twice Build when destroying is linear too
+    RebuildTwiceAfterStep,
+    Quit,              // the world going before its first step, as quitting at once does
+};
+
+void BuildColliders(benchmark::State& state, bool groundCollidable, Timed timed = Timed::Build)
 {
     auto map = LoadBenchMap(state, int(state.range(0)));
     if (!map) return;
@@ -43,12 +51,17 @@ void BuildColliders(benchmark::State& state, bool groundCollidable)
         world->Init({0.0f, 0.0f});
         const ecs::Entity mapEntity = world->CreateEntity();
         world->Registry().emplace<TilemapComponent>(mapEntity).map = map;
+        if (timed != Timed::Build) RebuildTilemapCollision(*world, mapEntity);
+        if (timed == Timed::RebuildTwiceAfterStep) world->Step(1.0f / 60.0f, 4);
         state.ResumeTiming();
 
-        RebuildTilemapCollision(*world, mapEntity);
+        if (timed == Timed::Quit) world.reset();
+        else RebuildTilemapCollision(*world, mapEntity);
+        if (timed == Timed::RebuildTwice || timed == Timed::RebuildTwiceAfterStep)
+            RebuildTilemapCollision(*world, mapEntity);
 
         state.PauseTiming();
-        colliders = world->Registry().get<TilemapComponent>(mapEntity).colliderEntities.size();
+        if (world) colliders = world->Registry().get<TilemapComponent>(mapEntity).colliderEntities.size();
         world.reset();
         state.ResumeTiming();
     }
@@ -69,5 +82,23 @@ void BM_GroundLayerCollidable(benchmark::State& state)
 
 } // namespace
 
+void BM_RebuildTwiceBeforeAStep(benchmark::State& state)
+{
+    BuildColliders(state, false, Timed::RebuildTwice);
+}
+
+void BM_RebuildTwiceAfterAStep(benchmark::State& state)
+{
+    BuildColliders(state, false, Timed::RebuildTwiceAfterStep);
+}
+
+void BM_QuitBeforeTheFirstStep(benchmark::State& state)
+{
+    BuildColliders(state, state.range(1) != 0, Timed::Quit);
+}
+
 BENCHMARK(BM_ShapedTiles)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GroundLayerCollidable)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildTwiceBeforeAStep)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildTwiceAfterAStep)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QuitBeforeTheFirstStep)->Args({2048, 0})->Args({2048, 1})->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -308,6 +308,7 @@ int RunGame(const LaunchOptions& options)
         InjectScriptedKeys(script, nextScripted, frame + 1);
         StageTime(times, FrameStage::Drawing) = clock.Lap();
         EndDrawing();
+        StageTime(times, FrameStage::Drawing) += static_cast<float>(GetLastDrawFinishDuration() * 1000.0);
         StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
         RecordFrame(profile, times);
         if (view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());

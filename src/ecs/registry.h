@@ -106,6 +106,13 @@ class PoolBase
     {
         return dense_.size();
     }
+
+    // The packed slot of an entity known to have the component.
+    [[gnu::always_inline]] std::uint32_t SlotOf(Entity entity) const
+    {
+        const std::uint32_t index = ToIndex(entity);
+        return sparse_[index / kSparsePage][index % kSparsePage] & kIndexMask;
+    }
     Entity EntityAt(std::size_t slot) const
     {
         return dense_[slot];
@@ -210,12 +217,12 @@ template <typename T> class Pool final : public PoolBase
         return *Address(slot);
     }
 
+    // The entity must have the component: the lookup then needs no bounds or presence test, and the fewer
+    // instructions a random lookup takes, the more of them the processor keeps in flight at once.
     [[gnu::always_inline]] T& Get(Entity entity)
     {
-        std::uint32_t slot = 0;
-        [[maybe_unused]] const bool found = Find(entity, slot);
-        assert(found && "the entity lacks this component");
-        return *Address(slot);
+        assert(Contains(entity) && "the entity lacks this component");
+        return *Address(SlotOf(entity));
     }
 
     [[gnu::always_inline]] T* TryGet(Entity entity)

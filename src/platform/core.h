@@ -40,7 +40,9 @@ bool IsWindowResized();
 bool IsWindowState(unsigned int flag);
 // Borderless full screen on the window's display, and back to the window's last size.
 void ToggleBorderlessWindowed();
-// Seconds the last EndDrawing spent handing the frame to the screen, without the wait for the frame rate cap.
+// Drawing calls are batched: seconds the last EndDrawing spent carrying out the frame's queued drawing, then
+// handing the frame to the screen (without the wait for the frame rate cap).
+double GetLastDrawFinishDuration();
 double GetLastPresentDuration();
 
 //------------------------------------------------------------------------------------------------------------------

@@ -74,10 +74,11 @@ struct CameraState
 
 struct Timing
 {
-    std::uint64_t start = 0;      // performance counter at InitWindow
-    double previous = 0.0;        // seconds at the last time mark
-    float frameTime = 0.0f;       // measured duration of the previous frame
-    double presentDuration = 0.0; // seconds the last present took
+    std::uint64_t start = 0;         // performance counter at InitWindow
+    double previous = 0.0;           // seconds at the last time mark
+    float frameTime = 0.0f;          // measured duration of the previous frame
+    double drawFinishDuration = 0.0; // seconds the last EndDrawing spent carrying out the frame's queued drawing
+    double presentDuration = 0.0;    // seconds the last present took
     std::array<float, 30> fpsSamples{};
     int fpsSampleCount = 0;
     int fpsNext = 0;
@@ -102,7 +103,7 @@ struct Context
     int windowedWidth = 0;        // the size to return to from full screen
     int windowedHeight = 0;
 
-    std::vector<SDL_Texture*> textures; // texture id N lives at index N - 1; null once unloaded
+    std::vector<SDL_Texture*> textures;         // texture id N lives at index N - 1; null once unloaded
     std::vector<TextureOpacity> textureOpacity; // beside `textures`: which texels are opaque
     std::vector<unsigned int> freeTextureIds;
 

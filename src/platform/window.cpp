@@ -70,7 +70,8 @@ bool InitVideo(Context& context)
     if (context.headlessRequested || NoDisplayAvailable()) SelectHeadlessVideo(context);
     // With only an X display named, SDL would try Wayland next (whose library prints to the terminal), then draw
     // off screen: ask for X alone, so a stale DISPLAY fails quietly. SDL_VIDEODRIVER still takes precedence.
-    else if (std::getenv("WAYLAND_DISPLAY") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    else if (std::getenv("WAYLAND_DISPLAY") == nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
     if (!context.headless)
     {
@@ -155,7 +156,11 @@ void RecordFpsSample(Timing& timing, float frameTime)
 
 void PresentCanvas(Context& context)
 {
+    // The renderer batches drawing until it is needed; finishing it first keeps drawing time out of presenting.
+    const double drawingQueued = Now();
+    SDL_RenderFlush(context.renderer);
     const double start = Now();
+    context.timing.drawFinishDuration = start - drawingQueued;
     SDL_SetRenderTarget(context.renderer, nullptr);
     SDL_RenderCopy(context.renderer, context.canvas, nullptr, nullptr);
     SDL_RenderPresent(context.renderer);
@@ -342,6 +347,11 @@ void ToggleBorderlessWindowed()
     // Not every video driver gives the old size back by itself.
     SDL_SetWindowSize(context.window, context.windowedWidth, context.windowedHeight);
     context.borderless = false;
+}
+
+double GetLastDrawFinishDuration()
+{
+    return GetContext().timing.drawFinishDuration;
 }
 
 double GetLastPresentDuration()

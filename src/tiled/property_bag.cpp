@@ -7,16 +7,31 @@
 namespace tiled
 {
 
+namespace
+{
+
+// Up to this many properties a scan from the back beats a hash index, and every map object would otherwise build one.
+constexpr std::size_t kIndexedFrom = 16;
+
+} // namespace
+
 void PropertyBag::SetProperties(std::vector<Property> list)
 {
     properties = std::move(list);
     index.clear();
+    if (properties.size() < kIndexedFrom) return;
     index.reserve(properties.size());
     for (std::size_t i = 0; i < properties.size(); ++i) index.insert_or_assign(properties[i].name, i);
 }
 
 const Property* PropertyBag::Find(const std::string& name) const
 {
+    if (properties.size() < kIndexedFrom)
+    {
+        for (auto property = properties.rbegin(); property != properties.rend(); ++property)
+            if (property->name == name) return &*property;
+        return nullptr;
+    }
     const auto found = index.find(name);
     if (found == index.end()) return nullptr;
     return &properties[found->second];

@@ -51,7 +51,7 @@ struct ClassValue
     std::vector<Property> members;
 };
 
-// Properties in file order plus a name index; with duplicate names the last one wins.
+// Properties in file order, with a name index once there are many; with duplicate names the last one wins.
 class PropertyBag
 {
   public:
@@ -66,7 +66,7 @@ class PropertyBag
 
   private:
     std::vector<Property> properties;
-    std::unordered_map<std::string, std::size_t> index;
+    std::unordered_map<std::string, std::size_t> index; // empty for small bags, which are scanned
 };
 
 // Typed readers: a property of another type than asked for is ignored and the fallback returned.

@@ -29,9 +29,8 @@ std::string Describe(const pugi::xml_node& node)
 }
 
 // Absent or malformed numbers read as the fallback, as the editor reads them.
-float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback)
+float FloatValue(const pugi::xml_attribute& attribute, float fallback)
 {
-    const pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) return fallback;
     const std::string_view text = attribute.value();
     float value = fallback;
@@ -40,15 +39,31 @@ float FloatAttribute(const pugi::xml_node& node, const char* name, float fallbac
     return error == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
-std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback)
+std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallback)
 {
-    const pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) return fallback;
     std::string_view text = attribute.value();
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int64_t value = fallback;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? value : fallback;
+}
+
+std::uint32_t GidValue(const pugi::xml_attribute& attribute)
+{
+    const std::int64_t value = IntValue(attribute, 0);
+    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
+    return static_cast<std::uint32_t>(value);
+}
+
+float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback)
+{
+    return FloatValue(node.attribute(name), fallback);
+}
+
+std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback)
+{
+    return IntValue(node.attribute(name), fallback);
 }
 
 // A count or size that must not be negative; the editor never writes one.
@@ -63,9 +78,7 @@ std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node,
 
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
 {
-    const std::int64_t value = IntAttribute(node, name, 0);
-    if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
-    return static_cast<std::uint32_t>(value);
+    return GidValue(node.attribute(name));
 }
 
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)

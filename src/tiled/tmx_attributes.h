@@ -28,7 +28,11 @@ inline constexpr const char* kJsonPathAttribute = "json path";
 std::string Describe(const pugi::xml_node& node);
 [[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what);
 
-// Absent or malformed numbers read as the fallback, as the editor reads them.
+// Absent or malformed numbers read as the fallback, as the editor reads them. The *Value forms read an attribute
+// already found, for elements whose attributes are gathered in one pass.
+float FloatValue(const pugi::xml_attribute& attribute, float fallback = 0.0f);
+std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallback = 0);
+std::uint32_t GidValue(const pugi::xml_attribute& attribute);
 float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f);
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0);
 // A count or size: fails on a negative value or one beyond 32-bit signed range.

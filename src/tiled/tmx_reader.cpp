@@ -67,6 +67,15 @@ struct Source
 };
 
 // An object as read so far: its box size is kept apart until the final box is computed.
+// What an <object> element may carry, each found in one pass over its attributes and one over its children: a map
+// of many objects spends most of its reading time finding these by name otherwise. The first of a repeated name
+// counts, as a lookup by name would find.
+struct ObjectElement
+{
+    pugi::xml_attribute id, name, className, type, x, y, rotation, visible, gid, width, height, templatePath;
+    pugi::xml_node ellipse, point, polygon, polyline, text, properties;
+};
+
 struct ObjectDraft
 {
     ObjectData object;
@@ -107,12 +116,15 @@ class Reader
 
     // Properties
     std::vector<Property> ReadPropertyList(const Source& source, const pugi::xml_node& owner, int depth);
+    std::vector<Property> ReadProperties(const Source& source, const pugi::xml_node& owner,
+                                         const pugi::xml_node& properties, int depth);
     Property ReadProperty(const Source& source, const pugi::xml_node& node, int depth);
 
     // Objects and templates
     ObjectData ReadObject(const Source& source, const pugi::xml_node& node);
     const ObjectDraft& TemplateDraft(const Source& source, const pugi::xml_node& node);
-    void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance);
+    void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node,
+                         const ObjectElement& element, bool instance);
     std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
     Rectangle TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const;
     ObjectData Finish(ObjectDraft draft) const;
@@ -224,6 +236,15 @@ class OpenFileScope
 // [SECTION] Properties
 // ---------------------------------------------------------------------------------------------------------------
 
+// Element and attribute names compared in place: no length taken first, no call into the C library, which a map of
+// many objects otherwise spends much of its reading time in.
+bool NameIs(const char* name, std::string_view wanted)
+{
+    for (const char c : wanted)
+        if (*name++ != c) return false;
+    return *name == '\0';
+}
+
 PropertyType ToPropertyType(std::string_view type)
 {
     if (type.empty() || type == "string") return PropertyType::String;
@@ -239,47 +260,75 @@ PropertyType ToPropertyType(std::string_view type)
 
 std::vector<Property> Reader::ReadPropertyList(const Source& source, const pugi::xml_node& owner, int depth)
 {
+    return ReadProperties(source, owner, owner.child("properties"), depth);
+}
+
+std::vector<Property> Reader::ReadProperties(const Source& source, const pugi::xml_node& owner,
+                                             const pugi::xml_node& properties, int depth)
+{
     std::vector<Property> list;
-    const pugi::xml_node properties = owner.child("properties");
     if (!properties) return list;
     if (depth > kMaxPropertyDepth) Fail(source.path, owner, "class properties nested deeper than 64 levels");
-    for (const pugi::xml_node node : properties.children("property")) list.push_back(ReadProperty(source, node, depth));
+    for (const pugi::xml_node node : properties.children())
+        if (NameIs(node.name(), "property")) list.push_back(ReadProperty(source, node, depth));
     return list;
+}
+
+// The attributes of a <property>, found in one pass; the first of a repeated name counts.
+struct PropertyElement
+{
+    pugi::xml_attribute name, type, value, propertyType;
+};
+
+PropertyElement GatherPropertyElement(const pugi::xml_node& node)
+{
+    PropertyElement element;
+    for (const pugi::xml_attribute attribute : node.attributes())
+    {
+        const char* key = attribute.name();
+        pugi::xml_attribute* slot = NameIs(key, "name")           ? &element.name
+                                    : NameIs(key, "type")         ? &element.type
+                                    : NameIs(key, "value")        ? &element.value
+                                    : NameIs(key, "propertytype") ? &element.propertyType
+                                                                  : nullptr;
+        if (slot && !*slot) *slot = attribute;
+    }
+    return element;
 }
 
 Property Reader::ReadProperty(const Source& source, const pugi::xml_node& node, int depth)
 {
+    const PropertyElement element = GatherPropertyElement(node);
     Property property;
-    property.name = node.attribute("name").value();
-    property.type = ToPropertyType(node.attribute("type").value());
+    property.name = element.name.value();
+    property.type = ToPropertyType(element.type.value());
     // A multi-line string has no value attribute; its text is the element's content, untrimmed.
-    const pugi::xml_attribute valueAttribute = node.attribute("value");
-    const std::string text = valueAttribute ? valueAttribute.value() : node.child_value();
+    const std::string_view text = element.value ? element.value.value() : node.child_value();
     switch (property.type)
     {
     case PropertyType::Boolean:
         property.value = text == "true" || text == "1";
         break;
     case PropertyType::Float:
-        property.value = FloatAttribute(node, "value");
+        property.value = FloatValue(element.value);
         break;
     case PropertyType::Int:
-        property.value = static_cast<std::int32_t>(std::clamp<std::int64_t>(IntAttribute(node, "value"),
+        property.value = static_cast<std::int32_t>(std::clamp<std::int64_t>(IntValue(element.value),
                                                                             std::numeric_limits<std::int32_t>::min(),
                                                                             std::numeric_limits<std::int32_t>::max()));
         break;
     case PropertyType::String:
     case PropertyType::File:
-        property.value = text;
+        property.value = std::string(text);
         break;
     case PropertyType::Colour:
         property.value = ParseColour(text).value_or(Color{0, 0, 0, 0});
         break;
     case PropertyType::Object:
-        property.value = GidAttribute(node, "value");
+        property.value = GidValue(element.value);
         break;
     case PropertyType::Class: {
-        property.propertyType = node.attribute("propertytype").value();
+        property.propertyType = element.propertyType.value();
         auto members = std::make_shared<ClassValue>();
         members->typeName = property.propertyType;
         members->members = ReadPropertyList(source, node, depth + 1);
@@ -364,33 +413,78 @@ std::uint32_t Reader::MapGid(const Source& source, std::uint32_t raw) const
     return static_cast<std::uint32_t>(shifted) | (raw & 0xF0000000u);
 }
 
-void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node, bool instance)
+void Keep(pugi::xml_attribute& slot, const pugi::xml_attribute& attribute)
+{
+    if (!slot) slot = attribute;
+}
+
+void Keep(pugi::xml_node& slot, const pugi::xml_node& child)
+{
+    if (!slot) slot = child;
+}
+
+ObjectElement GatherObjectElement(const pugi::xml_node& node)
+{
+    ObjectElement element;
+    for (const pugi::xml_attribute attribute : node.attributes())
+    {
+        const char* key = attribute.name();
+        if (NameIs(key, "id")) Keep(element.id, attribute);
+        else if (NameIs(key, "name")) Keep(element.name, attribute);
+        else if (NameIs(key, "class")) Keep(element.className, attribute);
+        else if (NameIs(key, "type")) Keep(element.type, attribute);
+        else if (NameIs(key, "x")) Keep(element.x, attribute);
+        else if (NameIs(key, "y")) Keep(element.y, attribute);
+        else if (NameIs(key, "rotation")) Keep(element.rotation, attribute);
+        else if (NameIs(key, "visible")) Keep(element.visible, attribute);
+        else if (NameIs(key, "gid")) Keep(element.gid, attribute);
+        else if (NameIs(key, "width")) Keep(element.width, attribute);
+        else if (NameIs(key, "height")) Keep(element.height, attribute);
+        else if (NameIs(key, "template")) Keep(element.templatePath, attribute);
+    }
+    for (const pugi::xml_node child : node.children())
+    {
+        const char* key = child.name();
+        if (NameIs(key, "ellipse")) Keep(element.ellipse, child);
+        else if (NameIs(key, "point")) Keep(element.point, child);
+        else if (NameIs(key, "polygon")) Keep(element.polygon, child);
+        else if (NameIs(key, "polyline")) Keep(element.polyline, child);
+        else if (NameIs(key, "text")) Keep(element.text, child);
+        else if (NameIs(key, "properties")) Keep(element.properties, child);
+    }
+    return element;
+}
+
+void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node,
+                             const ObjectElement& element, bool instance)
 {
     ObjectData& object = draft.object;
-    if (node.attribute("id")) object.uid = GidAttribute(node, "id");
-    if (node.attribute("name")) object.name = node.attribute("name").value();
-    if (const std::string className = ClassAttribute(node); !className.empty()) object.className = className;
-    object.position = {FloatAttribute(node, "x"), FloatAttribute(node, "y")};
-    if (node.attribute("rotation")) object.rotation = FloatAttribute(node, "rotation");
-    if (node.attribute("visible")) object.visible = FlagAttribute(node, "visible", true);
-    if (node.attribute("gid"))
+    if (element.id) object.uid = GidValue(element.id);
+    if (element.name) object.name = element.name.value();
+    // The class is "class" (editor 1.9), else "type", as ClassAttribute reads it.
+    const char* className = element.className ? element.className.value() : element.type.value();
+    if (*className != '\0') object.className = className;
+    object.position = {FloatValue(element.x), FloatValue(element.y)};
+    if (element.rotation) object.rotation = FloatValue(element.rotation);
+    if (element.visible) object.visible = IntValue(element.visible, 1) != 0;
+    if (element.gid)
     {
-        const TileInstance cell = DecodeGid(MapGid(source, GidAttribute(node, "gid")));
+        const TileInstance cell = DecodeGid(MapGid(source, GidValue(element.gid)));
         object.tileId = cell.gid;
         object.flipFlags = cell.flipFlags;
     }
-    const float width = FloatAttribute(node, "width");
-    const float height = FloatAttribute(node, "height");
+    const float width = FloatValue(element.width);
+    const float height = FloatValue(element.height);
     if (!instance || (width > 0.0f && height > 0.0f)) draft.width = width, draft.height = height;
 
-    if (node.child("ellipse")) object.shape = ObjectShape::Ellipse;
-    if (node.child("point")) object.shape = ObjectShape::Point;
-    if (const pugi::xml_node polygon = node.child("polygon"))
-        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source.path, polygon);
-    if (const pugi::xml_node polyline = node.child("polyline"))
-        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source.path, polyline);
-    if (const pugi::xml_node text = node.child("text")) object.shape = ObjectShape::Text, object.text = ReadText(text);
-    MergeProperties(draft.properties, ReadPropertyList(source, node, 0));
+    if (element.ellipse) object.shape = ObjectShape::Ellipse;
+    if (element.point) object.shape = ObjectShape::Point;
+    if (element.polygon)
+        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source.path, element.polygon);
+    if (element.polyline)
+        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source.path, element.polyline);
+    if (element.text) object.shape = ObjectShape::Text, object.text = ReadText(element.text);
+    MergeProperties(draft.properties, ReadProperties(source, node, element.properties, 0));
 }
 
 const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_node& node)
@@ -416,7 +510,7 @@ const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_n
     }
     ObjectDraft draft;
     if (object.attribute("template")) draft = TemplateDraft(templateSource, object);
-    ApplyObjectNode(draft, templateSource, object, false);
+    ApplyObjectNode(draft, templateSource, object, GatherObjectElement(object), false);
     return templates.insert_or_assign(path, std::move(draft)).first->second;
 }
 
@@ -475,16 +569,18 @@ ObjectData Reader::Finish(ObjectDraft draft) const
 
 ObjectData Reader::ReadObject(const Source& source, const pugi::xml_node& node)
 {
-    const bool instance = static_cast<bool>(node.attribute("template"));
+    const ObjectElement element = GatherObjectElement(node);
+    const bool instance = static_cast<bool>(element.templatePath);
     ObjectDraft draft = instance ? TemplateDraft(source, node) : ObjectDraft{};
-    ApplyObjectNode(draft, source, node, instance);
+    ApplyObjectNode(draft, source, node, element, instance);
     return Finish(std::move(draft));
 }
 
 std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xml_node& group)
 {
     std::vector<ObjectData> objects;
-    for (const pugi::xml_node node : group.children("object")) objects.push_back(ReadObject(source, node));
+    for (const pugi::xml_node node : group.children())
+        if (NameIs(node.name(), "object")) objects.push_back(ReadObject(source, node));
     return objects;
 }
 

@@ -31,13 +31,15 @@ TEST(CommandLine, NoArgumentsKeepTheShippedDefaults)
     EXPECT_FALSE(result.options->watch.has_value()) << "watching then follows the window";
     EXPECT_FALSE(result.options->realtime);
     EXPECT_TRUE(result.options->renderMapPath.empty());  // plays rather than renders
+    EXPECT_TRUE(result.options->profilePath.empty());    // measures nothing
 }
 
 TEST(CommandLine, ReadsEveryOption)
 {
     const auto result = Parse({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--input", "keys.txt",
                                "--screenshot", "shot.png", "--dump-state", "state.json", "--map", "my.tmx",
-                               "--render-map", "preview.tmx", "preview.png", "--watch", "--realtime"});
+                               "--render-map", "preview.tmx", "preview.png", "--watch", "--realtime", "--profile",
+                               "profile.json"});
     ASSERT_TRUE(result.options) << result.error;
     EXPECT_TRUE(result.options->headless);
     EXPECT_EQ(result.options->frames, 30);
@@ -50,6 +52,7 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(result.options->renderOutputPath, "preview.png");
     EXPECT_EQ(result.options->watch, true);
     EXPECT_TRUE(result.options->realtime);
+    EXPECT_EQ(result.options->profilePath, "profile.json");
 }
 
 TEST(CommandLine, TheLastWatchOptionWins)

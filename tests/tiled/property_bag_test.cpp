@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +26,26 @@ TEST(PropertyBag, LastDuplicateWinsAndNamesAreCaseSensitive)
     bag.SetProperties({Make("other", tiled::PropertyType::Int, 7)});
     EXPECT_EQ(bag.Find("speed"), nullptr); // a new list replaces the old index
     EXPECT_EQ(std::get<std::int32_t>(bag.Find("other")->value), 7);
+}
+
+TEST(PropertyBag, LargeBagsFindByNameAsSmallOnesDo)
+{
+    std::vector<tiled::Property> list;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string name(1, 'p');
+        name += std::to_string(i % 30);
+        list.push_back(Make(name, tiled::PropertyType::Int, i));
+    }
+    tiled::PropertyBag bag;
+    bag.SetProperties(list);
+    EXPECT_EQ(std::get<std::int32_t>(bag.Find("p5")->value), 35) << "the last duplicate wins";
+    EXPECT_EQ(std::get<std::int32_t>(bag.Find("p20")->value), 20);
+    EXPECT_EQ(bag.Find("P5"), nullptr);
+    EXPECT_EQ(bag.Find("p30"), nullptr);
+    bag.SetProperties({Make("p5", tiled::PropertyType::Int, 1)});
+    EXPECT_EQ(std::get<std::int32_t>(bag.Find("p5")->value), 1) << "a small list replaces the large one's index";
+    EXPECT_EQ(bag.Find("p20"), nullptr);
 }
 
 TEST(PropertyBag, CopiesShareTheClassValue)
