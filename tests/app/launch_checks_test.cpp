@@ -76,7 +76,10 @@ TEST_F(LaunchChecks, WithoutADisplayTheWindowedGameSaysSoAndExitsOne)
         const ScopedEnv driver("SDL_VIDEODRIVER", machine.videoDriver);
         const GameRun run = RunGame({"--frames", "1"}, scratch);
         EXPECT_EQ(run.exitCode, 1) << machine.name << ": " << run.output;
-        EXPECT_EQ(run.output, "no display: set DISPLAY, or run with --headless\n") << machine.name;
+        // Under the sanitizers LeakSanitizer may add its report on the display libraries SDL probed (libdbus);
+        // that is not the game's output.
+        const std::string output = run.output.substr(0, run.output.find("\n=================="));
+        EXPECT_EQ(output, "no display: set DISPLAY, or run with --headless\n") << machine.name << ": " << run.output;
     }
 }
 
