@@ -44,6 +44,15 @@ inline std::filesystem::path MakeScratchDir(const std::string& name)
     return dir;
 }
 
+// A test that owns a fresh scratch folder for the game's outputs, removed after it.
+class ScratchFolderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
+    void TearDown() override { std::filesystem::remove_all(scratch); }
+    std::filesystem::path scratch;
+};
+
 // Runs the game with `workingDir` as its working directory, where it looks for "assets/...".
 inline GameRun RunGameIn(const std::filesystem::path& workingDir, const std::vector<std::string>& args,
                          const std::filesystem::path& scratch)

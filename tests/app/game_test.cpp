@@ -10,12 +10,8 @@
 
 using namespace game_test;
 
-class Game : public ::testing::Test
+class Game : public ScratchFolderTest
 {
-  protected:
-    void SetUp() override { scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
-    void TearDown() override { std::filesystem::remove_all(scratch); }
-    std::filesystem::path scratch;
 };
 
 TEST_F(Game, HelpPrintsUsageAndSucceeds)

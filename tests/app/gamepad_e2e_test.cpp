@@ -6,18 +6,9 @@
 
 using namespace game_test;
 
-class GamepadGame : public ::testing::Test
+class GamepadGame : public ScratchFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override
-    {
-        std::filesystem::remove_all(scratch);
-    }
-
     // The player's position after `frames` frames of the script.
     std::pair<double, double> PositionAfter(const std::string& script, int frames)
     {
@@ -30,8 +21,6 @@ class GamepadGame : public ::testing::Test
         const nlohmann::json position = ReadJson(state)["player"]["position"];
         return {position[0].get<double>(), position[1].get<double>()};
     }
-
-    std::filesystem::path scratch;
 };
 
 // The player starts at (7.5, 7) and walks 4 units a second: 30 frames are 2 units.

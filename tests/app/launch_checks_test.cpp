@@ -39,18 +39,8 @@ class ScopedEnv
     std::optional<std::string> saved;
 };
 
-class LaunchChecks : public ::testing::Test
+class LaunchChecks : public ScratchFolderTest
 {
-  protected:
-    void SetUp() override
-    {
-        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override
-    {
-        fs::remove_all(scratch);
-    }
-    fs::path scratch;
 };
 
 } // namespace

@@ -43,18 +43,8 @@ bool WaitUntilRead(const fs::path& file, std::chrono::seconds limit)
 
 } // namespace
 
-class LiveReloadGame : public ::testing::Test
+class LiveReloadGame : public ScratchFolderTest
 {
-  protected:
-    void SetUp() override
-    {
-        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override
-    {
-        fs::remove_all(scratch);
-    }
-    fs::path scratch;
 };
 
 // The player walks right for half a second, then stands; a second later the map is saved with one more object layer,

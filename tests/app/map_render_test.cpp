@@ -56,15 +56,9 @@ PictureDifference Compare(const Image& game, const Image& editor, int left, int 
     return difference;
 }
 
-class MapRender : public ::testing::Test
+class MapRender : public ScratchFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove_all(scratch); }
-
     // Renders the map with the game and compares it with the editor's picture.
     void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int left,
                              int top, int width, int height, int allowedPixels = 0)
@@ -84,8 +78,6 @@ class MapRender : public ::testing::Test
         UnloadImage(game);
         UnloadImage(editor);
     }
-
-    std::filesystem::path scratch;
 };
 
 }  // namespace

@@ -117,18 +117,8 @@ bool WaitForCpuTime(pid_t pid, std::chrono::milliseconds cpu, std::chrono::secon
     }
 }
 
-class StopSignal : public ::testing::Test
+class StopSignal : public ScratchFolderTest
 {
-  protected:
-    void SetUp() override
-    {
-        scratch = MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override
-    {
-        fs::remove_all(scratch);
-    }
-    fs::path scratch;
 };
 
 } // namespace
