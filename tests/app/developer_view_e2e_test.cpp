@@ -5,7 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
+#include <string>
 
 using namespace game_test;
 namespace fs = std::filesystem;
@@ -51,6 +51,19 @@ int Differences(const Picture& a, int ax, int ay, const Picture& b, int bx, int 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) count += a.At(ax + x, ay + y) == b.At(bx + x, by + y) ? 0 : 1;
     return count;
+}
+
+// "gloamreach-YYYYMMDD-HHMMSS.png", checked by pattern ('9' stands for any digit; GCC 12 warns inside <regex>).
+bool IsScreenshotName(const std::string& name)
+{
+    const std::string pattern = "gloamreach-99999999-999999.png";
+    if (name.size() != pattern.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (pattern[i] == '9' ? !digit : name[i] != pattern[i]) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -100,7 +113,7 @@ TEST_F(DeveloperViewGame, F12SavesANamedScreenshotInTheWorkingFolderAndSaysWhere
     std::vector<fs::path> shots;
     for (const auto& entry : fs::directory_iterator(folder)) shots.push_back(entry.path());
     ASSERT_EQ(shots.size(), 1u);
-    EXPECT_TRUE(std::regex_match(shots[0].filename().string(), std::regex(R"(gloamreach-\d{8}-\d{6}\.png)")))
+    EXPECT_TRUE(IsScreenshotName(shots[0].filename().string()))
         << shots[0];
     EXPECT_NE(run.output.find("Screenshot saved: " + fs::canonical(shots[0]).string()), std::string::npos)
         << run.output;
