@@ -34,6 +34,10 @@ bool IsUsableHalfExtent(float halfExtent)
 // goes, so a region must stay small too. 8 units hold 2,500 cells of 16 pixels.
 constexpr float kSharedBodyRegion = 8.0f;
 
+// Every step enables the regions whose colliders a moving body could touch before the next: those its fixtures
+// overlap now or after travelling dt at its velocity, widened by this many world units for speed gained within the step.
+constexpr float kReachMargin = 1.0f;
+
 // Marks a shared body in its user data; an entity's own body holds its entity there.
 constexpr std::uintptr_t kSharedBodyMark = std::numeric_limits<std::uintptr_t>::max();
 
@@ -51,6 +55,54 @@ std::int32_t RegionIndex(float coordinate)
 std::int64_t RegionKey(std::int32_t column, std::int32_t row)
 {
     return std::int64_t((std::uint64_t(std::uint32_t(column)) << 32) | std::uint32_t(row));
+}
+
+// How far a box, in the coordinates of its region's body, sticks out of the region's square.
+float Overhang(const b2AABB& box)
+{
+    return std::max({0.0f, -box.lowerBound.x, -box.lowerBound.y, box.upperBound.x - kSharedBodyRegion,
+                     box.upperBound.y - kSharedBodyRegion});
+}
+
+b2AABB Widened(b2AABB box, float margin)
+{
+    box.lowerBound -= b2Vec2(margin, margin);
+    box.upperBound += b2Vec2(margin, margin);
+    return box;
+}
+
+// Where the body's fixtures can be by the end of a step of dt seconds: their bounds now, swept along the body's
+// velocity, as a square around the body when it turns, and widened for the pull of gravity over the step.
+bool ReachOf(const b2Body& body, float dt, b2Vec2 gravity, b2AABB& reach)
+{
+    const b2Fixture* fixture = body.GetFixtureList();
+    if (fixture == nullptr) return false;
+    fixture->GetShape()->ComputeAABB(&reach, body.GetTransform(), 0);
+    for (; fixture; fixture = fixture->GetNext())
+    {
+        for (int child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
+        {
+            b2AABB box;
+            fixture->GetShape()->ComputeAABB(&box, body.GetTransform(), child);
+            reach.Combine(box);
+        }
+    }
+    if (body.GetAngularVelocity() != 0.0f)
+    {
+        const b2Vec2 centre = body.GetPosition();
+        const float radius = std::max({(reach.lowerBound - centre).Length(), (reach.upperBound - centre).Length(),
+                                       b2Vec2(reach.lowerBound.x - centre.x, reach.upperBound.y - centre.y).Length(),
+                                       b2Vec2(reach.upperBound.x - centre.x, reach.lowerBound.y - centre.y).Length()});
+        reach = Widened({centre, centre}, radius);
+    }
+    const b2Vec2 travel = dt * body.GetLinearVelocity();
+    b2AABB moved = reach;
+    moved.lowerBound += travel;
+    moved.upperBound += travel;
+    reach.Combine(moved);
+    const float fall = std::abs(body.GetGravityScale()) * gravity.Length() * dt * dt;
+    reach = Widened(reach, kReachMargin + fall);
+    return reach.IsValid();
 }
 
 Vector2 Rotate(Vector2 v, float radians)
@@ -105,6 +157,7 @@ void World::Shutdown()
     // first step would rescan its move buffer for each. The handles left in components die with the registry.
     physicsWorld_.reset();
     sharedBodies_.clear();
+    sharedOverhang_ = 0.0f;
     newProxies_ = 0;
     registry_.clear();
     initialized_ = false;
@@ -115,6 +168,7 @@ void World::Step(float dt, int subStepCount)
     if (!initialized_) return;
     const int steps = std::max(1, subStepCount);
     const float stepTime = dt / static_cast<float>(steps);
+    EnableRegionsInReach(std::max(dt, 0.0f));
     for (int step = 0; step < steps; ++step) physicsWorld_->Step(stepTime, kVelocityIterations, kPositionIterations);
     newProxies_ = 0; // every step pairs the moved proxies and empties the move buffer
     SyncTransformsFromPhysics();
@@ -212,16 +266,23 @@ void World::CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& ri
     if (!body) return;
     rigidbody.bodyId = body;
     collider.shapeId = body->CreateFixture(&fixtureDef);
-    ++newProxies_;
+    if (body->IsEnabled()) ++newProxies_;
+    b2AABB bounds;
+    box.ComputeAABB(&bounds, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
+    sharedOverhang_ = std::max(sharedOverhang_, Overhang(bounds));
 }
 
 // Null, as Box2D's own CreateBody, while the world is locked in a step.
+// A shared body starts disabled: Box2D then keeps its fixtures out of the broad phase, whose proxy insertion and
+// first pairing would be most of a large map's start-up and of every rebuild. Steps enable it once a moving body
+// comes within reach (EnableRegionsInReach), and it stays enabled.
 b2Body* World::SharedBody(std::int32_t column, std::int32_t row, Vector2 origin)
 {
     const std::int64_t key = RegionKey(column, row);
     if (const auto found = sharedBodies_.find(key); found != sharedBodies_.end()) return found->second;
     b2BodyDef bodyDef;
     bodyDef.type = b2_staticBody;
+    bodyDef.enabled = false;
     bodyDef.position = ToB2Vec2(origin);
     bodyDef.userData.pointer = kSharedBodyMark;
     b2Body* body = physicsWorld_->CreateBody(&bodyDef);
@@ -239,6 +300,47 @@ void World::DestroySharedBodyFixture(b2Body& body, b2Fixture* fixture)
     sharedBodies_.erase(RegionKey(RegionIndex(origin.x + 0.5f * kSharedBodyRegion),
                                   RegionIndex(origin.y + 0.5f * kSharedBodyRegion)));
     physicsWorld_->DestroyBody(&body);
+}
+
+// Only dynamic bodies collide with static ones, so only their reach matters. Enabling a region adds its fixtures to
+// the broad phase, which pairs them at the start of the coming step.
+void World::EnableRegionsInReach(float dt)
+{
+    if (sharedBodies_.empty()) return;
+    for (b2Body* body = physicsWorld_->GetBodyList(); body; body = body->GetNext())
+    {
+        b2AABB reach;
+        if (body->GetType() != b2_dynamicBody || !body->IsEnabled()) continue;
+        if (!ReachOf(*body, dt, physicsWorld_->GetGravity(), reach)) continue;
+        EnableRegionsOverlapping(Widened(reach, sharedOverhang_));
+    }
+}
+
+void World::EnableRegionsOverlapping(const b2AABB& box)
+{
+    const std::int32_t left = RegionIndex(box.lowerBound.x);
+    const std::int32_t right = RegionIndex(box.upperBound.x);
+    const std::int32_t top = RegionIndex(box.lowerBound.y);
+    const std::int32_t bottom = RegionIndex(box.upperBound.y);
+    const auto enable = [](b2Body* body) {
+        if (!body->IsEnabled()) body->SetEnabled(true);
+    };
+    const double regions = (double(right) - double(left) + 1.0) * (double(bottom) - double(top) + 1.0);
+    if (regions <= double(sharedBodies_.size()))
+    {
+        for (std::int32_t row = top; row <= bottom; ++row)
+            for (std::int32_t column = left; column <= right; ++column)
+                if (const auto found = sharedBodies_.find(RegionKey(column, row)); found != sharedBodies_.end())
+                    enable(found->second);
+        return;
+    }
+    // A box wider than the regions that exist (a huge collider somewhere, or a very fast body): test each region.
+    for (const auto& [key, body] : sharedBodies_)
+    {
+        const b2Vec2 origin = body->GetPosition();
+        const b2AABB square{origin, origin + b2Vec2(kSharedBodyRegion, kSharedBodyRegion)};
+        if (b2TestOverlap(square, box)) enable(body);
+    }
 }
 
 // Box2D 2.4 removes a destroyed proxy from its move buffer by scanning the whole buffer, which holds every proxy

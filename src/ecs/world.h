@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 #include <box2d/b2_body.h>
+#include <box2d/b2_collision.h>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -34,7 +35,8 @@ class World
     void Shutdown();
 
     // Advances the physics by dt seconds in subStepCount equal steps, then copies body poses into transforms.
-    // Does nothing when not initialised.
+    // First enables the shared bodies of the regions a dynamic body could reach within dt (they start disabled, out
+    // of the broad phase). Does nothing when not initialised.
     void Step(float dt, int subStepCount);
 
     // A new entity carrying TransformComponent, BoundsComponent and SpriteComponent at their defaults.
@@ -76,10 +78,13 @@ class World
     b2Body* SharedBody(std::int32_t column, std::int32_t row, Vector2 origin);
     void DestroySharedBodyFixture(b2Body& body, b2Fixture* fixture);
     void FlushNewProxies();
+    void EnableRegionsInReach(float dt);
+    void EnableRegionsOverlapping(const b2AABB& box);
 
     ecs::Registry registry_;
     std::unique_ptr<b2World> physicsWorld_;
     std::unordered_map<std::int64_t, b2Body*> sharedBodies_; // by region key; each holds at least one fixture
+    float sharedOverhang_ = 0.0f; // the farthest any shared fixture sticks out of its region's square, world units
     int newProxies_ = 0; // fixtures made since the broad phase last paired its moved proxies
     bool initialized_ = false;
 };

@@ -188,8 +188,14 @@ CellRows SortIntoRows(std::vector<FullTileColliderCell> cells)
 bool FindFreeRun(const CellRows& rows, const CellRows::Span& span, const FullTileColliderCell& anchor,
                  std::int32_t width, std::size_t& first)
 {
-    const auto begin = rows.cells.begin() + std::ptrdiff_t(span.begin);
-    const auto end = rows.cells.begin() + std::ptrdiff_t(span.end);
+    // Columns rise by at least one a cell, so a column sits no later than its distance from the span's first
+    // column, and no earlier than its distance back from the last: in a row with few gaps that leaves a few cells.
+    const std::int64_t length = std::int64_t(span.end - span.begin);
+    const std::int64_t fromFirst = std::int64_t(anchor.column) - rows.cells[span.begin].column;
+    const std::int64_t fromLast = std::int64_t(rows.cells[span.end - 1].column) - anchor.column;
+    if (fromFirst < 0 || fromLast < 0) return false;
+    const auto begin = rows.cells.begin() + std::ptrdiff_t(span.begin) + std::max<std::int64_t>(0, length - 1 - fromLast);
+    const auto end = rows.cells.begin() + std::ptrdiff_t(span.begin) + std::min(length, fromFirst + 1);
     const auto found = std::lower_bound(begin, end, anchor.column, [](const FullTileColliderCell& cell, std::int32_t column) {
         return cell.column < column;
     });

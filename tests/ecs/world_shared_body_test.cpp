@@ -196,4 +196,50 @@ TEST_F(SharedBodyTest, OnlyStaticCollidersShareAndTooThinOnesGetNothing)
     EXPECT_EQ(Body(mover)->GetFixtureList(), Fixture(mover));
 }
 
+TEST_F(SharedBodyTest, RegionsJoinTheBroadPhaseOnlyOnceAMovingBodyCanReachThem)
+{
+    const ecs::Entity near = MakeWall({3.0f, 0.0f}, {1.0f, 1.0f});
+    const ecs::Entity far = MakeWall({100.0f, 0.0f}, {1.0f, 1.0f});
+    const ecs::Entity walker = MakeWalker({0.0f, 0.0f}, {0.0f, 0.0f});
+    const b2World* physics = Body(walker)->GetWorld();
+
+    world.Step(1.0f / 60.0f, 4);
+    EXPECT_TRUE(Body(near)->IsEnabled());
+    EXPECT_FALSE(Body(far)->IsEnabled()) << "no moving body can reach it";
+    EXPECT_EQ(physics->GetProxyCount(), 2);
+
+    world.TeleportEntity(walker, {98.0f, 0.0f}, 0.0f);
+    world.Step(1.0f / 60.0f, 4);
+    EXPECT_TRUE(Body(far)->IsEnabled());
+    EXPECT_TRUE(Body(near)->IsEnabled()) << "a region once reached stays";
+}
+
+// Each wall sits in a region the walker's own box never overlaps before it arrives.
+TEST_F(SharedBodyTest, WallsOutOfReachAtTheStartStillStopAWalker)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2 wallCentre, wallSize, start, velocity;
+        Vector2 rest; // where the walker ends, against the wall
+    };
+    const Case cases[] = {
+        {"a wall five regions ahead of a walker covering 50 units a frame", {40.0f, 0.0f}, {1.0f, 4.0f},
+         {0.5f, 0.0f}, {3000.0f, 0.0f}, {39.25f, 0.0f}},
+        {"a floor whose centre lies two regions away", {20.0f, 0.0f}, {30.0f, 1.0f}, {6.0f, 1.5f},
+         {0.0f, -2.0f}, {6.0f, 0.75f}},
+    };
+    for (const Case& c : cases)
+    {
+        world.Shutdown();
+        world.Init({0.0f, 0.0f});
+        MakeWall(c.wallCentre, c.wallSize);
+        const ecs::Entity walker = MakeWalker(c.start, c.velocity);
+        for (int frame = 0; frame < 90; ++frame) world.Step(1.0f / 60.0f, 4);
+        const Vector2 position = world.Registry().get<TransformComponent>(walker).position;
+        EXPECT_NEAR(position.x, c.rest.x, 0.02f) << c.name;
+        EXPECT_NEAR(position.y, c.rest.y, 0.02f) << c.name;
+    }
+}
+
 } // namespace
