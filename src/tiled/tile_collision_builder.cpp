@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -146,23 +147,9 @@ void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, con
                      block.friction, block.restitution);
 }
 
-// The solid cells of one layer in row-major order, each row a contiguous span, and which cells a block has taken.
-// Blocks grow by walking these spans, so merging costs time near linear in the cells, whatever the map's size.
-struct CellRows
-{
-    struct Span
-    {
-        std::int32_t row = 0;
-        std::size_t begin = 0;
-        std::size_t end = 0;
-    };
-    std::vector<FullTileColliderCell> cells;
-    std::vector<Span> spans;
-    std::vector<std::uint8_t> taken;
-};
-
-// A cell listed twice (overlapping chunks) keeps its first entry.
-CellRows SortIntoRows(std::vector<FullTileColliderCell> cells)
+// Sorts the solid cells of one layer into row-major order; a cell listed twice (overlapping chunks) keeps its
+// first entry.
+void SortIntoRows(std::vector<FullTileColliderCell>& cells)
 {
     const auto rowMajor = [](const FullTileColliderCell& a, const FullTileColliderCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
@@ -172,84 +159,85 @@ CellRows SortIntoRows(std::vector<FullTileColliderCell> cells)
         return a.row == b.row && a.column == b.column;
     };
     cells.erase(std::unique(cells.begin(), cells.end(), sameCell), cells.end());
-
-    CellRows rows;
-    rows.cells = std::move(cells);
-    rows.taken.assign(rows.cells.size(), 0);
-    for (std::size_t i = 0; i < rows.cells.size(); ++i)
-    {
-        if (rows.spans.empty() || rows.spans.back().row != rows.cells[i].row) rows.spans.push_back({rows.cells[i].row, i, i});
-        rows.spans.back().end = i + 1;
-    }
-    return rows;
 }
 
-// The span's first cell of a run of `width` free cells of the anchor's material from its column on, if it has one.
-bool FindFreeRun(const CellRows& rows, const CellRows::Span& span, const FullTileColliderCell& anchor,
-                 std::int32_t width, std::size_t& first)
+// Whether the row's cells from `at` on are exactly the block's columns, in its material.
+bool ContinuesBlock(const std::vector<FullTileColliderCell>& cells, std::size_t at, std::size_t rowEnd,
+                    const FullTileColliderRect& block)
 {
-    // Columns rise by at least one a cell, so a column sits no later than its distance from the span's first
-    // column, and no earlier than its distance back from the last: in a row with few gaps that leaves a few cells.
-    const std::int64_t length = std::int64_t(span.end - span.begin);
-    const std::int64_t fromFirst = std::int64_t(anchor.column) - rows.cells[span.begin].column;
-    const std::int64_t fromLast = std::int64_t(rows.cells[span.end - 1].column) - anchor.column;
-    if (fromFirst < 0 || fromLast < 0) return false;
-    const auto begin = rows.cells.begin() + std::ptrdiff_t(span.begin) + std::max<std::int64_t>(0, length - 1 - fromLast);
-    const auto end = rows.cells.begin() + std::ptrdiff_t(span.begin) + std::min(length, fromFirst + 1);
-    const auto found = std::lower_bound(begin, end, anchor.column, [](const FullTileColliderCell& cell, std::int32_t column) {
-        return cell.column < column;
-    });
-    first = std::size_t(found - rows.cells.begin());
-    if (first + std::size_t(width) > span.end) return false;
-    for (std::int32_t k = 0; k < width; ++k)
+    if (at + std::size_t(block.width) > rowEnd) return false;
+    const FullTileColliderCell material{0, 0, block.trigger, block.friction, block.restitution};
+    for (std::int32_t k = 0; k < block.width; ++k)
     {
-        const std::size_t i = first + std::size_t(k);
-        if (rows.taken[i] || std::int64_t(rows.cells[i].column) != std::int64_t(anchor.column) + k) return false;
-        if (!SameMaterial(rows.cells[i], anchor)) return false;
+        const FullTileColliderCell& cell = cells[at + std::size_t(k)];
+        if (std::int64_t(cell.column) != std::int64_t(block.column) + k || !SameMaterial(cell, material)) return false;
     }
     return true;
 }
 
-// Grows a block from the top-most, left-most free cell: right along its row, then down while whole rows match.
-// Marks its cells taken.
-FullTileColliderRect GrowBlock(CellRows& rows, std::size_t spanIndex, std::size_t anchorIndex)
+// The greedy merge: from the top-most, left-most cell no block holds yet, a block grows right along its row, then
+// down while the whole row below has its run of cells in its material. Only a block from further up can hold
+// cells of a row, and blocks never overlap, so one sweep down the rows does the same: the blocks still growing
+// claim their runs in each row first, then the row's unclaimed cells start new blocks. No cell is looked up, so
+// the merge costs time linear in the cells. Blocks come out in the order of their top-left cells.
+std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCell> cells)
 {
-    const FullTileColliderCell anchor = rows.cells[anchorIndex];
-    FullTileColliderRect block{anchor.column, anchor.row, 1, 1, anchor.trigger, anchor.friction, anchor.restitution};
-    const CellRows::Span& first = rows.spans[spanIndex];
-    for (std::size_t i = anchorIndex + 1; i < first.end; ++i)
+    SortIntoRows(cells);
+    std::vector<FullTileColliderRect> blocks;
+    std::vector<std::size_t> growing;   // blocks that reached the row above, left to right
+    std::vector<std::size_t> continued; // of those, the ones that go on into this row
+    std::vector<std::size_t> started;   // blocks starting in this row
+    std::vector<std::uint8_t> claimed;  // the row's cells held by a block from above
+    for (std::size_t rowBegin = 0; rowBegin < cells.size();)
     {
-        const FullTileColliderCell& cell = rows.cells[i];
-        if (rows.taken[i] || std::int64_t(cell.column) != std::int64_t(anchor.column) + block.width) break;
-        if (!SameMaterial(cell, anchor)) break;
-        ++block.width;
+        const std::int32_t row = cells[rowBegin].row;
+        std::size_t rowEnd = rowBegin;
+        while (rowEnd < cells.size() && cells[rowEnd].row == row) ++rowEnd;
+
+        claimed.assign(rowEnd - rowBegin, 0);
+        continued.clear();
+        std::size_t at = rowBegin;
+        for (const std::size_t index : growing)
+        {
+            FullTileColliderRect& block = blocks[index];
+            if (std::int64_t(block.row) + block.height != row) continue; // rows in between had no cells
+            while (at < rowEnd && cells[at].column < block.column) ++at;
+            if (!ContinuesBlock(cells, at, rowEnd, block)) continue;
+            std::fill_n(claimed.begin() + std::ptrdiff_t(at - rowBegin), block.width, std::uint8_t{1});
+            ++block.height;
+            continued.push_back(index);
+        }
+
+        started.clear();
+        for (std::size_t i = rowBegin; i < rowEnd; ++i)
+        {
+            if (claimed[i - rowBegin]) continue;
+            const FullTileColliderCell& anchor = cells[i];
+            FullTileColliderRect block{anchor.column, row, 1, 1, anchor.trigger, anchor.friction, anchor.restitution};
+            while (i + 1 < rowEnd && !claimed[i + 1 - rowBegin] &&
+                   std::int64_t(cells[i + 1].column) == std::int64_t(anchor.column) + block.width &&
+                   SameMaterial(cells[i + 1], anchor))
+            {
+                ++block.width;
+                ++i;
+            }
+            started.push_back(blocks.size());
+            blocks.push_back(block);
+        }
+
+        growing.clear();
+        std::merge(continued.begin(), continued.end(), started.begin(), started.end(), std::back_inserter(growing),
+                   [&blocks](std::size_t a, std::size_t b) { return blocks[a].column < blocks[b].column; });
+        rowBegin = rowEnd;
     }
-    std::fill_n(rows.taken.begin() + std::ptrdiff_t(anchorIndex), block.width, std::uint8_t{1});
-    for (std::size_t next = spanIndex + 1; next < rows.spans.size(); ++next)
-    {
-        const CellRows::Span& span = rows.spans[next];
-        std::size_t run = 0;
-        if (std::int64_t(span.row) != std::int64_t(anchor.row) + block.height) break;
-        if (!FindFreeRun(rows, span, anchor, block.width, run)) break;
-        std::fill_n(rows.taken.begin() + std::ptrdiff_t(run), block.width, std::uint8_t{1});
-        ++block.height;
-    }
-    return block;
+    return blocks;
 }
 
 void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
                               std::vector<FullTileColliderCell> cells)
 {
-    if (cells.empty()) return;
-    CellRows rows = SortIntoRows(std::move(cells));
-    for (std::size_t spanIndex = 0; spanIndex < rows.spans.size(); ++spanIndex)
-    {
-        for (std::size_t i = rows.spans[spanIndex].begin; i < rows.spans[spanIndex].end; ++i)
-        {
-            if (rows.taken[i]) continue; // inside an earlier block
-            CreateMergedTileCollider(build, cellSize, state, GrowBlock(rows, spanIndex, i));
-        }
-    }
+    for (const FullTileColliderRect& block : MergeIntoBlocks(std::move(cells)))
+        CreateMergedTileCollider(build, cellSize, state, block);
 }
 
 // The tile's size as drawn: its own image's, else its tileset's, else (unknown to the map file) its cell's.

@@ -11,6 +11,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -274,6 +275,66 @@ TEST_F(TileCollisionBuilderTest, GreedyMergeShapes)
         for (std::size_t i = 0; i < c.boxes.size(); ++i)
             ExpectBox(colliders[i], c.boxes[i].first, c.boxes[i].second,
                       std::string(c.name) + " #" + std::to_string(i));
+    }
+}
+
+// The merge against the plainest greedy there is: a grid of cells, each block grown from the first free cell in
+// row-major order, right while the cells match, then down while the whole row below matches and is free.
+TEST_F(TileCollisionBuilderTest, GreedyMergeMatchesAPlainGreedyOnRandomLayers)
+{
+    constexpr int kWidth = 14;
+    constexpr int kHeight = 10;
+    constexpr float kCell = 0.32f; // world units
+    const std::uint32_t gids[] = {0, kPlain, kPlain, kPlain, kRough, kSensorTile};
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        std::mt19937 random(seed);
+        std::vector<std::uint32_t> grid(kWidth * kHeight);
+        std::vector<std::tuple<int, int, std::uint32_t>> cells;
+        for (int row = 0; row < kHeight; ++row)
+        {
+            for (int column = 0; column < kWidth; ++column)
+            {
+                const bool emptyRow = seed % 2 == 1 && row % 4 == 3; // rows without cells break every block
+                const std::uint32_t gid = emptyRow ? 0 : gids[random() % std::size(gids)];
+                grid[std::size_t(row * kWidth + column)] = gid;
+                if (gid != 0) cells.emplace_back(column, row, gid);
+            }
+        }
+
+        std::vector<std::array<float, 4>> expected;
+        std::vector<bool> taken(grid.size(), false);
+        const auto freeAndSame = [&](int column, int row, std::uint32_t gid) {
+            const std::size_t i = std::size_t(row * kWidth + column);
+            return column < kWidth && row < kHeight && !taken[i] && grid[i] == gid;
+        };
+        for (int row = 0; row < kHeight; ++row)
+        {
+            for (int column = 0; column < kWidth; ++column)
+            {
+                const std::uint32_t gid = grid[std::size_t(row * kWidth + column)];
+                if (gid == 0 || !freeAndSame(column, row, gid)) continue;
+                int width = 1;
+                while (freeAndSame(column + width, row, gid)) ++width;
+                int height = 1;
+                const auto rowMatches = [&](int below) {
+                    for (int k = 0; k < width; ++k)
+                        if (!freeAndSame(column + k, below, gid)) return false;
+                    return true;
+                };
+                while (rowMatches(row + height)) ++height;
+                for (int y = row; y < row + height; ++y)
+                    for (int x = column; x < column + width; ++x) taken[std::size_t(y * kWidth + x)] = true;
+                expected.push_back({Round(kCell * float(column)), Round(kCell * float(row)),
+                                    Round(kCell * float(column + width)), Round(kCell * float(row + height))});
+            }
+        }
+        std::sort(expected.begin(), expected.end());
+
+        auto map = MakeMap(kWidth, kHeight);
+        map->Layers().push_back(TileLayer(*map, cells, true));
+        Build(map);
+        EXPECT_EQ(ComponentBoxes(), expected) << "seed " << seed;
     }
 }
 
