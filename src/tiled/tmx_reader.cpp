@@ -128,7 +128,8 @@ class Reader
     std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
     Rectangle TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const;
     ObjectData Finish(ObjectDraft draft) const;
-    std::vector<ObjectData> ReadObjects(const Source& source, const pugi::xml_node& group);
+    std::vector<ObjectData> ReadObjects(const Source& source, const pugi::xml_node& group,
+                                        pugi::xml_node* properties = nullptr);
 
     // Tilesets
     std::size_t TilesetIndexFor(const std::string& tsxPath);
@@ -576,11 +577,17 @@ ObjectData Reader::ReadObject(const Source& source, const pugi::xml_node& node)
     return Finish(std::move(draft));
 }
 
-std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xml_node& group)
+// The group's objects in order. Its first <properties> element, found on the same walk, goes to `properties`:
+// looking it up apart would walk a group of thousands of objects twice.
+std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xml_node& group,
+                                            pugi::xml_node* properties)
 {
     std::vector<ObjectData> objects;
     for (const pugi::xml_node node : group.children())
+    {
         if (NameIs(node.name(), "object")) objects.push_back(ReadObject(source, node));
+        else if (properties && !*properties && NameIs(node.name(), "properties")) *properties = node;
+    }
     return objects;
 }
 
@@ -861,9 +868,9 @@ LayerData Reader::ReadLayer(const Source& source, const pugi::xml_node& node, in
     layer.offset = {FloatAttribute(node, "offsetx"), FloatAttribute(node, "offsety")};
     layer.parallaxFactor = {FloatAttribute(node, "parallaxx", 1.0f), FloatAttribute(node, "parallaxy", 1.0f)};
     layer.tint = ColourAttribute(node, "tintcolor", Color{255, 255, 255, 255});
-    layer.properties = MakeBag(ReadPropertyList(source, node, 0));
 
     const std::string_view kind = node.name();
+    if (kind != "objectgroup") layer.properties = MakeBag(ReadPropertyList(source, node, 0));
     // Only tile layers have a size; the width and height old editors wrote on object groups mean nothing.
     if (kind == "layer")
     {
@@ -877,7 +884,9 @@ LayerData Reader::ReadLayer(const Source& source, const pugi::xml_node& node, in
         layer.objectLayer.color = ColourAttribute(node, "color", Color{255, 255, 255, 255});
         const bool byIndex = std::string_view(node.attribute("draworder").value()) == "index";
         layer.objectLayer.drawOrder = byIndex ? ObjectDrawOrder::Index : ObjectDrawOrder::TopDown;
-        layer.objectLayer.objects = ReadObjects(source, node);
+        pugi::xml_node properties;
+        layer.objectLayer.objects = ReadObjects(source, node, &properties);
+        layer.properties = MakeBag(ReadProperties(source, node, properties, 0));
     }
     if (kind == "imagelayer") layer.type = LayerType::Image, ReadImageLayer(source, node, layer);
     if (kind != "group") return layer;
