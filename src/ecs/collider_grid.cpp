@@ -23,29 +23,28 @@ struct CellRange
     std::int32_t bottom = -1;
 };
 
-struct IndexedBox
+// The entity's collider box in the world, if it has a finite one.
+bool ColliderBox(const ecs::Registry& registry, ecs::Entity entity, Rectangle& box)
 {
-    ecs::Entity entity = ecs::null;
-    Rectangle box{};
-};
+    if (!registry.valid(entity)) return false;
+    const auto* transform = registry.try_get<TransformComponent>(entity);
+    const auto* bounds = registry.try_get<BoundsComponent>(entity);
+    const auto* collider = registry.try_get<BoxColliderComponent>(entity);
+    if (!transform || !bounds || !collider) return false;
+    box = SpatialUtils::ComputeColliderWorldBox(*transform, *bounds, *collider);
+    return std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.width) && std::isfinite(box.height);
+}
 
-std::vector<IndexedBox> CollectBoxes(const ecs::Registry& registry, const std::vector<ecs::Entity>& colliders)
+// Calls fn(entity, box) for each listed entity with a collider box. The boxes are computed again on each of the
+// build's passes rather than kept: on a large map a copy of them would be megabytes at the moment memory peaks.
+template <typename Fn>
+void ForEachColliderBox(const ecs::Registry& registry, const std::vector<ecs::Entity>& colliders, Fn&& fn)
 {
-    std::vector<IndexedBox> boxes;
-    boxes.reserve(colliders.size());
     for (const ecs::Entity entity : colliders)
     {
-        if (!registry.valid(entity)) continue;
-        const auto* transform = registry.try_get<TransformComponent>(entity);
-        const auto* bounds = registry.try_get<BoundsComponent>(entity);
-        const auto* collider = registry.try_get<BoxColliderComponent>(entity);
-        if (!transform || !bounds || !collider) continue;
-        const Rectangle box = SpatialUtils::ComputeColliderWorldBox(*transform, *bounds, *collider);
-        if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width) || !std::isfinite(box.height))
-            continue;
-        boxes.push_back({entity, box});
+        Rectangle box;
+        if (ColliderBox(registry, entity, box)) fn(entity, box);
     }
-    return boxes;
 }
 
 std::int64_t CellCount(const Rectangle& extent, float cellSize)
@@ -86,20 +85,23 @@ template <typename Fn> void ForEachCell(const ColliderGrid& grid, const CellRang
             fn(std::size_t(row) * std::size_t(grid.columns) + std::size_t(column));
 }
 
-// The smallest power-of-two multiple of the preferred size that keeps the cell count within budget.
-ColliderGrid EmptyGridOver(const std::vector<IndexedBox>& boxes)
+// The smallest power-of-two multiple of the preferred size that keeps the cell count within budget; no columns
+// when no listed entity has a collider box.
+ColliderGrid EmptyGridOver(const ecs::Registry& registry, const std::vector<ecs::Entity>& colliders)
 {
-    Rectangle extent = boxes.front().box;
-    for (const IndexedBox& indexed : boxes)
-    {
-        const float right = std::max(extent.x + extent.width, indexed.box.x + indexed.box.width);
-        const float bottom = std::max(extent.y + extent.height, indexed.box.y + indexed.box.height);
-        extent.x = std::min(extent.x, indexed.box.x);
-        extent.y = std::min(extent.y, indexed.box.y);
+    std::size_t count = 0;
+    Rectangle extent{};
+    ForEachColliderBox(registry, colliders, [&](ecs::Entity, const Rectangle& box) {
+        if (count++ == 0) extent = box;
+        const float right = std::max(extent.x + extent.width, box.x + box.width);
+        const float bottom = std::max(extent.y + extent.height, box.y + box.height);
+        extent.x = std::min(extent.x, box.x);
+        extent.y = std::min(extent.y, box.y);
         extent.width = right - extent.x;
         extent.height = bottom - extent.y;
-    }
-    const std::int64_t budget = std::max(kMinCellBudget, kCellsPerColliderBudget * std::int64_t(boxes.size()));
+    });
+    if (count == 0) return {};
+    const std::int64_t budget = std::max(kMinCellBudget, kCellsPerColliderBudget * std::int64_t(count));
     ColliderGrid grid;
     grid.origin = {extent.x, extent.y};
     grid.cellSize = kPreferredCellSize;
@@ -113,30 +115,31 @@ ColliderGrid EmptyGridOver(const std::vector<IndexedBox>& boxes)
 
 ColliderGrid BuildColliderGrid(const ecs::Registry& registry, const std::vector<ecs::Entity>& colliders)
 {
-    const std::vector<IndexedBox> boxes = CollectBoxes(registry, colliders);
-    if (boxes.empty()) return {};
-    ColliderGrid grid = EmptyGridOver(boxes);
+    ColliderGrid grid = EmptyGridOver(registry, colliders);
+    if (grid.columns == 0) return grid;
     const std::size_t cellCount = std::size_t(grid.columns) * std::size_t(grid.rows);
-    std::vector<std::uint32_t> counts(cellCount + 1, 0);
-    for (const IndexedBox& indexed : boxes)
-    {
-        const CellRange range = CellsOf(grid, indexed.box);
-        if (CellsIn(range) > kMaxCellsPerCollider) continue;
-        ForEachCell(grid, range, [&counts](std::size_t cell) { ++counts[cell + 1]; });
-    }
-    for (std::size_t cell = 0; cell < cellCount; ++cell) counts[cell + 1] += counts[cell];
-    grid.cellStarts = counts;
-    grid.entities.resize(counts.back());
-    for (const IndexedBox& indexed : boxes)
-    {
-        const CellRange range = CellsOf(grid, indexed.box);
+    // Counted per cell, summed into where each cell's list starts, then used as each cell's fill position: once
+    // filled, entry c holds where cell c + 1 starts, so one shift gives the starts.
+    std::vector<std::uint32_t> next(cellCount + 1, 0);
+    ForEachColliderBox(registry, colliders, [&](ecs::Entity, const Rectangle& box) {
+        const CellRange range = CellsOf(grid, box);
+        if (CellsIn(range) > kMaxCellsPerCollider) return;
+        ForEachCell(grid, range, [&next](std::size_t cell) { ++next[cell + 1]; });
+    });
+    for (std::size_t cell = 0; cell < cellCount; ++cell) next[cell + 1] += next[cell];
+    grid.entities.resize(next.back());
+    ForEachColliderBox(registry, colliders, [&](ecs::Entity entity, const Rectangle& box) {
+        const CellRange range = CellsOf(grid, box);
         if (CellsIn(range) > kMaxCellsPerCollider)
         {
-            grid.large.push_back(indexed.entity);
-            continue;
+            grid.large.push_back(entity);
+            return;
         }
-        ForEachCell(grid, range, [&](std::size_t cell) { grid.entities[counts[cell]++] = indexed.entity; });
-    }
+        ForEachCell(grid, range, [&](std::size_t cell) { grid.entities[next[cell]++] = entity; });
+    });
+    next.pop_back();
+    next.insert(next.begin(), 0);
+    grid.cellStarts = std::move(next);
     return grid;
 }
 

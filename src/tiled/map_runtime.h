@@ -92,12 +92,17 @@ inline constexpr std::uint8_t kFlipHorizontal = 0x8;
 inline constexpr std::uint8_t kFlipVertical = 0x4;
 inline constexpr std::uint8_t kFlipDiagonal = 0x2; // transposed before the mirrors apply (tile_placement.h)
 
-// One cell of a tile layer or chunk.
+// One cell of a tile layer or chunk. Packed to 5 bytes: a large map holds tens of millions of cells, and the three
+// bytes of padding an aligned cell would carry were over a third of its tile memory. Copy fields out rather than
+// binding references to them (a packed member may sit at any address).
+#pragma pack(push, 1)
 struct TileInstance
 {
     std::uint32_t gid = 0; // 0 = empty cell
     std::uint8_t flipFlags = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(TileInstance) == 5);
 
 inline bool operator==(TileInstance a, TileInstance b)
 {

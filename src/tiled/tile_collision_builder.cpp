@@ -387,5 +387,6 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
         DestroyColliders(world, *tilemap);
         throw;
     }
+    std::vector<PlannedCollider>().swap(planned); // a big map's plan is megabytes the grid can use instead
     tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
 }
