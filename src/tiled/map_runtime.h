@@ -93,15 +93,14 @@ inline constexpr std::uint8_t kFlipVertical = 0x4;
 inline constexpr std::uint8_t kFlipDiagonal = 0x2; // transposed before the mirrors apply (tile_placement.h)
 
 // One cell of a tile layer or chunk. Packed to 5 bytes: a large map holds tens of millions of cells, and the three
-// bytes of padding an aligned cell would carry were over a third of its tile memory. Copy fields out rather than
-// binding references to them (a packed member may sit at any address).
-#pragma pack(push, 1)
-struct TileInstance
+// bytes of padding an aligned cell would carry were over a third of its tile memory. The compiler reads the
+// unaligned gid safely and binds const references to a copy of it; it refuses a non-const reference to the gid
+// and warns when its address is taken.
+struct [[gnu::packed]] TileInstance
 {
     std::uint32_t gid = 0; // 0 = empty cell
     std::uint8_t flipFlags = 0;
 };
-#pragma pack(pop)
 static_assert(sizeof(TileInstance) == 5);
 
 inline bool operator==(TileInstance a, TileInstance b)
