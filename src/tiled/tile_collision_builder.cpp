@@ -65,6 +65,7 @@ struct CollisionBuild
     const tiled::MapRuntime& map;
     Vector2 origin;                                // world units: the map entity's position
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
+    std::vector<std::uint8_t> collidesAlone;       // by gid as above: 1 when the tile collides in any layer
     std::size_t room;                              // colliders the registry can take
     std::vector<PlannedCollider>& planned;
 };
@@ -82,9 +83,28 @@ std::vector<const tiled::TileData*> TabulateTiles(const tiled::MapRuntime& map)
     return table;
 }
 
+// Tiles with collision shapes or a collidable flag of their own collide whatever their layer says.
+std::vector<std::uint8_t> TabulateCollidingAlone(const std::vector<const tiled::TileData*>& tileByGid)
+{
+    std::vector<std::uint8_t> table(tileByGid.size(), 0);
+    for (std::size_t gid = 0; gid < table.size(); ++gid)
+    {
+        const tiled::TileData* tile = tileByGid[gid];
+        table[gid] = tile != nullptr && (tile->runtimeFlags.collidable || !tile->collisionObjects.empty());
+    }
+    return table;
+}
+
 const tiled::TileData* FindTile(const CollisionBuild& build, std::uint32_t gid)
 {
     return gid < build.tileByGid.size() ? build.tileByGid[gid] : build.map.FindTileByGid(gid);
+}
+
+// False only for a cell that cannot collide in a layer that is not collidable; beyond the table, the full test.
+bool MayCollide(const CollisionBuild& build, const TilemapCollisionState& state, std::uint32_t gid)
+{
+    if (gid == 0) return false;
+    return state.collidable || gid >= build.collidesAlone.size() || build.collidesAlone[gid] != 0;
 }
 
 // Exact float comparison on purpose: cells that differ at all in friction or restitution must stay apart.
@@ -295,6 +315,22 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
     cells.push_back(cell);
 }
 
+// A row-major run of cells from (left, top), `width` to a row. Most cells of a layer that is not collidable are
+// passed over on one table look, before their column and row are needed.
+void ScanTiles(const CollisionBuild& build, const TilemapCollisionState& state,
+               const std::vector<tiled::TileInstance>& tiles, std::int32_t width, std::int32_t left, std::int32_t top,
+               std::vector<FullTileColliderCell>& cells)
+{
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+    for (const tiled::TileInstance instance : tiles)
+    {
+        if (MayCollide(build, state, instance.gid))
+            ProcessTileInstance(build, state, instance, left + column, top + row, cells);
+        if (++column == width) column = 0, ++row;
+    }
+}
+
 void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
                              const TilemapCollisionState& state)
 {
@@ -306,20 +342,17 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
         {
             const auto width = static_cast<std::int32_t>(chunk.size.x);
             if (width <= 0) continue;
-            const auto left = static_cast<std::int32_t>(chunk.position.x);
-            const auto top = static_cast<std::int32_t>(chunk.position.y);
-            for (std::size_t i = 0; i < chunk.tiles.size(); ++i)
-                ProcessTileInstance(build, state, chunk.tiles[i], left + std::int32_t(i % std::size_t(width)),
-                                    top + std::int32_t(i / std::size_t(width)), cells);
+            ScanTiles(build, state, chunk.tiles, width, static_cast<std::int32_t>(chunk.position.x),
+                      static_cast<std::int32_t>(chunk.position.y), cells);
         }
     }
     else
     {
         const auto width = static_cast<std::int32_t>(build.map.Meta().tileCount.x);
         if (width <= 0) return;
-        for (std::size_t i = 0; i < data.tiles.size(); ++i)
-            ProcessTileInstance(build, state, data.tiles[i], std::int32_t(i % std::size_t(width)),
-                                std::int32_t(i / std::size_t(width)), cells);
+        // Room for every cell up front: pages never written are never made resident, and no cell is copied twice.
+        if (state.collidable) cells.reserve(data.tiles.size());
+        ScanTiles(build, state, data.tiles, width, 0, 0, cells);
     }
     BuildMergedTileColliders(build, build.map.Meta().tileSize, state, std::move(cells));
 }
@@ -373,7 +406,9 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
                                  ? registry.room() - kEntitiesLeftAfterColliders
                                  : 0;
     std::vector<PlannedCollider> planned;
-    const CollisionBuild build{*map, origin, TabulateTiles(*map), room, planned};
+    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
+    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
+    const CollisionBuild build{*map, origin, std::move(tileByGid), std::move(collidesAlone), room, planned};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
 
     tilemap->colliderEntities.reserve(planned.size());
