@@ -1,6 +1,7 @@
 // tmx_memory_bench.cpp: peak memory of reading one huge zlib layer (11000 x 11000 cells from a file of about half a
 // megabyte), set beside the memory its cells need and the reader's 1 GiB budget for them. The map is written to
 // the temporary folder by streaming deflate, and read in a child process whose peak resident size is the figure.
+#include "tiled/base64.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tmx_reader.h"
 
@@ -19,23 +20,6 @@
 
 namespace
 {
-
-std::string Base64(const std::vector<unsigned char>& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        const std::uint32_t chunk = std::uint32_t(bytes[i]) << 16 |
-                                    (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0u) |
-                                    (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0u);
-        text += alphabet[chunk >> 18 & 63];
-        text += alphabet[chunk >> 12 & 63];
-        text += i + 1 < bytes.size() ? alphabet[chunk >> 6 & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-    }
-    return text;
-}
 
 // Every cell holds gid 1; deflated a megabyte at a time, so writing the map never holds the layer's bytes.
 std::vector<unsigned char> DeflatedLayer(std::uint64_t cells)
@@ -82,7 +66,7 @@ std::string WriteMap(int side)
                            "source=\"t.png\" width=\"16\" height=\"16\"/></tileset>\n <layer id=\"1\" name=\"ground\" "
                            "width=\"" << count << "\" height=\"" << count
                         << "\">\n  <data encoding=\"base64\" compression=\"zlib\">"
-                        << Base64(DeflatedLayer(std::uint64_t(side) * std::uint64_t(side)))
+                        << tiled::EncodeBase64(DeflatedLayer(std::uint64_t(side) * std::uint64_t(side)))
                         << "</data>\n </layer>\n</map>\n";
     return path.string();
 }

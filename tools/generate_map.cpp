@@ -4,6 +4,8 @@
 // root).
 // Sections: palette and canvas; ground tiles; props; large pictures; tilesets; PNG and tile data encoding; the map
 // layout; TMX text.
+#include "tiled/base64.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -610,23 +612,6 @@ void WritePng(const std::filesystem::path& path, const Canvas& canvas)
     std::ofstream(path, std::ios::binary) << png;
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) n |= std::uint32_t(std::uint8_t(bytes[i + 2]));
-        out.push_back(kAlphabet[(n >> 18) & 63u]);
-        out.push_back(kAlphabet[(n >> 12) & 63u]);
-        out.push_back(i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63u] : '=');
-        out.push_back(i + 2 < bytes.size() ? kAlphabet[n & 63u] : '=');
-    }
-    return out;
-}
-
 std::string Zstd(const std::string& raw)
 {
     std::string out(ZSTD_compressBound(raw.size()), '\0');
@@ -825,7 +810,7 @@ std::string EncodedData(const Grid& grid, const std::string& compression)
     if (compression == "gzip") bytes = Deflate(bytes, 15 + 16);
     if (compression == "zstd") bytes = Zstd(bytes);
     const std::string attribute = compression == "none" ? "" : " compression=\"" + compression + "\"";
-    return "  <data encoding=\"base64\"" + attribute + ">\n   " + Base64(bytes) + "\n  </data>\n";
+    return "  <data encoding=\"base64\"" + attribute + ">\n   " + tiled::EncodeBase64(bytes) + "\n  </data>\n";
 }
 
 std::string TileLayer(int id, const std::string& name, const Grid& grid, const std::string& compression,

@@ -12,6 +12,7 @@
 // [SECTION] Documents and entry points
 #include "tiled/tmj_document.h"
 
+#include "tiled/base64.h"
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
@@ -566,25 +567,6 @@ void WriteMapTileset(const View& from, pugi::xml_node map)
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Layers and tile data
 // ---------------------------------------------------------------------------------------------------------------
-
-std::string EncodeBase64(const std::vector<std::uint8_t>& bytes)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text((bytes.size() + 2) / 3 * 4, '=');
-    char* out = text.data();
-    for (std::size_t i = 0; i < bytes.size(); i += 3, out += 4)
-    {
-        const std::size_t left = bytes.size() - i;
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        if (left > 1) group |= std::uint32_t{bytes[i + 1]} << 8;
-        if (left > 2) group |= bytes[i + 2];
-        out[0] = kAlphabet[group >> 18 & 63];
-        out[1] = kAlphabet[group >> 12 & 63];
-        if (left > 1) out[2] = kAlphabet[group >> 6 & 63];
-        if (left > 2) out[3] = kAlphabet[group & 63];
-    }
-    return text;
-}
 
 // The cells of a layer or chunk: a gid array (captured as bytes while parsing) or a base64 string. Arrays go on
 // as uncompressed base64, the cheapest form for the TMX side to decode.

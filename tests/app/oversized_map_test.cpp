@@ -1,6 +1,7 @@
 // oversized_map_test.cpp: a map with more colliders than the entity registry can hold is refused whole, and the
 // game runs on without it. The map is generated here: a zlib layer of a checkerboard is a few kilobytes.
 #include "game_runner.h"
+#include "tiled/base64.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,23 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-std::string Base64(const std::vector<unsigned char>& bytes)
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        const std::uint32_t chunk = std::uint32_t(bytes[i]) << 16 |
-                                    (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0u) |
-                                    (i + 2 < bytes.size() ? std::uint32_t(bytes[i + 2]) : 0u);
-        text += alphabet[chunk >> 18 & 63];
-        text += alphabet[chunk >> 12 & 63];
-        text += i + 1 < bytes.size() ? alphabet[chunk >> 6 & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-    }
-    return text;
-}
 
 // A collidable layer of side x side cells with gid 1 on every other one: no two solid cells share an edge, so
 // none merge and each needs a collider of its own.
@@ -50,7 +34,7 @@ std::string CheckerboardMap(int side, const fs::path& tileset)
            "\" tilewidth=\"96\" tileheight=\"96\" infinite=\"0\">\n <tileset firstgid=\"1\" source=\"" +
            tileset.string() + "\"/>\n <layer id=\"1\" name=\"walls\" width=\"" + sideText + "\" height=\"" +
            sideText + "\">\n  <properties><property name=\"collidable\" type=\"bool\" value=\"true\"/></properties>\n"
-           "  <data encoding=\"base64\" compression=\"zlib\">" + Base64(compressed) + "</data>\n </layer>\n</map>\n";
+           "  <data encoding=\"base64\" compression=\"zlib\">" + tiled::EncodeBase64(compressed) + "</data>\n </layer>\n</map>\n";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // way its data is encoded and whichever format its tilesets and templates are in.
 #include "map_difference.h"
 #include "scratch_maps.h"
+#include "tiled/base64.h"
 #include "tiled/tmx_reader.h"
 
 #include <filesystem>
@@ -58,24 +59,6 @@ TEST(TmjTwins, TheComparisonSeesASingleChangedField)
               "layers[1].children[0].objectLayer.objects[2].position.x: 50.5 vs 50.75");
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        const std::size_t left = bytes.size() - i;
-        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-        if (left > 1) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[group >> 18 & 63];
-        text += alphabet[group >> 12 & 63];
-        text += left > 1 ? alphabet[group >> 6 & 63] : '=';
-        text += left > 2 ? alphabet[group & 63] : '=';
-    }
-    return text;
-}
-
 // zlib or gzip (deflate with the other header), by window bits 15 or 31.
 std::string Deflate(const std::string& bytes, int windowBits)
 {
@@ -128,7 +111,7 @@ TEST(TmjTwins, EveryEncodingOfTheCellsGivesTheSameModel)
         nlohmann::json& layer = map["layers"][0];
         layer["encoding"] = "base64";
         layer["compression"] = encoding.compression;
-        layer["data"] = Base64(encoding.payload);
+        layer["data"] = tiled::EncodeBase64(encoding.payload);
         const std::string path = scratch.Write("encoded.tmj", map.dump());
         EXPECT_EQ(CompareTwins(scratch.Path("showcase.tmx"), path), "") << "compression \"" << encoding.compression
                                                                          << "\"";

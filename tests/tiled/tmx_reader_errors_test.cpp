@@ -1,6 +1,7 @@
 // tmx_reader_errors_test.cpp: bad maps are refused with the reason on standard error, never a crash, a hang or
 // a huge allocation.
 #include "scratch_maps.h"
+#include "tiled/base64.h"
 #include "tiled/tmx_reader.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,7 @@ std::string ZlibBase64(const std::string& bytes)
     compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
              bytes.size());
     packed.resize(size);
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < packed.size(); i += 3)
-    {
-        const std::size_t left = packed.size() - i;
-        std::uint32_t group = static_cast<unsigned char>(packed[i]) << 16;
-        if (left > 1) group |= static_cast<unsigned char>(packed[i + 1]) << 8;
-        if (left > 2) group |= static_cast<unsigned char>(packed[i + 2]);
-        text += alphabet[group >> 18 & 63];
-        text += alphabet[group >> 12 & 63];
-        text += left > 1 ? alphabet[group >> 6 & 63] : '=';
-        text += left > 2 ? alphabet[group & 63] : '=';
-    }
-    return text;
+    return tiled::EncodeBase64(packed);
 }
 
 std::string NestedGroups(int depth)

@@ -1,6 +1,7 @@
 // tmx_reader_test.cpp: what the TMX reader makes of well-formed maps: tile data in every encoding, chunks,
 // tilesets (external, old-format, image collections), objects and templates, properties, layers and metadata.
 #include "scratch_maps.h"
+#include "tiled/base64.h"
 #include "tiled/tmx_reader.h"
 
 #include <cstdint>
@@ -26,23 +27,6 @@ std::string LittleEndianBytes(const std::vector<std::uint32_t>& gids)
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((gid >> shift) & 0xFF));
     }
     return bytes;
-}
-
-std::string Base64(const std::string& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3)
-    {
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
-        text += alphabet[(group >> 18) & 63];
-        text += alphabet[(group >> 12) & 63];
-        text += i + 1 < bytes.size() ? alphabet[(group >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? alphabet[group & 63] : '=';
-    }
-    return text;
 }
 
 // windowBits 15 writes a zlib stream, 31 a gzip member.
@@ -102,18 +86,18 @@ TEST(TmxReader, EveryEncodingAndCompressionGivesTheSameCells)
     std::string xmlTiles;
     for (const std::uint32_t gid : gids) xmlTiles += gid ? "<tile gid=\"" + std::to_string(gid) + "\"/>" : "<tile/>";
     const std::string raw = LittleEndianBytes(gids);
-    const std::string tokenised = Base64(raw.substr(0, 24)) + "\n   " + Base64(raw.substr(24));
+    const std::string tokenised = tiled::EncodeBase64(raw.substr(0, 24)) + "\n   " + tiled::EncodeBase64(raw.substr(24));
     const std::pair<const char*, std::string> layers[] = {
         {"xml", Layer("", xmlTiles)},
         {"csv", Layer(" encoding=\"csv\"", Csv(gids, 4, false))},
         {"csv minimised", Layer(" encoding=\"csv\"", Csv(gids, 4, true))},
         {"csv with spaces in numbers", Layer(" encoding=\"csv\"", "1,2,0,3,\n2147483 665,1073741826,536870915,"
                                                                   "4026531841,7,0,0,8")},
-        {"base64", Layer(" encoding=\"base64\"", "\n   " + Base64(raw) + "\n  ")},
+        {"base64", Layer(" encoding=\"base64\"", "\n   " + tiled::EncodeBase64(raw) + "\n  ")},
         {"base64 in several tokens", Layer(" encoding=\"base64\"", "\n   " + tokenised + "\n  ")},
-        {"zlib", Layer(" encoding=\"base64\" compression=\"zlib\"", Base64(Deflate(raw, 15)))},
-        {"gzip", Layer(" encoding=\"base64\" compression=\"gzip\"", Base64(Deflate(raw, 31)))},
-        {"zstd", Layer(" encoding=\"base64\" compression=\"zstd\"", Base64(Zstd(raw)))},
+        {"zlib", Layer(" encoding=\"base64\" compression=\"zlib\"", tiled::EncodeBase64(Deflate(raw, 15)))},
+        {"gzip", Layer(" encoding=\"base64\" compression=\"gzip\"", tiled::EncodeBase64(Deflate(raw, 31)))},
+        {"zstd", Layer(" encoding=\"base64\" compression=\"zstd\"", tiled::EncodeBase64(Zstd(raw)))},
     };
     const ScratchMaps scratch;
     for (const auto& [name, layer] : layers)
