@@ -1,11 +1,14 @@
 // bench_maps.h: finds the maps that ../shared/bench/gen_tmx.py writes, generating them on first use, checks a loaded
-// one against the generator's manifest, and opens the headless window that map import needs for its textures.
-// Shared by the map benchmarks.
+// one against the generator's manifest, times reading one, and opens the headless window that map import needs for
+// its textures. Shared by the map benchmarks.
 #pragma once
 
 #include "platform/core.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tmx_reader.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -61,6 +64,33 @@ inline std::string CheckAgainstManifest(const tiled::MapRuntime& map, const nloh
     if (expected.contains("objects") && objects != wantObjects)
         return "objects " + std::to_string(objects) + ", manifest " + std::to_string(wantObjects);
     return {};
+}
+
+// Reads the map once and checks it against its manifest entry (skipping with what differs), then reads it over
+// and over. Freeing each map is not timed, as the reference figures time only their parser's load call.
+inline void TimeMapReads(benchmark::State& state, const std::string& path, const nlohmann::json& expected)
+{
+    const auto first = tiled::ReadTmxMap(path);
+    if (!first)
+    {
+        state.SkipWithError("the map did not load");
+        return;
+    }
+    const std::string mismatch = CheckAgainstManifest(*first, expected);
+    if (!mismatch.empty())
+    {
+        state.SkipWithError(mismatch.c_str());
+        return;
+    }
+    for (auto _ : state)
+    {
+        auto map = tiled::ReadTmxMap(path);
+        benchmark::DoNotOptimize(map.get());
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 
 // Headless, with the fallback texture reachable: runs from the source tree's bench/ folder when needed.

@@ -6,7 +6,6 @@
 // tile and object counts are checked against the generator's manifest.
 #include "bench_maps.h"
 #include "tiled/map_paths.h"
-#include "tiled/tmx_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -50,24 +49,7 @@ void ReadMap(benchmark::State& state, const std::string& name, const std::string
     }
     const std::string path = tiled::NormalizePath(file.string());
     const nlohmann::json manifest = nlohmann::json::parse(std::ifstream(folder / "manifest.json"));
-    const auto first = tiled::ReadTmxMap(path);
-    if (!first)
-    {
-        state.SkipWithError("the map did not load");
-        return;
-    }
-    const std::string mismatch = bench_maps::CheckAgainstManifest(*first, manifest["maps"][name + ".tmx"]);
-    if (!mismatch.empty())
-    {
-        state.SkipWithError(mismatch.c_str());
-        return;
-    }
-    for (auto _ : state)
-    {
-        auto map = tiled::ReadTmxMap(path);
-        benchmark::DoNotOptimize(map.get());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+    bench_maps::TimeMapReads(state, path, manifest["maps"][name + ".tmx"]);
 }
 
 void RegisterMaps()

@@ -5,7 +5,6 @@
 // Before timing, each map's non-zero tile and object counts are checked against the generator's manifest.
 #include "bench_maps.h"
 #include "tiled/map_paths.h"
-#include "tiled/tmx_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -46,28 +45,7 @@ void ReadMap(benchmark::State& state, const std::string& name)
     }
     const std::string path = tiled::NormalizePath((folder / name).string());
     const nlohmann::json manifest = nlohmann::json::parse(std::ifstream(folder / "manifest.json"));
-    const auto first = tiled::ReadTmxMap(path);
-    if (!first)
-    {
-        state.SkipWithError("the map did not load");
-        return;
-    }
-    const std::string mismatch = bench_maps::CheckAgainstManifest(*first, manifest["maps"][name]);
-    if (!mismatch.empty())
-    {
-        state.SkipWithError(mismatch.c_str());
-        return;
-    }
-    // Times the read alone, as the reference figures time their parser's load call: freeing the map is not timed.
-    for (auto _ : state)
-    {
-        auto map = tiled::ReadTmxMap(path);
-        benchmark::DoNotOptimize(map.get());
-        state.PauseTiming();
-        map.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+    bench_maps::TimeMapReads(state, path, manifest["maps"][name]);
 }
 
 void RegisterMaps()

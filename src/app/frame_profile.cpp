@@ -4,25 +4,28 @@
 #include "platform/core.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
 {
 
+// Each stage's key in the --profile file and its label in the graph's legend, in the order of FrameStage.
+struct StageNames
+{
+    const char* key;
+    const char* label;
+};
+constexpr std::array<StageNames, kFrameStageCount> kStageNames{{
+    {"inputAndSystems", "input + systems"},
+    {"physics", "physics"},
+    {"drawing", "drawing"},
+    {"presenting", "presenting"},
+}};
+
 const char* StageKey(FrameStage stage)
 {
-    switch (stage)
-    {
-    case FrameStage::InputAndSystems:
-        return "inputAndSystems";
-    case FrameStage::Physics:
-        return "physics";
-    case FrameStage::Drawing:
-        return "drawing";
-    case FrameStage::Presenting:
-        return "presenting";
-    }
-    return "unknown";
+    return kStageNames[static_cast<std::size_t>(stage)].key;
 }
 
 // Nearest rank: the smallest value that at least `fraction` of the sorted values do not exceed.
@@ -100,16 +103,5 @@ nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile)
 
 const char* StageLabel(FrameStage stage)
 {
-    switch (stage)
-    {
-    case FrameStage::InputAndSystems:
-        return "input + systems";
-    case FrameStage::Physics:
-        return "physics";
-    case FrameStage::Drawing:
-        return "drawing";
-    case FrameStage::Presenting:
-        return "presenting";
-    }
-    return "";
+    return kStageNames[static_cast<std::size_t>(stage)].label;
 }
