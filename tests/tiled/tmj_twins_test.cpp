@@ -1,5 +1,6 @@
 // tmj_twins_test.cpp: a map saved by the editor as TMX and as JSON gives the same model, field for field, whichever
 // way its data is encoded and whichever format its tilesets and templates are in.
+#include "compressed_bytes.h"
 #include "map_difference.h"
 #include "scratch_maps.h"
 #include "tiled/base64.h"
@@ -13,8 +14,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
-#include <zstd.h>
 
 namespace
 {
@@ -57,29 +56,6 @@ TEST(TmjTwins, TheComparisonSeesASingleChangedField)
     const std::string changed = scratch.Write("changed.tmj", text);
     EXPECT_EQ(CompareTwins(scratch.Path("showcase.tmx"), changed),
               "layers[1].children[0].objectLayer.objects[2].position.x: 50.5 vs 50.75");
-}
-
-// zlib or gzip (deflate with the other header), by window bits 15 or 31.
-std::string Deflate(const std::string& bytes, int windowBits)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, bytes.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
-
-std::string Zstd(const std::string& bytes)
-{
-    std::string packed(ZSTD_compressBound(bytes.size()), '\0');
-    packed.resize(ZSTD_compress(packed.data(), packed.size(), bytes.data(), bytes.size(), 3));
-    return packed;
 }
 
 std::string LittleEndianGids(const nlohmann::json& gids)

@@ -1,5 +1,6 @@
 // tmx_reader_test.cpp: what the TMX reader makes of well-formed maps: tile data in every encoding, chunks,
 // tilesets (external, old-format, image collections), objects and templates, properties, layers and metadata.
+#include "compressed_bytes.h"
 #include "scratch_maps.h"
 #include "tiled/base64.h"
 #include "tiled/tmx_reader.h"
@@ -9,8 +10,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-#include <zlib.h>
-#include <zstd.h>
 
 namespace
 {
@@ -27,29 +26,6 @@ std::string LittleEndianBytes(const std::vector<std::uint32_t>& gids)
         for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((gid >> shift) & 0xFF));
     }
     return bytes;
-}
-
-// windowBits 15 writes a zlib stream, 31 a gzip member.
-std::string Deflate(const std::string& bytes, int windowBits)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-std::string Zstd(const std::string& bytes)
-{
-    std::string out(ZSTD_compressBound(bytes.size()), '\0');
-    out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
-    return out;
 }
 
 std::string Csv(const std::vector<std::uint32_t>& gids, int width, bool minimised)
