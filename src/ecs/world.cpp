@@ -35,7 +35,8 @@ bool IsUsableHalfExtent(float halfExtent)
 constexpr float kSharedBodyRegion = 8.0f;
 
 // Every step enables the regions whose colliders a moving body could touch before the next: those its fixtures
-// overlap now or after travelling dt at its velocity, widened by this many world units for speed gained within the step.
+// overlap now or after travelling dt at its velocity, widened by this many world units for speed gained within the
+// step.
 constexpr float kReachMargin = 1.0f;
 
 // Marks a shared body in its user data; an entity's own body holds its entity there.
@@ -75,10 +76,9 @@ b2AABB Widened(b2AABB box, float margin)
 // velocity, as a square around the body when it turns, and widened for the pull of gravity over the step.
 bool ReachOf(const b2Body& body, float dt, b2Vec2 gravity, b2AABB& reach)
 {
-    const b2Fixture* fixture = body.GetFixtureList();
-    if (fixture == nullptr) return false;
-    fixture->GetShape()->ComputeAABB(&reach, body.GetTransform(), 0);
-    for (; fixture; fixture = fixture->GetNext())
+    constexpr float kFar = std::numeric_limits<float>::max();
+    reach = {{kFar, kFar}, {-kFar, -kFar}}; // empty: any box combined with it is that box
+    for (const b2Fixture* fixture = body.GetFixtureList(); fixture; fixture = fixture->GetNext())
     {
         for (int child = 0; child < fixture->GetShape()->GetChildCount(); ++child)
         {
@@ -87,6 +87,7 @@ bool ReachOf(const b2Body& body, float dt, b2Vec2 gravity, b2AABB& reach)
             reach.Combine(box);
         }
     }
+    if (!reach.IsValid()) return false; // no fixtures
     if (body.GetAngularVelocity() != 0.0f)
     {
         const b2Vec2 centre = body.GetPosition();

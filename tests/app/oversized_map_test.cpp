@@ -34,7 +34,8 @@ std::string CheckerboardMap(int side, const fs::path& tileset)
            "\" tilewidth=\"96\" tileheight=\"96\" infinite=\"0\">\n <tileset firstgid=\"1\" source=\"" +
            tileset.string() + "\"/>\n <layer id=\"1\" name=\"walls\" width=\"" + sideText + "\" height=\"" +
            sideText + "\">\n  <properties><property name=\"collidable\" type=\"bool\" value=\"true\"/></properties>\n"
-           "  <data encoding=\"base64\" compression=\"zlib\">" + tiled::EncodeBase64(compressed) + "</data>\n </layer>\n</map>\n";
+           "  <data encoding=\"base64\" compression=\"zlib\">" + tiled::EncodeBase64(compressed) +
+           "</data>\n </layer>\n</map>\n";
 }
 
 } // namespace

@@ -62,7 +62,8 @@ TEST(TmxReader, EveryEncodingAndCompressionGivesTheSameCells)
     std::string xmlTiles;
     for (const std::uint32_t gid : gids) xmlTiles += gid ? "<tile gid=\"" + std::to_string(gid) + "\"/>" : "<tile/>";
     const std::string raw = LittleEndianBytes(gids);
-    const std::string tokenised = tiled::EncodeBase64(raw.substr(0, 24)) + "\n   " + tiled::EncodeBase64(raw.substr(24));
+    const std::string tokenised =
+        tiled::EncodeBase64(raw.substr(0, 24)) + "\n   " + tiled::EncodeBase64(raw.substr(24));
     const std::pair<const char*, std::string> layers[] = {
         {"xml", Layer("", xmlTiles)},
         {"csv", Layer(" encoding=\"csv\"", Csv(gids, 4, false))},
