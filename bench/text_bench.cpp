@@ -1,7 +1,8 @@
-// text_bench.cpp: the cost of the compiled-in font on a 1200x800 software-rendered headless window: drawing the
-// game's overlay text each frame (glyphs filtered down from the oversampled atlas), and building the atlas, which
-// every InitWindow does.
+// text_bench.cpp: the cost of the default font on a 1200x800 software-rendered headless window: drawing the game's
+// overlay text each frame (glyphs cached at each size), the same after the glyph cache was emptied (every glyph
+// rasterised from DejaVu Sans again), and building the default Font value, which every InitWindow does.
 #include "platform/core.h"
+#include "platform/glyph_cache.h"
 #include "platform/sdl_context.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,19 @@ void BM_DrawOverlayText(benchmark::State& state)
     }
 }
 
+void BM_DrawOverlayTextFromAnEmptyCache(benchmark::State& state)
+{
+    OpenWindowOnce();
+    for (auto _ : state)
+    {
+        platform_detail::ClearGlyphCache();
+        BeginDrawing();
+        ClearBackground(RAYWHITE);
+        DrawOverlay();
+        EndDrawing();
+    }
+}
+
 void BM_BuildDefaultFontAtlas(benchmark::State& state)
 {
     OpenWindowOnce();
@@ -59,4 +73,5 @@ void BM_BuildDefaultFontAtlas(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DrawOverlayText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawOverlayTextFromAnEmptyCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDefaultFontAtlas)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "tiled/tile_collision_builder.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -88,6 +89,27 @@ void ReloadSheet(AsperiteAnimationLoader& loader, ecs::Registry& registry, ecs::
     loader.LoadTo(sprite, animation, true);
     loader.AddAllAnimations();
     CarryPlayback(before, animation, sprite);
+}
+
+std::string MissingClipsNotice(const ecs::Registry& registry, ecs::Entity player, const std::string& sheetPath)
+{
+    const auto* animation = registry.try_get<AnimationComponent>(player);
+    const auto* set = registry.try_get<CharacterAnimationSetComponent>(player);
+    if (animation == nullptr || set == nullptr) return {};
+    std::vector<std::string> missing;
+    for (const std::string* name : {&set->idleDown, &set->idleUp, &set->idleSide, &set->walkDown, &set->walkUp,
+                                    &set->walkSide, &set->dashDown, &set->dashUp, &set->dashSide})
+    {
+        if (name->empty() || std::find(missing.begin(), missing.end(), *name) != missing.end()) continue;
+        const bool present = std::any_of(animation->clips.begin(), animation->clips.end(),
+                                         [&](const AnimationClip& clip) { return clip.name == *name; });
+        if (!present) missing.push_back(*name);
+    }
+    if (missing.empty()) return {};
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    return sheetPath + ": no " + names + (missing.size() == 1 ? " clip" : " clips") +
+           " (the player plays another clip in its place)";
 }
 
 bool ReloadAudio(ResourceManager& resources, ecs::Registry& registry, const std::string& path)

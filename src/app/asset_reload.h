@@ -41,6 +41,10 @@ void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime
 // index kept inside its new length; when the sheet no longer has it, playback restarts from the usual fallback.
 void ReloadSheet(AsperiteAnimationLoader& loader, ecs::Registry& registry, ecs::Entity player);
 
+// "<sheet>: no Idle clip (another plays in its place)" naming every clip the player's animation set asks for that
+// the loaded sheet lacks; empty when it has them all. The player still plays, on the set's fallbacks.
+std::string MissingClipsNotice(const ecs::Registry& registry, ecs::Entity player, const std::string& sheetPath);
+
 // Reads one audio file again for every sound or music component that names it: sounds play the new file from
 // their next play, music restarts. Returns false when no component names the file.
 bool ReloadAudio(ResourceManager& resources, ecs::Registry& registry, const std::string& path);

@@ -5,6 +5,7 @@
 #include "ecs/components.h"
 #include "ecs/world.h"
 #include "platform/core.h"
+#include "platform/text_wrap.h"
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 
@@ -17,7 +18,9 @@ namespace
 {
 
 constexpr int kNoticeFontSize = 20;
-constexpr int kNoticeBandHeight = 30; // pixels at the bottom of the screen
+constexpr int kNoticeLineHeight = 24;  // pixels per line of the band at the bottom of the screen
+constexpr int kNoticeMargin = 10;      // left and right of the text, and above and below it
+constexpr Color kNoticeRed{255, 90, 90, 255}; // bright enough on the dark band
 
 bool Contains(const std::vector<std::string>& files, const std::string& file)
 {
@@ -76,11 +79,19 @@ void LiveReload::Apply(const std::vector<std::string>& changedFiles)
     }
     bool filesMayDiffer = false;
     if (!mapChanged.empty())
-        filesMayDiffer |= Attempt(
-            "map", mapChanged, [&] { ReloadMap(mapTarget, mapChanged); }, counts.map);
-    if (!sheetChanged.empty())
-        filesMayDiffer |= Attempt(
-            "sheet", sheetChanged, [&] { ReloadSheet(loader, mapTarget.world->Registry(), player); }, counts.sheet);
+    {
+        const bool loaded = Attempt("map", mapChanged, [&] { ReloadMap(mapTarget, mapChanged); }, counts.map);
+        // Without a map, the failed read's own files are the ones to watch, and a new save may name others.
+        filesMayDiffer |= loaded || mapTarget.map->get() == nullptr;
+    }
+    if (!sheetChanged.empty() &&
+        Attempt("sheet", sheetChanged, [&] { ReloadSheet(loader, mapTarget.world->Registry(), player); },
+                counts.sheet))
+    {
+        filesMayDiffer = true;
+        const std::string missing = MissingClipsNotice(mapTarget.world->Registry(), player, loader.JsonPath());
+        if (!missing.empty()) Fail("sheet", missing, "Sheet reloaded: ");
+    }
     for (const std::string& file : audioChanged)
         Attempt(
             file, {file}, [&] { ReloadAudio(*mapTarget.resources, mapTarget.world->Registry(), file); }, counts.audio);
@@ -108,6 +119,7 @@ bool LiveReload::Attempt(const std::string& source, const std::vector<std::strin
     }
     catch (const tiled::MapLoadError& error)
     {
+        if (mapTarget.map->get() == nullptr) unloadedMapFiles = error.Files();
         Fail(source, error.Reason()); // the reader names the file at fault, which may not be the one saved
         return false;
     }
@@ -118,9 +130,16 @@ bool LiveReload::Attempt(const std::string& source, const std::vector<std::strin
     }
 }
 
-void LiveReload::Fail(const std::string& source, const std::string& reason)
+void LiveReload::ShowMapStartFailure(const std::string& reason, std::vector<std::string> openedFiles)
 {
-    Failure failure{source, ShortenPaths("Reload failed: " + reason)};
+    unloadedMapFiles = std::move(openedFiles);
+    failures.push_back({"map", ShortenPaths("Load failed: " + reason)}); // printed already, as the map failed
+    WatchLoadedFiles();
+}
+
+void LiveReload::Fail(const std::string& source, const std::string& reason, const char* prefix)
+{
+    Failure failure{source, ShortenPaths(prefix + reason)};
     std::printf("%s\n", failure.notice.c_str());
     std::fflush(stdout);
     failures.push_back(std::move(failure));
@@ -136,9 +155,13 @@ void LiveReload::WatchLoadedFiles()
 
 std::vector<std::string> LiveReload::MapFiles() const
 {
-    // Without a map the file named at start-up is watched, so fixing it brings the map in.
+    // Without a map, the file named at start-up and every file its failed read opened are watched, so fixing any
+    // of them brings the map in.
     const tiled::MapRuntime* map = mapTarget.map->get();
-    return map != nullptr ? map->SourceFiles() : std::vector<std::string>{mapTarget.mapPath};
+    if (map != nullptr) return map->SourceFiles();
+    std::vector<std::string> files{mapTarget.mapPath};
+    files.insert(files.end(), unloadedMapFiles.begin(), unloadedMapFiles.end());
+    return files;
 }
 
 std::vector<std::string> LiveReload::SheetFiles() const
@@ -161,11 +184,31 @@ std::vector<std::string> LiveReload::AudioFiles() const
     return files;
 }
 
+// The notice wraps onto as many lines as the window's width needs (a long path breaks between letters), so the
+// reason always shows whole; the band grows upwards to hold them.
+std::vector<std::string> ReloadNoticeLines(const std::string& notice, int screenWidth)
+{
+    const auto width = static_cast<float>(std::max(screenWidth - 2 * kNoticeMargin, kNoticeFontSize));
+    const auto measure = [](std::string_view text) {
+        return static_cast<float>(MeasureText(std::string(text).c_str(), kNoticeFontSize));
+    };
+    std::vector<std::string> lines;
+    for (WrappedLine& line : WrapText(notice, width, measure, LongWords::Break)) lines.push_back(std::move(line.text));
+    return lines;
+}
+
 void DrawReloadNotice(const LiveReload& reload)
 {
     const std::string& notice = reload.Notice();
     if (notice.empty()) return;
-    const int top = GetScreenHeight() - kNoticeBandHeight;
-    DrawRectangle(0, top, GetScreenWidth(), kNoticeBandHeight, Color{0, 0, 0, 170}); // red reads on any map
-    DrawText(notice.c_str(), 10, top + (kNoticeBandHeight - kNoticeFontSize) / 2, kNoticeFontSize, RED);
+    const std::vector<std::string> lines = ReloadNoticeLines(notice, GetScreenWidth());
+    const int bandHeight = static_cast<int>(lines.size()) * kNoticeLineHeight + kNoticeMargin;
+    int y = GetScreenHeight() - bandHeight;
+    DrawRectangle(0, y, GetScreenWidth(), bandHeight, Color{0, 0, 0, 170}); // red reads on any map
+    y += kNoticeMargin / 2 + (kNoticeLineHeight - kNoticeFontSize) / 2;
+    for (const std::string& line : lines)
+    {
+        DrawText(line.c_str(), kNoticeMargin, y, kNoticeFontSize, kNoticeRed);
+        y += kNoticeLineHeight;
+    }
 }

@@ -36,6 +36,9 @@ class LiveReload
     }
     // "Reload failed: <file>: <reason>" for the latest failure not yet mended by a good save; empty otherwise.
     const std::string& Notice() const;
+    // The map did not load at start-up: shows "Load failed: <reason>" as the notice until a good save, and watches
+    // every file the failed read opened, so fixing any of them brings the map in.
+    void ShowMapStartFailure(const std::string& reason, std::vector<std::string> openedFiles);
 
   private:
     struct Failure
@@ -48,8 +51,8 @@ class LiveReload
     // Runs one reload; on failure records and prints the notice, blaming the first missing file or files.front().
     bool Attempt(const std::string& source, const std::vector<std::string>& files, const std::function<void()>& reload,
                  int& successes);
-    // Records and prints "Reload failed: <reason>", the notice until `source` next reloads well.
-    void Fail(const std::string& source, const std::string& reason);
+    // Records and prints "<prefix><reason>", the notice until `source` next reloads well.
+    void Fail(const std::string& source, const std::string& reason, const char* prefix = "Reload failed: ");
     std::vector<std::string> MapFiles() const;
     std::vector<std::string> SheetFiles() const;
     std::vector<std::string> AudioFiles() const;
@@ -60,7 +63,10 @@ class LiveReload
     FileWatcher watcher;
     ReloadCounts counts;
     std::vector<Failure> failures; // oldest first
+    std::vector<std::string> unloadedMapFiles; // while no map is loaded: the files its last failed read opened
 };
 
+// The notice broken into lines that fit a window `screenWidth` pixels wide.
+std::vector<std::string> ReloadNoticeLines(const std::string& notice, int screenWidth);
 // The notice in red along the bottom of the screen; nothing when there is none.
 void DrawReloadNotice(const LiveReload& reload);

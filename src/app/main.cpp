@@ -1,6 +1,7 @@
 // main.cpp: the game's entry point. Start-up, the frame loop and shutdown run in a fixed order; the systems
 // talk only through components, so this order is the game's whole data flow.
 #include "animation/asperite_animation_loader.h"
+#include "app/asset_reload.h"
 #include "app/command_line.h"
 #include "app/developer_view.h"
 #include "app/frame_profile.h"
@@ -9,6 +10,7 @@
 #include "app/live_reload.h"
 #include "app/map_render_command.h"
 #include "app/output_files.h"
+#include "app/overlay.h"
 #include "app/screenshot_file.h"
 #include "app/state_dump.h"
 #include "app/stop_signal.h"
@@ -88,10 +90,17 @@ ecs::Entity CreateMapEntity(World& world)
     return mapEntity;
 }
 
+// Why the map did not load at start-up, and the files its read opened, for live reload to watch.
+struct MapStartFailure
+{
+    std::string reason;
+    std::vector<std::string> files;
+};
+
 // Loads the map and builds its colliders; a failure is reported and the game runs on without the map (a map whose
 // walls cannot all be built is refused whole rather than played half-walled).
 std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, World& world, ecs::Entity mapEntity,
-                                           const std::string& path)
+                                           const std::string& path, MapStartFailure& failure)
 {
     std::shared_ptr<tiled::MapRuntime> map;
     try
@@ -102,9 +111,17 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
         tilemap.mapPath = map->Meta().mapPath;
         RebuildTilemapCollision(world, mapEntity);
     }
+    catch (const tiled::MapLoadError& error)
+    {
+        std::printf("Error loading TMX map: %s\n", error.what());
+        failure = {error.Reason(), error.Files()};
+        world.Registry().remove<TilemapComponent>(mapEntity);
+        map.reset();
+    }
     catch (const std::exception& error)
     {
         std::printf("Error loading TMX map: %s\n", error.what());
+        failure = {error.what(), {path}};
         world.Registry().remove<TilemapComponent>(mapEntity);
         map.reset();
     }
@@ -165,22 +182,6 @@ Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
     return camera;
 }
 
-void DrawOverlay(const tiled::MapRuntime* map, bool guiFontLoaded)
-{
-    DrawText("WASD move", 20, 20, 24, Color{0, 0, 0, 255});
-    DrawText("LEFT_SHIFT dash", 20, 50, 24, Color{80, 80, 80, 255});
-    DrawText("Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav", 20, 80, 18,
-             Color{130, 130, 130, 255});
-    DrawText(guiFontLoaded ? "RU gui font: loaded" : "RU gui font: default fallback", 20, 100, 18,
-             Color{130, 130, 130, 255});
-    if (!map) return;
-    const auto& meta = map->Meta();
-    DrawText(TextFormat("Loaded map: %s", meta.mapPath.c_str()), 20, 130, 20, Color{200, 200, 200, 255});
-    DrawText(TextFormat("Map tiles: %.0fx%.0f | layers: %d | tilesets: %d", meta.tileCount.x, meta.tileCount.y,
-                        static_cast<int>(map->Layers().size()), static_cast<int>(map->Tilesets().size())),
-             20, 160, 20, Color{200, 200, 200, 255});
-}
-
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
 // before the state systems read velocities, and the clip is chosen before playback advances.
 void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
@@ -206,11 +207,14 @@ void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRunt
                UiButton& button, const LiveReload* liveReload, const DeveloperView& view, const FrameProfile& profile)
 {
     RendererSystem(registry, FollowCamera(registry, player), view.colliders);
-    if (view.overlay) DrawOverlay(map, guiFontLoaded);
-    DrawFPS(GetScreenWidth() - 110, 20);
+    const std::vector<OverlayLine> lines = BuildOverlayLines(map, guiFontLoaded);
+    const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
+    const HudLayout layout = LayOutHud(screen, lines, view.overlay);
+    if (view.overlay) DrawOverlay(lines, layout.overlay);
+    DrawFrameCounter(layout.frameCounter);
     button.Draw();
+    if (view.frameGraph) DrawFrameTimeGraph(profile, layout.frameGraph);
     if (liveReload) DrawReloadNotice(*liveReload);
-    if (view.frameGraph) DrawFrameTimeGraph(profile, {GetScreenWidth() - FrameTimeGraphSize().x - 10.0f, 50.0f});
 }
 
 // The fallback texture lies one folder above the working folder, so started elsewhere the game finds none of its
@@ -261,7 +265,8 @@ int RunGame(const LaunchOptions& options)
     const tiled::Importer importer(resources);
     AsperiteAnimationLoader loader(resources);
     const ecs::Entity mapEntity = CreateMapEntity(world);
-    std::shared_ptr<tiled::MapRuntime> map = LoadMap(importer, world, mapEntity, options.mapPath);
+    MapStartFailure mapFailure;
+    std::shared_ptr<tiled::MapRuntime> map = LoadMap(importer, world, mapEntity, options.mapPath, mapFailure);
 
     const ecs::Entity player = CreatePlayer(world);
     try
@@ -276,14 +281,18 @@ int RunGame(const LaunchOptions& options)
         map.reset();
         return -1;  // the loader and the world go as this scope ends, in that order
     }
+    if (const std::string missing = MissingClipsNotice(registry, player, kPlayerSheetPath); !missing.empty())
+        std::puts(missing.c_str());
     registry.get<AnimationComponent>(player).requestedClip = "Idle";
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
-    UiButton button(10.0f, 10.0f, 100.0f, 20.0f, "Кнопка", [] {});
+    UiButton button(kGuiButtonBounds.x, kGuiButtonBounds.y, kGuiButtonBounds.width, kGuiButtonBounds.height, "Кнопка",
+                    [] {});
     std::unique_ptr<LiveReload> liveReload;
     if (options.watch.value_or(!options.headless))
         liveReload = std::make_unique<LiveReload>(
             MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader, player);
+    if (liveReload && !map) liveReload->ShowMapStartFailure(mapFailure.reason, mapFailure.files);
 
     std::size_t nextScripted = 0;
     InjectScriptedKeys(script, nextScripted, 0);

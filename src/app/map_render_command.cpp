@@ -2,6 +2,8 @@
 // renderer and stitches the pieces into one picture.
 #include "app/map_render_command.h"
 
+#include "app/output_files.h"
+
 #include "ecs/components.h"
 #include "ecs/registry.h"
 #include "platform/core.h"
@@ -138,6 +140,11 @@ int RenderLoadedMap(const std::shared_ptr<tiled::MapRuntime>& map, const std::st
 
 int RenderMapToPng(const std::string& mapPath, const std::string& outputPath)
 {
+    if (const std::string problem = ProblemWritingImage(outputPath); !problem.empty())
+    {
+        std::fprintf(stderr, "gloamreach: --render-map %s\n", problem.c_str());
+        return 1;
+    }
     SetHeadlessMode(true);
     InitWindow(kPieceSide, kPieceSide, "gloamreach --render-map");
     if (!IsWindowReady()) return 1; // InitWindow has said why

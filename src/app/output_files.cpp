@@ -28,10 +28,18 @@ std::string ProblemWriting(const std::string& path)
 
 } // namespace
 
+std::string ProblemWritingImage(const std::string& path)
+{
+    if (const std::string problem = ProblemWriting(path); !problem.empty()) return problem;
+    if (!IsImageExportSupported(path.c_str()))
+        return path + ": cannot write that image type (use .png, .jpg, .jpeg or .bmp)";
+    return {};
+}
+
 std::string CheckOutputFiles(const LaunchOptions& options)
 {
     if (!options.screenshotPath.empty())
-        if (const std::string problem = ProblemWriting(options.screenshotPath); !problem.empty())
+        if (const std::string problem = ProblemWritingImage(options.screenshotPath); !problem.empty())
             return "--screenshot " + problem;
     if (!options.dumpStatePath.empty())
         if (const std::string problem = ProblemWriting(options.dumpStatePath); !problem.empty())

@@ -9,7 +9,10 @@
 // Why the requested output files cannot be written ("--screenshot: cannot write ...: reason"), or empty.
 std::string CheckOutputFiles(const LaunchOptions& options);
 
-// Saves the frame just drawn as PNG; false (with the reason on standard error) when it cannot.
+// Why an image cannot be written to `path` (a type other than PNG, JPEG or BMP, or no write access), or empty.
+std::string ProblemWritingImage(const std::string& path);
+
+// Saves the frame just drawn in the type its extension names; false (with the reason on standard error) when it cannot.
 bool SaveScreenshot(const std::string& path);
 
 // Writes `text` to the file; false (with the reason on standard error) when it cannot.

@@ -126,6 +126,10 @@ struct DashComponent
 
 // Keyboard and gamepad bindings; KEY_NULL and GAMEPAD_BUTTON_UNKNOWN leave an action unbound. Keys win when
 // both give a direction; `enabled` turns both off.
+// InputBindingsComponent::gamepad: the first pad plugged in plays, whatever slot it holds; when it goes, the next
+// pad still plugged in takes over.
+inline constexpr int kFirstConnectedGamepad = -1;
+
 struct InputBindingsComponent
 {
     KeyboardKey moveLeftKey = KEY_A;
@@ -133,7 +137,7 @@ struct InputBindingsComponent
     KeyboardKey moveUpKey = KEY_W;
     KeyboardKey moveDownKey = KEY_S;
     KeyboardKey dashKey = KEY_LEFT_SHIFT;
-    int gamepad = 0;  // which pad drives this entity
+    int gamepad = kFirstConnectedGamepad;  // which pad slot drives this entity
     GamepadAxis moveAxisX = GAMEPAD_AXIS_LEFT_X;
     GamepadAxis moveAxisY = GAMEPAD_AXIS_LEFT_Y;
     float stickDeadZone = 0.25f;  // stick deflection (length, 0..1) below which the stick gives no direction
@@ -159,6 +163,7 @@ struct InputIntentComponent
 {
     Vector2 move{0.0f, 0.0f};  // keys and d-pad: each axis -1, 0 or +1 before normalisation; stick: length 1
     ButtonState dash;
+    int gamepad = -1;  // the pad slot read this frame; -1 when none is plugged in
     Vector2 mousePosition{0.0f, 0.0f};  // screen pixels
     Vector2 mouseDelta{0.0f, 0.0f};     // screen pixels since the last frame
     float mouseWheel = 0.0f;

@@ -29,7 +29,8 @@ void SetMasterVolume(float volume); // gain on the whole mix; negative is ignore
 
 // WAV, OGG Vorbis and FLAC, mono or stereo. Call after InitAudioDevice.
 Sound LoadSound(const char* fileName);
-// True when the file decodes as a sound or music stream could play it; needs no audio device.
+// True when the whole file decodes as a sound or music stream could play it (a file cut short does not); needs
+// no audio device.
 bool IsSoundFileValid(const char* fileName);
 void UnloadSound(Sound sound);
 bool IsSoundReady(Sound sound);

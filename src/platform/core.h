@@ -70,6 +70,7 @@ void PollInputEvents();
 
 // Gamepads: SDL game controllers in up to four slots, numbered from 0 in the order they were plugged in. Pads
 // plugged in or out while the game runs are picked up at the next poll; an unplugged pad reads as released.
+inline constexpr int MAX_GAMEPADS = 4;
 bool IsGamepadAvailable(int gamepad);
 const char* GetGamepadName(int gamepad);  // "" when the slot is empty
 bool IsGamepadButtonPressed(int gamepad, int button);
@@ -121,14 +122,18 @@ void UnloadImage(Image image);
 Color GetImageColor(Image image, int x, int y);
 void ImageDrawPixel(Image* image, int x, int y, Color color);
 void ImageColorReplace(Image* image, Color color, Color replace);  // every pixel equal to color, all four channels
-bool ExportImage(Image image, const char* fileName);  // PNG
-void TakeScreenshot(const char* fileName);              // PNG of the current frame
+bool ExportImage(Image image, const char* fileName);  // PNG, JPEG or BMP, as the extension names
+bool IsImageExportSupported(const char* fileName);     // .png, .jpg, .jpeg or .bmp
+void TakeScreenshot(const char* fileName);              // the current frame, as ExportImage writes it
 
 //------------------------------------------------------------------------------------------------------------------
 // Text (UTF-8)
 //------------------------------------------------------------------------------------------------------------------
 
-Font GetFontDefault();  // compiled in, ASCII
+// The default font is DejaVu Sans Bold, compiled in and drawn from its outlines at the size asked for: glyphs are
+// rasterised at that size on first use and cached, so text is as sharp at 24 pixels as at 10. fontSize is the
+// height of a line (ascent plus descent), as in raylib; any code point the font has draws, others as a box.
+Font GetFontDefault();
 // Rasterises exactly the given code points (or ASCII 32..126 when codepoints is null) into one atlas.
 Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int codepointCount);
 void UnloadFont(Font font);
@@ -138,6 +143,16 @@ void DrawTextEx(Font font, const char* text, Vector2 position, float fontSize, f
 int MeasureText(const char* text, int fontSize);
 Vector2 MeasureTextEx(Font font, const char* text, float fontSize, float spacing);
 void DrawFPS(int posX, int posY);
+
+// Text with a chosen TrueType face at an exact size, for text that must match an editor's layout (map text
+// objects): faces are the compiled-in DejaVu Sans and its bold, or a font file.
+inline constexpr int FONT_FACE_REGULAR = 0;
+inline constexpr int FONT_FACE_BOLD = 1;
+int LoadFontFace(const char* fileName);           // a face for DrawTextRun; -1 when the file is not a font
+int FindFontFace(const char* family, bool bold);  // the machine's font of that family, else DejaVu Sans
+TextRunMetrics MeasureTextRunMetrics(const TextRun& run);
+float MeasureTextRun(const TextRun& run, const char* text);  // width of one line; a newline ends it
+void DrawTextRun(const TextRun& run, const char* text, Vector2 position, Color tint);  // position: line top-left
 // printf-style formatting into a small ring of static buffers, like raylib: copy the result if you keep it.
 const char* TextFormat(const char* text, ...);
 

@@ -165,6 +165,26 @@ void DrainEvents(FileWatcherState& state, double now)
     }
 }
 
+// Files whose folder has no watch (missing when watched, or deleted since, as `git stash` or a sync tool does) are
+// compared by stamp, and their folder's watch is tried again at every pass, so a folder that comes back is watched
+// again and its files are reported.
+void PollUnwatchedFolders(FileWatcherState& state, double now)
+{
+    if (now - state.lastScan < kPollInterval) return;
+    state.lastScan = now;
+    bool anyUnwatched = false;
+    for (WatchedFile& file : state.files)
+    {
+        if (state.watchOfFolder.contains(file.folder)) continue;
+        anyUnwatched = true;
+        const FileStamp stamp = ReadStamp(file.canonical);
+        if (stamp == file.stamp) continue;
+        file.stamp = stamp;
+        MarkChanged(state, file, now);
+    }
+    if (anyUnwatched) SyncFolderWatches(state);
+}
+
 void ScanStamps(FileWatcherState& state, double now)
 {
     if (now - state.lastScan < kPollInterval) return;
@@ -225,7 +245,10 @@ void FileWatcher::Watch(const std::vector<std::string>& files)
 std::vector<std::string> FileWatcher::TakeChanges(double nowSeconds)
 {
     if (state->notifyFd >= 0)
+    {
         DrainEvents(*state, nowSeconds);
+        PollUnwatchedFolders(*state, nowSeconds);
+    }
     else
         ScanStamps(*state, nowSeconds);
     std::vector<std::string> settled;

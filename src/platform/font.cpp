@@ -1,6 +1,8 @@
 // font.cpp: loading a TrueType font's chosen code points into one atlas texture (SDL2_ttf), and unloading it.
 // The glyphs are laid out in rows; text.cpp draws and measures with the result.
 #include "platform/core.h"
+#include "platform/font_faces.h"
+#include "platform/glyph_raster.h"
 #include "platform/sdl_context.h"
 
 #include <SDL.h>
@@ -22,31 +24,6 @@ constexpr int kMaxAtlasSide = 4096; // 64 MiB of RGBA at most
 constexpr int kGlyphPadding = 1;    // transparent border around each glyph, drawn with it
 constexpr int kAsciiFirst = 32;
 constexpr int kAsciiCount = 95;
-
-struct TtfFontCloser
-{
-    void operator()(TTF_Font* font) const
-    {
-        TTF_CloseFont(font);
-    }
-};
-using TtfFontPtr = std::unique_ptr<TTF_Font, TtfFontCloser>;
-
-struct SurfaceFreer
-{
-    void operator()(SDL_Surface* surface) const
-    {
-        SDL_FreeSurface(surface);
-    }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFreer>;
-
-// One rasterised glyph before packing: its cropped RGBA pixels (none for blanks) and its metrics.
-struct RasterGlyph
-{
-    GlyphInfo info{};
-    SurfacePtr pixels;
-};
 
 // Reports why a font could not be loaded and gives the empty font, which text drawing replaces by the default one.
 Font FailToLoad(const char* fileName, const char* reason)
@@ -74,55 +51,6 @@ TtfFontPtr OpenSized(const char* fileName, int fontSize)
     const long scaled = std::lround(static_cast<double>(fontSize) * fontSize / height);
     TTF_SetFontSize(font.get(), static_cast<int>(std::max(1L, scaled)));
     return font;
-}
-
-// The smallest rectangle holding every pixel with any coverage; empty when the glyph has no ink.
-SDL_Rect InkBounds(const SDL_Surface* surface)
-{
-    int left = surface->w, top = surface->h, right = -1, bottom = -1;
-    for (int y = 0; y < surface->h; ++y)
-    {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x)
-        {
-            if ((row[x] & surface->format->Amask) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-// A code point the font lacks keeps its place but has no ink and no advance, so it shows as nothing.
-RasterGlyph RasteriseGlyph(TTF_Font* font, int codepoint)
-{
-    RasterGlyph glyph;
-    glyph.info.value = codepoint;
-    const auto character = static_cast<Uint32>(codepoint);
-    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (codepoint < 0 || TTF_GlyphIsProvided32(font, character) == 0) return glyph;
-    if (TTF_GlyphMetrics32(font, character, &minX, &maxX, &minY, &maxY, &advance) != 0) return glyph;
-    glyph.info.advanceX = advance;
-    if (codepoint == ' ' || codepoint == '\t') return glyph;
-
-    const SurfacePtr rendered(TTF_RenderGlyph32_Blended(font, character, SDL_Color{255, 255, 255, 255}));
-    if (rendered == nullptr) return glyph;
-    const SurfacePtr converted(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (converted == nullptr) return glyph;
-    const SDL_Rect ink = InkBounds(converted.get());
-    if (ink.w == 0) return glyph;
-    glyph.pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, ink.w, ink.h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (glyph.pixels == nullptr) return glyph;
-    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(converted.get(), &ink, glyph.pixels.get(), nullptr);
-    // The rendered surface starts at the pen position (or at the glyph's overhang left of it) and the line top.
-    glyph.info.offsetX = ink.x + std::min(0, minX);
-    glyph.info.offsetY = ink.y;
-    return glyph;
 }
 
 struct AtlasLayout
@@ -200,9 +128,22 @@ Font PackFont(std::vector<RasterGlyph>& glyphs, int fontSize)
     return font;
 }
 
-bool EnsureTtf()
+// Rasterises the code points and packs them into one atlas; `name` names the font in a warning.
+Font PackCodepoints(TTF_Font* ttf, const char* name, int fontSize, const int* codepoints, int codepointCount)
 {
-    return TTF_WasInit() > 0 || TTF_Init() == 0;
+    std::vector<RasterGlyph> glyphs;
+    long pixels = 0; // stops rasterising once the glyphs could no longer share one atlas
+    for (const int codepoint : RequestedCodepoints(codepoints, codepointCount))
+    {
+        glyphs.push_back(RasteriseGlyph(ttf, codepoint));
+        const SDL_Surface* image = glyphs.back().pixels.get();
+        if (image != nullptr) pixels += static_cast<long>(image->w) * image->h;
+        if (pixels > static_cast<long>(kMaxAtlasSide) * kMaxAtlasSide)
+            return FailToLoad(name, "the glyphs do not fit in one atlas texture");
+    }
+    const Font font = PackFont(glyphs, fontSize);
+    if (font.texture.id == 0) return FailToLoad(name, "the glyphs do not fit in one atlas texture");
+    return font;
 }
 
 } // namespace
@@ -216,25 +157,24 @@ Font LoadFontEx(const char* fileName, int fontSize, const int* codepoints, int c
     if (!EnsureTtf()) return FailToLoad(fileName, TTF_GetError());
     const TtfFontPtr ttf = OpenSized(fileName, fontSize);
     if (ttf == nullptr) return FailToLoad(fileName, TTF_GetError());
-
-    std::vector<RasterGlyph> glyphs;
-    long pixels = 0; // stops rasterising once the glyphs could no longer share one atlas
-    for (const int codepoint : RequestedCodepoints(codepoints, codepointCount))
-    {
-        glyphs.push_back(RasteriseGlyph(ttf.get(), codepoint));
-        const SDL_Surface* image = glyphs.back().pixels.get();
-        if (image != nullptr) pixels += static_cast<long>(image->w) * image->h;
-        if (pixels > static_cast<long>(kMaxAtlasSide) * kMaxAtlasSide)
-            return FailToLoad(fileName, "the glyphs do not fit in one atlas texture");
-    }
-    const Font font = PackFont(glyphs, fontSize);
-    if (font.texture.id == 0) return FailToLoad(fileName, "the glyphs do not fit in one atlas texture");
-    return font;
+    return PackCodepoints(ttf.get(), fileName, fontSize, codepoints, codepointCount);
 }
+
+namespace platform_detail
+{
+
+Font LoadFontFromFace(int face, int fontSize, const int* codepoints, int codepointCount)
+{
+    const TtfFontPtr ttf = OpenFace(face, EmForLineHeight(face, static_cast<float>(fontSize)));
+    if (ttf == nullptr) return FailToLoad("compiled-in font", TTF_GetError());
+    return PackCodepoints(ttf.get(), "compiled-in font", fontSize, codepoints, codepointCount);
+}
+
+} // namespace platform_detail
 
 void UnloadFont(Font font)
 {
-    if (IsDefaultFont(font)) return; // the compiled-in font lives until CloseWindow
+    if (IsDefaultFont(font)) return; // the default font lives until CloseWindow
     UnloadTexture(font.texture);
     delete[] font.recs;
     delete[] font.glyphs;

@@ -89,7 +89,7 @@ float AxisValueFromSdl(Sint16 value)
 
 void SetButton(GamepadState& pad, int button, bool down)
 {
-    if (IsGamepadButtonInRange(button)) pad.buttons[static_cast<std::size_t>(button)] = down;
+    if (IsGamepadButtonInRange(button)) SetButtonDown(pad.buttons, static_cast<std::size_t>(button), down);
 }
 
 // Triggers also read as the TRIGGER_2 buttons once pulled a little, as raylib reports them.
@@ -115,7 +115,7 @@ GamepadState* FindByInstance(InputState& input, SDL_JoystickID instance)
 // Clears everything a pad reported, so a pad unplugged mid-walk leaves nothing held.
 void ReleaseAll(GamepadState& pad)
 {
-    pad.buttons.fill(false);
+    ReleaseAll(pad.buttons);
     pad.axes.fill(0.0f);
 }
 
@@ -185,7 +185,7 @@ void CloseGamepadSupport()
 
 void BeginGamepadPoll(InputState& input)
 {
-    for (GamepadState& pad : input.gamepads) pad.previousButtons = pad.buttons;
+    for (GamepadState& pad : input.gamepads) BeginPoll(pad.buttons);
 }
 
 void ApplyQueuedGamepadEvent(InputState& input, const QueuedInput& event)
@@ -242,29 +242,26 @@ const char* GetGamepadName(int gamepad)
 bool IsGamepadButtonPressed(int gamepad, int button)
 {
     const GamepadState* pad = FindPresent(gamepad);
-    if (pad == nullptr || !IsGamepadButtonInRange(button)) return false;
-    const auto index = static_cast<std::size_t>(button);
-    return pad->buttons[index] && !pad->previousButtons[index];
+    return pad != nullptr && IsGamepadButtonInRange(button) && IsPressed(pad->buttons, static_cast<std::size_t>(button));
 }
 
 bool IsGamepadButtonDown(int gamepad, int button)
 {
     const GamepadState* pad = FindPresent(gamepad);
-    return pad != nullptr && IsGamepadButtonInRange(button) && pad->buttons[static_cast<std::size_t>(button)];
+    return pad != nullptr && IsGamepadButtonInRange(button) && IsDown(pad->buttons, static_cast<std::size_t>(button));
 }
 
 bool IsGamepadButtonReleased(int gamepad, int button)
 {
     const GamepadState* pad = FindPresent(gamepad);
-    if (pad == nullptr || !IsGamepadButtonInRange(button)) return false;
-    const auto index = static_cast<std::size_t>(button);
-    return !pad->buttons[index] && pad->previousButtons[index];
+    return pad != nullptr && IsGamepadButtonInRange(button) &&
+           IsReleased(pad->buttons, static_cast<std::size_t>(button));
 }
 
 bool IsGamepadButtonUp(int gamepad, int button)
 {
     const GamepadState* pad = FindPresent(gamepad);
-    return pad != nullptr && IsGamepadButtonInRange(button) && !pad->buttons[static_cast<std::size_t>(button)];
+    return pad != nullptr && IsGamepadButtonInRange(button) && !IsDown(pad->buttons, static_cast<std::size_t>(button));
 }
 
 float GetGamepadAxisMovement(int gamepad, int axis)

@@ -1,16 +1,62 @@
-// image.cpp: CPU-side RGBA8 images: loading and decoding files, filling, reading and writing pixels, PNG export.
+// image.cpp: CPU-side RGBA8 images: loading and decoding files, filling, reading and writing pixels, export as PNG, JPEG
+// or BMP.
 // Uploading an image to the renderer is texture.cpp's job.
 #include "platform/core.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
+
+enum class ExportFileType
+{
+    Unsupported,
+    Png,
+    Jpeg,
+    Bmp
+};
+
+constexpr const char* kExportFileTypes = "images are written as .png, .jpg (or .jpeg) or .bmp";
+constexpr int kJpegQuality = 92;
+
+// The type the file name's extension asks for, in any letter case.
+ExportFileType ExportFileTypeOf(const char* fileName)
+{
+    if (fileName == nullptr) return ExportFileType::Unsupported;
+    const char* dot = std::strrchr(fileName, '.');
+    const char* slash = std::strrchr(fileName, '/');
+    if (dot == nullptr || (slash != nullptr && slash > dot)) return ExportFileType::Unsupported;
+    std::string extension(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "png") return ExportFileType::Png;
+    if (extension == "jpg" || extension == "jpeg") return ExportFileType::Jpeg;
+    if (extension == "bmp") return ExportFileType::Bmp;
+    return ExportFileType::Unsupported;
+}
+
+// JPEG and BMP keep no transparency; the opaque frames and pictures the game writes lose nothing.
+bool WriteImage(SDL_Surface* surface, SDL_RWops* file, ExportFileType type)
+{
+    switch (type)
+    {
+    case ExportFileType::Png:
+        return IMG_SavePNG_RW(surface, file, 0) == 0;
+    case ExportFileType::Jpeg:
+        return IMG_SaveJPG_RW(surface, file, 0, kJpegQuality) == 0;
+    case ExportFileType::Bmp:
+        return SDL_SaveBMP_RW(surface, file, 0) == 0;
+    case ExportFileType::Unsupported:
+        break;
+    }
+    return false;
+}
 
 // Larger images are refused rather than allocated: no real asset comes close.
 constexpr int kMaxImageSide = 8192;
@@ -155,15 +201,26 @@ void ImageColorReplace(Image* image, Color color, Color replace)
     }
 }
 
+bool IsImageExportSupported(const char* fileName)
+{
+    return ExportFileTypeOf(fileName) != ExportFileType::Unsupported;
+}
+
 bool ExportImage(Image image, const char* fileName)
 {
     if (fileName == nullptr || image.data == nullptr || !IsSaneSize(image.width, image.height)) return false;
+    const ExportFileType type = ExportFileTypeOf(fileName);
+    if (type == ExportFileType::Unsupported)
+    {
+        std::fprintf(stderr, "WARNING: IMAGE: %s: %s\n", fileName, kExportFileTypes);
+        return false;
+    }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.data, image.width, image.height, 32,
                                                               image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return false;
     // Closed here, not by SDL_image, because a full disc often shows only when the last buffered bytes go out.
     SDL_RWops* file = SDL_RWFromFile(fileName, "wb");
-    bool saved = file != nullptr && IMG_SavePNG_RW(surface, file, 0) == 0;
+    bool saved = file != nullptr && WriteImage(surface, file, type);
     if (file != nullptr) saved = SDL_RWclose(file) == 0 && saved;
     SDL_FreeSurface(surface);
     if (!saved) std::fprintf(stderr, "WARNING: IMAGE: failed to write %s: %s\n", fileName, IMG_GetError());

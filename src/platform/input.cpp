@@ -96,12 +96,12 @@ int ButtonFromSdl(Uint8 button)
 
 void SetKey(InputState& input, int key, bool down)
 {
-    if (IsKeyInRange(key)) input.keys[static_cast<std::size_t>(key)] = down;
+    if (IsKeyInRange(key)) SetButtonDown(input.keys, static_cast<std::size_t>(key), down);
 }
 
 void SetButton(InputState& input, int button, bool down)
 {
-    if (IsButtonInRange(button)) input.buttons[static_cast<std::size_t>(button)] = down;
+    if (IsButtonInRange(button)) SetButtonDown(input.buttons, static_cast<std::size_t>(button), down);
 }
 
 // Every wheel event of a poll overwrites the last one, as the game's input model expects.
@@ -173,49 +173,37 @@ void Enqueue(const QueuedInput& event)
 
 bool IsKeyPressed(int key)
 {
-    if (!IsKeyInRange(key)) return false;
-    const InputState& input = GetContext().input;
-    const auto index = static_cast<std::size_t>(key);
-    return input.keys[index] && !input.previousKeys[index];
+    return IsKeyInRange(key) && IsPressed(GetContext().input.keys, static_cast<std::size_t>(key));
 }
 
 bool IsKeyDown(int key)
 {
-    return IsKeyInRange(key) && GetContext().input.keys[static_cast<std::size_t>(key)];
+    return IsKeyInRange(key) && IsDown(GetContext().input.keys, static_cast<std::size_t>(key));
 }
 
 bool IsKeyReleased(int key)
 {
-    if (!IsKeyInRange(key)) return false;
-    const InputState& input = GetContext().input;
-    const auto index = static_cast<std::size_t>(key);
-    return !input.keys[index] && input.previousKeys[index];
+    return IsKeyInRange(key) && IsReleased(GetContext().input.keys, static_cast<std::size_t>(key));
 }
 
 bool IsKeyUp(int key)
 {
-    return IsKeyInRange(key) && !GetContext().input.keys[static_cast<std::size_t>(key)];
+    return IsKeyInRange(key) && !IsDown(GetContext().input.keys, static_cast<std::size_t>(key));
 }
 
 bool IsMouseButtonPressed(int button)
 {
-    if (!IsButtonInRange(button)) return false;
-    const InputState& input = GetContext().input;
-    const auto index = static_cast<std::size_t>(button);
-    return input.buttons[index] && !input.previousButtons[index];
+    return IsButtonInRange(button) && IsPressed(GetContext().input.buttons, static_cast<std::size_t>(button));
 }
 
 bool IsMouseButtonDown(int button)
 {
-    return IsButtonInRange(button) && GetContext().input.buttons[static_cast<std::size_t>(button)];
+    return IsButtonInRange(button) && IsDown(GetContext().input.buttons, static_cast<std::size_t>(button));
 }
 
 bool IsMouseButtonReleased(int button)
 {
-    if (!IsButtonInRange(button)) return false;
-    const InputState& input = GetContext().input;
-    const auto index = static_cast<std::size_t>(button);
-    return !input.buttons[index] && input.previousButtons[index];
+    return IsButtonInRange(button) && IsReleased(GetContext().input.buttons, static_cast<std::size_t>(button));
 }
 
 Vector2 GetMousePosition()
@@ -258,8 +246,8 @@ void PollInputEvents()
 {
     GetContext().resized = false;
     InputState& input = GetContext().input;
-    input.previousKeys = input.keys;
-    input.previousButtons = input.buttons;
+    BeginPoll(input.keys);
+    BeginPoll(input.buttons);
     input.previousMouse = input.mouse;
     input.wheel = 0.0f;
     BeginGamepadPoll(input);

@@ -2,6 +2,8 @@
 // Private to src/platform: nothing above the platform includes this or any SDL header.
 #pragma once
 
+#include "platform/button_table.h"
+#include "platform/core.h"
 #include "platform/texture_opacity.h"
 #include "platform/types.h"
 
@@ -15,7 +17,7 @@ namespace platform_detail
 
 inline constexpr int kKeyCount = 512;
 inline constexpr int kMouseButtonCount = 3;
-inline constexpr int kMaxGamepads = 4;
+inline constexpr int kMaxGamepads = MAX_GAMEPADS;
 inline constexpr int kGamepadButtonCount = GAMEPAD_BUTTON_RIGHT_THUMB + 1;
 inline constexpr int kGamepadAxisCount = GAMEPAD_AXIS_RIGHT_TRIGGER + 1;
 
@@ -44,17 +46,14 @@ struct GamepadState
     SDL_GameController* controller = nullptr; // owned; null for a scripted pad and an empty slot
     SDL_JoystickID instance = -1;
     bool scripted = false;
-    std::array<bool, kGamepadButtonCount> buttons{};
-    std::array<bool, kGamepadButtonCount> previousButtons{};
+    ButtonTable<kGamepadButtonCount> buttons;
     std::array<float, kGamepadAxisCount> axes{};
 };
 
 struct InputState
 {
-    std::array<bool, kKeyCount> keys{};
-    std::array<bool, kKeyCount> previousKeys{};
-    std::array<bool, kMouseButtonCount> buttons{};
-    std::array<bool, kMouseButtonCount> previousButtons{};
+    ButtonTable<kKeyCount> keys;
+    ButtonTable<kMouseButtonCount> buttons;
     Vector2 mouse{};
     Vector2 previousMouse{};
     float wheel = 0.0f;
@@ -134,14 +133,16 @@ const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();
 
-// Builds and frees the compiled-in font's atlas; called by InitWindow and CloseWindow.
+// The default font's face: bold strokes stay whole pixels of full ink at the overlay's 18 to 24 pixels, where the
+// regular face's one-and-a-third-pixel stems come out grey.
+inline constexpr int kDefaultFontFace = FONT_FACE_BOLD;
+// Builds and frees the default font's atlas; called by InitWindow and CloseWindow.
 void LoadDefaultFont();
 void UnloadDefaultFont();
-// True for GetFontDefault()'s font and its copies, whose arrays the platform owns.
+// True for GetFontDefault()'s font and its copies, whose arrays the platform owns; text in it draws from sized faces.
 bool IsDefaultFont(const Font& font);
-// How many atlas pixels one of the font's rectangle units spans: the compiled-in font stores its glyphs
-// oversampled behind rectangles in font pixels; every loaded font is 1.
-float AtlasPixelsPerFontPixel(const Font& font);
+// A Font of the given code points (ASCII for null) of a face (font_faces.h), fontSize pixels from ascent to descent.
+Font LoadFontFromFace(int face, int fontSize, const int* codepoints, int codepointCount);
 
 // Seconds since InitWindow.
 double Now();

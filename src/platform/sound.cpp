@@ -28,7 +28,7 @@ std::vector<float> DecodeWhole(SoundFile& file)
 
 bool IsSoundFileValid(const char* fileName)
 {
-    return OpenSoundFile(fileName) != nullptr;
+    return IsSoundFileWhole(fileName);
 }
 
 Sound LoadSound(const char* fileName)

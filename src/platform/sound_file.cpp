@@ -3,12 +3,87 @@
 
 #include <AL/al.h>
 #include <AL/alext.h>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
 
 namespace
 {
 // Beyond these bounds a header is broken or hostile, not a sound the game could play.
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 384000;
+constexpr long long kDecodeChunkFrames = 4096;
+constexpr std::size_t kOggPageHeader = 27;
+constexpr unsigned char kOggEndOfStream = 0x04;
+
+constexpr std::size_t kOggMaxPage = kOggPageHeader + 255 + 255 * 255;
+
+std::uint32_t ReadLittle32(const unsigned char* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// `count` bytes from `offset` (fewer at the end of the file).
+std::vector<unsigned char> ReadBytes(std::ifstream& in, std::uint64_t offset, std::size_t count)
+{
+    std::vector<unsigned char> bytes(count);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// The stream's last page carries the end-of-stream flag and its body reaches exactly the end of the file. A page
+// is at most kOggMaxPage bytes, so the last one starts within that many bytes of the end.
+bool OggEndsWhole(std::ifstream& in, std::uint64_t size)
+{
+    const std::uint64_t start = size > kOggMaxPage ? size - kOggMaxPage : 0;
+    const std::vector<unsigned char> tail = ReadBytes(in, start, static_cast<std::size_t>(size - start));
+    for (std::size_t at = tail.size() >= kOggPageHeader ? tail.size() - kOggPageHeader + 1 : 0; at-- > 0;)
+    {
+        if (std::memcmp(tail.data() + at, "OggS", 4) != 0) continue;
+        const std::size_t segments = tail[at + 26];
+        if (at + kOggPageHeader + segments > tail.size()) continue;
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += tail[at + kOggPageHeader + i];
+        if (at + kOggPageHeader + segments + body != tail.size()) continue; // "OggS" inside packet data
+        return (tail[at + 5] & kOggEndOfStream) != 0;
+    }
+    return false;
+}
+
+// The RIFF size and every chunk up to and including the data chunk lie wholly inside the file.
+bool RiffEndsWhole(std::ifstream& in, std::uint64_t size)
+{
+    const std::vector<unsigned char> header = ReadBytes(in, 0, 12);
+    if (header.size() < 12 || ReadLittle32(header.data() + 4) + 8ull > size) return false;
+    for (std::uint64_t at = 12; at + 8 <= size;)
+    {
+        const std::vector<unsigned char> chunk = ReadBytes(in, at, 8);
+        if (chunk.size() < 8) return false;
+        const std::uint64_t end = at + 8 + ReadLittle32(chunk.data() + 4);
+        if (end > size) return false;
+        if (std::memcmp(chunk.data(), "data", 4) == 0) return true;
+        at = end + (end & 1u); // chunks are padded to even lengths
+    }
+    return false;
+}
+
+bool ContainerEndsWhole(const char* fileName)
+{
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    const std::vector<unsigned char> magic = ReadBytes(in, 0, 4);
+    if (magic.size() == 4 && std::memcmp(magic.data(), "OggS", 4) == 0) return OggEndsWhole(in, size);
+    if (magic.size() == 4 && std::memcmp(magic.data(), "RIFF", 4) == 0) return RiffEndsWhole(in, size);
+    return true; // other containers: the decode alone decides
+}
+
 } // namespace
 
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
@@ -41,4 +116,14 @@ long long ReadSoundFrames(SoundFile& file, float* out, long long frameCount)
 bool RewindSoundFile(SoundFile& file)
 {
     return sf_seek(file.handle.get(), 0, SEEK_SET) == 0;
+}
+
+bool IsSoundFileWhole(const char* fileName)
+{
+    const std::unique_ptr<SoundFile> file = OpenSoundFile(fileName);
+    if (file == nullptr || !ContainerEndsWhole(fileName)) return false;
+    std::vector<float> chunk(static_cast<std::size_t>(kDecodeChunkFrames * file->channels));
+    long long decoded = 0;
+    for (long long read = 1; read > 0; decoded += read) read = ReadSoundFrames(*file, chunk.data(), kDecodeChunkFrames);
+    return decoded == file->frames && sf_error(file->handle.get()) == SF_ERR_NO_ERROR;
 }

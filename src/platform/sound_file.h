@@ -18,6 +18,10 @@ struct SoundFile
 // Opens a file OpenAL can play as it stands; null when it is missing, undecodable, empty or not mono/stereo.
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName);
 
+// True when the file is complete: every frame its header promises decodes, and its container ends where it says
+// (an Ogg stream on its last page, a RIFF file with all of its data chunk). A file cut off mid-save fails.
+bool IsSoundFileWhole(const char* fileName);
+
 // Reads up to frameCount frames of interleaved samples into out; returns the frames read (0 at the end).
 long long ReadSoundFrames(SoundFile& file, float* out, long long frameCount);
 

@@ -82,6 +82,26 @@ struct Font
     GlyphInfo* glyphs = nullptr;
 };
 
+// One line of text in a face at an exact size (DrawTextRun). A turned run rotates about `pivot`.
+struct TextRun
+{
+    int face = 0;         // FONT_FACE_REGULAR, FONT_FACE_BOLD or a LoadFontFace id
+    float size = 16.0f;   // pixels to the em, as an editor's pixel size
+    bool italic = false;  // slanted by the font engine
+    bool kerning = false; // the face's kerning pairs move the glyphs
+    float spacing = 0.0f; // extra pixels after each glyph
+    float rotation = 0.0f; // degrees, clockwise
+    Vector2 pivot{};
+    Rectangle clip{};      // upright text shows only inside it; none when it has no width
+};
+
+struct TextRunMetrics
+{
+    float ascent = 0.0f;     // line top to baseline, pixels
+    float descent = 0.0f;    // baseline to the lowest descender, pixels
+    float lineHeight = 0.0f; // one line's top to the next
+};
+
 // 2D camera: world point `target` appears at screen point `offset`, rotated (degrees) and zoomed around it.
 struct Camera2D
 {

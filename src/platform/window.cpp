@@ -1,6 +1,8 @@
 // window.cpp: the window and renderer's lifetime, the frame (BeginDrawing/EndDrawing) and its timing.
 // Drawing itself is in draw.cpp, input in input.cpp, textures in texture.cpp.
 #include "platform/core.h"
+#include "platform/font_faces.h"
+#include "platform/glyph_cache.h"
 #include "platform/sdl_context.h"
 
 #include <SDL.h>
@@ -241,6 +243,8 @@ void CloseWindow()
     if (!IsWindowReady()) return;
     CloseGamepadSupport();
     UnloadDefaultFont();
+    ClearGlyphCache();
+    ForgetFontFaces();
     DestroyAllTextures();
     DestroyWindowObjects(context);
     if (TTF_WasInit() > 0) TTF_Quit();

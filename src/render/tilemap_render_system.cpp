@@ -7,6 +7,7 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/map_text.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
@@ -465,11 +466,7 @@ std::function<void()> ShapeDraw(const tiled::ObjectData& object, Rectangle bound
     case tiled::ObjectShape::Polyline:
         return [points = object.points.points, point, c] { DrawOutline(points, point, c, false); };
     case tiled::ObjectShape::Text:
-        // Drawn in the layer colour; of its own colour only the alpha counts.
-        return [text = object.text, point, c] {
-            DrawTextEx(GetFontDefault(), text.text.c_str(), point, float(text.pixelSize), 0.0f,
-                       ApplyOpacity(c, float(text.color.a) / 255.0f));
-        };
+        break; // in its own colour, not the layer's: TextDraw
     }
     return {};
 }
@@ -479,7 +476,12 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
 {
     const Rectangle bounds = ComputeObjectBounds(object, base);
     if (!Intersects(bounds, context.cameraBounds)) return;
-    std::function<void()> draw = ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
+    std::function<void()> draw =
+        object.shape == tiled::ObjectShape::Text
+            ? [text = object.text, box = bounds, rotation = object.rotation, opacity = state.opacity] {
+                  DrawMapText(text, box, rotation, opacity);
+              }
+            : ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
     if (!draw) return;
     Append(context, state, bounds, topDown, std::move(draw));
 }

@@ -70,9 +70,19 @@ Vector2 StickDirection(Vector2 stick, float deadZone)
     return {stick.x / length, stick.y / length}; // full speed past the dead zone, like a held key
 }
 
-Vector2 BuildGamepadMoveIntent(const InputBindingsComponent& bindings)
+int ChoosePlayingGamepad(int bound, int playing)
 {
-    const int pad = bindings.gamepad;
+    if (bound != kFirstConnectedGamepad) return bound;
+    if (IsGamepadAvailable(playing)) return playing;
+    for (int slot = 0; slot < MAX_GAMEPADS; ++slot)
+    {
+        if (IsGamepadAvailable(slot)) return slot;
+    }
+    return -1;
+}
+
+Vector2 BuildGamepadMoveIntent(const InputBindingsComponent& bindings, int pad)
+{
     if (!IsGamepadAvailable(pad)) return {0.0f, 0.0f};
     const Vector2 stick{GetGamepadAxisMovement(pad, bindings.moveAxisX),
                         GetGamepadAxisMovement(pad, bindings.moveAxisY)};
@@ -102,10 +112,11 @@ void InputSystem(ecs::Registry& registry)
         [&](const InputBindingsComponent& bindings, InputIntentComponent& intent) {
             if (bindings.enabled)
             {
+                intent.gamepad = ChoosePlayingGamepad(bindings.gamepad, intent.gamepad);
                 const Vector2 keyMove = BuildMoveIntent(bindings);
-                intent.move = HasDirection(keyMove) ? keyMove : BuildGamepadMoveIntent(bindings);
-                const ButtonState padDash = CombineButtons(ReadGamepadButton(bindings.gamepad, bindings.dashButton),
-                                                           ReadGamepadButton(bindings.gamepad, bindings.dashAltButton));
+                intent.move = HasDirection(keyMove) ? keyMove : BuildGamepadMoveIntent(bindings, intent.gamepad);
+                const ButtonState padDash = CombineButtons(ReadGamepadButton(intent.gamepad, bindings.dashButton),
+                                                           ReadGamepadButton(intent.gamepad, bindings.dashAltButton));
                 intent.dash = CombineButtons(ReadKeyboardButton(bindings.dashKey), padDash);
             }
             else

@@ -21,8 +21,11 @@ ButtonState ReadKeyboardButton(KeyboardKey key);
 // The stick's direction as a unit vector once it leaves the dead zone (a circle of `deadZone` around the
 // centre); (0, 0) inside it.
 Vector2 StickDirection(Vector2 stick, float deadZone);
-// The bound pad's move: the stick past its dead zone, else the d-pad like the keys; (0, 0) without a pad.
-Vector2 BuildGamepadMoveIntent(const InputBindingsComponent& bindings);
+// The pad slot that plays: the bound one; for kFirstConnectedGamepad the one that played last frame while it stays
+// plugged in, else the lowest plugged-in slot; -1 when there is none.
+int ChoosePlayingGamepad(int bound, int playing);
+// The pad's move: the stick past its dead zone, else the d-pad like the keys; (0, 0) without a pad.
+Vector2 BuildGamepadMoveIntent(const InputBindingsComponent& bindings, int pad);
 // Either of two sources held counts as held; released only once neither is.
 ButtonState CombineButtons(ButtonState a, ButtonState b);
 

@@ -139,11 +139,12 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
     const std::string resolved = ResolvePath({}, std::string(path));
     if (resolved.empty()) throw std::runtime_error("Importer: empty map path");
     std::string readerReason;
-    std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved, {}, &readerReason);
+    std::vector<std::string> openedFiles;
+    std::shared_ptr<MapRuntime> map = ReadTmxMap(resolved, {}, &readerReason, &openedFiles);
     if (!map)
         throw MapLoadError(std::string("Failed to load ") + (IsJsonDocument(resolved, {}) ? "JSON" : "TMX") +
                                " map: " + resolved,
-                           std::move(readerReason));
+                           std::move(readerReason), std::move(openedFiles));
     map->AddSourceFile(resolved);
     for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
     for (LayerData& layer : map->Layers())

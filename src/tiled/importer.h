@@ -32,21 +32,27 @@ std::vector<MapImage> ListMapImages(const MapRuntime& map);
 bool IsMapTextureId(std::string_view id);
 
 // The importer's error when the map reader refused the map: what() is the importer's message, Reason() what the
-// reader printed (the file at fault, where in it and what is wrong).
+// reader printed (the file at fault, where in it and what is wrong), Files() every file the failed read opened or
+// tried to open, so that a fix to any of them can be noticed.
 class MapLoadError : public std::runtime_error
 {
   public:
-    MapLoadError(const std::string& message, std::string readerReason)
-        : std::runtime_error(message), reason(std::move(readerReason))
+    MapLoadError(const std::string& message, std::string readerReason, std::vector<std::string> openedFiles = {})
+        : std::runtime_error(message), reason(std::move(readerReason)), files(std::move(openedFiles))
     {
     }
     const std::string& Reason() const
     {
         return reason;
     }
+    const std::vector<std::string>& Files() const
+    {
+        return files;
+    }
 
   private:
     std::string reason;
+    std::vector<std::string> files;
 };
 
 class Importer

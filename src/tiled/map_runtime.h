@@ -129,6 +129,21 @@ struct PointList
     std::vector<Vector2> points;
 };
 
+enum class TextHAlign
+{
+    Left,
+    Center,
+    Right,
+    Justify
+};
+
+enum class TextVAlign
+{
+    Top,
+    Center,
+    Bottom
+};
+
 struct TextData
 {
     std::string fontFamily;
@@ -140,6 +155,8 @@ struct TextData
     bool underline = false;
     bool strikeout = false;
     bool kerning = true;
+    TextHAlign halign = TextHAlign::Left;
+    TextVAlign valign = TextVAlign::Top;
     Color color{0, 0, 0, 255};
 };
 

@@ -191,6 +191,7 @@ const Document& Reader::Open(const std::string& path, const char* rootName)
 {
     const auto found = documents.find(path);
     if (found != documents.end()) return ExpectRoot(*found->second, rootName);
+    map.AddSourceFile(path); // before reading: a file that is missing now counts as one the map needs
     return Parse(ReadWholeFile(path), path, rootName);
 }
 
@@ -388,6 +389,21 @@ std::vector<Vector2> ParsePoints(const std::string& file, const pugi::xml_node& 
     return points;
 }
 
+TextHAlign ReadHAlign(std::string_view value)
+{
+    if (value == "center") return TextHAlign::Center;
+    if (value == "right") return TextHAlign::Right;
+    if (value == "justify") return TextHAlign::Justify;
+    return TextHAlign::Left;
+}
+
+TextVAlign ReadVAlign(std::string_view value)
+{
+    if (value == "center") return TextVAlign::Center;
+    if (value == "bottom") return TextVAlign::Bottom;
+    return TextVAlign::Top;
+}
+
 TextData ReadText(const pugi::xml_node& node)
 {
     TextData text;
@@ -400,6 +416,8 @@ TextData ReadText(const pugi::xml_node& node)
     text.underline = FlagAttribute(node, "underline", false);
     text.strikeout = FlagAttribute(node, "strikeout", false);
     text.kerning = FlagAttribute(node, "kerning", true);
+    text.halign = ReadHAlign(node.attribute("halign").as_string("left"));
+    text.valign = ReadVAlign(node.attribute("valign").as_string("top"));
     text.color = ColourAttribute(node, "color", Color{0, 0, 0, 255});
     return text;
 }
@@ -972,7 +990,8 @@ void Reader::ReadMap(std::string contents, const std::string& path)
 }
 
 std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLimits& limits,
-                                        const std::optional<std::string_view>& contents, std::string* failure)
+                                        const std::optional<std::string_view>& contents, std::string* failure,
+                                        std::vector<std::string>* openedFiles)
 {
     auto map = MapRuntime::Create();
     // Messages name the map's format; an unreadable file of unknown extension counts as TMX.
@@ -995,20 +1014,27 @@ std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLi
     }
     std::fprintf(stderr, "%s: %s\n", reader, reason.c_str());
     if (failure != nullptr) *failure = std::move(reason);
+    if (openedFiles != nullptr)
+    {
+        *openedFiles = map->SourceFiles();
+        if (std::find(openedFiles->begin(), openedFiles->end(), path) == openedFiles->end())
+            openedFiles->insert(openedFiles->begin(), path);
+    }
     return nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits, std::string* failure)
+std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits, std::string* failure,
+                                       std::vector<std::string>* openedFiles)
 {
-    return ReadGuarded(path, limits, std::nullopt, failure);
+    return ReadGuarded(path, limits, std::nullopt, failure, openedFiles);
 }
 
 std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,
                                                  const TmxReadLimits& limits)
 {
-    return ReadGuarded(path, limits, contents, nullptr);
+    return ReadGuarded(path, limits, contents, nullptr, nullptr);
 }
 
 } // namespace tiled

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tiled
 {
@@ -23,9 +24,11 @@ struct TmxReadLimits
 
 // Reads the map at path (absolute and normalised). Image paths in the result are absolute and normalised, gids
 // global and without flip bits. On failure prints the reason (file, element, what is wrong) to standard error
-// and returns null; `failure`, when given, receives that reason too.
+// and returns null; `failure`, when given, receives that reason too, and `openedFiles` every file the read opened
+// or tried to open (the map first).
 std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLimits& limits = {},
-                                       std::string* failure = nullptr);
+                                       std::string* failure = nullptr,
+                                       std::vector<std::string>* openedFiles = nullptr);
 
 // The same for a map document already in memory; path names it and anchors its relative references.
 std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,19 @@ using namespace game_test;
 class Game : public ScratchFolderTest
 {
 };
+
+// Underscores as spaces, and every run of spaces as one.
+std::string Squeezed(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '_') c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
 
 TEST_F(Game, HelpPrintsUsageAndSucceeds)
 {
@@ -66,19 +80,23 @@ TEST_F(Game, HoldingDWalksThePlayerRight)
     EXPECT_NEAR(player["position"][1].get<double>(), 7.0, 0.01);
 }
 
-// A dash with no key held goes along the last direction, down: 11 units per second for 9 frames of 1/60.
+// A dash with no key held goes along the last direction, down: 11 units per second for 9 frames of 1/60. A tap
+// pressed and let go before one frame's poll dashes as well.
 TEST_F(Game, LeftShiftAloneDashesDown)
 {
-    const std::string script = WriteFile(scratch / "keys.txt", "0 LEFT_SHIFT down\n1 LEFT_SHIFT up\n");
-    const auto state = scratch / "state.json";
-    const GameRun run = RunGame({"--headless", "--frames", "40", "--fixed-dt", "0.0166666667", "--input", script,
-                                 "--dump-state", state.string()},
-                                scratch);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const nlohmann::json player = ReadJson(state)["player"];
-    EXPECT_NEAR(player["position"][0].get<double>(), 7.5, 0.01);
-    EXPECT_NEAR(player["position"][1].get<double>() - 7.0, 1.65, 0.05);
-    EXPECT_EQ(player["velocity"][1].get<double>(), 0.0);  // walking took over again with no key held
+    for (const char* script : {"0 LEFT_SHIFT down\n1 LEFT_SHIFT up\n", "0 LEFT_SHIFT down\n0 LEFT_SHIFT up\n"})
+    {
+        const std::string keys = WriteFile(scratch / "keys.txt", script);
+        const auto state = scratch / "state.json";
+        const GameRun run = RunGame({"--headless", "--frames", "40", "--fixed-dt", "0.0166666667", "--input", keys,
+                                     "--dump-state", state.string()},
+                                    scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const nlohmann::json player = ReadJson(state)["player"];
+        EXPECT_NEAR(player["position"][0].get<double>(), 7.5, 0.01) << script;
+        EXPECT_NEAR(player["position"][1].get<double>() - 7.0, 1.65, 0.05) << script;
+        EXPECT_EQ(player["velocity"][1].get<double>(), 0.0) << script; // walking took over again with no key held
+    }
 }
 
 TEST_F(Game, MissingMapIsReportedAndThePlayerStillWalks)
@@ -131,14 +149,19 @@ TEST_F(Game, WithoutASoundCardRunsSilentlyAndSaysSoInOneLine)
 
 // The overlay's last two lines name the loaded map and count its tiles, layers and tilesets; without a map they are
 // left out. They are the only text in their light grey.
-TEST_F(Game, OverlayShowsTheMapLinesOnlyWithAMap)
+// The overlay must read as written: OCR (tesseract) reads each line of a real frame back, the map lines only with a
+// map. The overlay is cut out, its light-on-dark text turned dark-on-light and enlarged three times without
+// smoothing, as OCR reads best; a blurred glyph, a thinned 'm' or a full stop run into the next letter fails it.
+// Tesseract takes an underscore for an underline and drops it, so '_' and spaces compare alike (and runs of spaces
+// as one).
+TEST_F(Game, OverlayReadsAsWrittenUnderOcr)
 {
-    const auto countLineInk = [](const Image& shot, int top) {
-        int ink = 0;
-        for (int y = top; y < top + 20; ++y)
-            for (int x = 20; x < 800; ++x) ink += GetImageColor(shot, x, y) == Color{200, 200, 200, 255} ? 1 : 0;
-        return ink;
-    };
+    if (std::system("command -v tesseract > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tesseract is not installed (Debian package tesseract-ocr)";
+    const std::vector<std::string> always = {"WASD move", "LEFT_SHIFT dash",
+                                             "Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav",
+                                             "RU gui font: loaded"};
+    const std::vector<std::string> mapLines = {"Map tiles: 40x30 | layers: 7 | tilesets: 3"};
     const struct
     {
         const char* label;
@@ -152,15 +175,33 @@ TEST_F(Game, OverlayShowsTheMapLinesOnlyWithAMap)
         args.insert(args.end(), c.mapArgs.begin(), c.mapArgs.end());
         const GameRun run = RunGame(args, scratch);
         ASSERT_EQ(run.exitCode, 0) << c.label << ": " << run.output;
-        const Image image = LoadImage(shot.string().c_str());
-        ASSERT_NE(image.data, nullptr) << c.label;
-        for (const int top : {130, 160})
-        {
-            if (c.mapLines)
-                EXPECT_GT(countLineInk(image, top), 100) << c.label << ": line at " << top;
-            else
-                EXPECT_EQ(countLineInk(image, top), 0) << c.label << ": line at " << top;
-        }
-        UnloadImage(image);
+        const Image frame = LoadImage(shot.string().c_str());
+        ASSERT_NE(frame.data, nullptr) << c.label;
+        constexpr int kScale = 3;
+        constexpr int kLeft = 14, kTop = 34, kWidth = 700, kHeight = 170;
+        Image crop = GenImageColor(kWidth * kScale, kHeight * kScale, WHITE);
+        for (int y = 0; y < kHeight * kScale; ++y)
+            for (int x = 0; x < kWidth * kScale; ++x)
+            {
+                const Color seen = GetImageColor(frame, kLeft + x / kScale, kTop + y / kScale);
+                const auto luma = static_cast<unsigned char>((seen.r * 3 + seen.g * 6 + seen.b) / 10);
+                const auto ink = static_cast<unsigned char>(255 - luma);
+                ImageDrawPixel(&crop, x, y, Color{ink, ink, ink, 255});
+            }
+        const auto cropPath = scratch / "overlay_ocr.png";
+        ASSERT_TRUE(ExportImage(crop, cropPath.string().c_str()));
+        UnloadImage(crop);
+        UnloadImage(frame);
+        const auto textPath = scratch / "overlay_ocr";
+        const std::string command = "tesseract '" + cropPath.string() + "' '" + textPath.string() +
+                                    "' --psm 6 > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string read = Squeezed(ReadFile(textPath.string() + ".txt"));
+        for (const std::string& line : always)
+            EXPECT_NE(read.find(Squeezed(line)), std::string::npos) << c.label << ": \"" << line << "\" not read in:\n" << read;
+        for (const std::string& line : mapLines)
+            EXPECT_EQ(read.find(Squeezed(line)) != std::string::npos, c.mapLines) << c.label << ": \"" << line << "\" in:\n"
+                                                                         << read;
+        EXPECT_EQ(read.find("Loaded map:") != std::string::npos, c.mapLines) << c.label << ":\n" << read;
     }
 }

@@ -34,8 +34,8 @@ constexpr Scene kScenes[] = {
 constexpr int kChannelTolerance = 16;     // a pixel differs when a channel is further off than this
 constexpr double kDifferingShare = 0.001; // a frame matches while at most this share of its pixels differ
 // The overlay's map line names the folder the game runs from, which is different on every machine.
-constexpr int kMapLineTop = 128;
-constexpr int kMapLineBottom = 154;
+constexpr int kMapLineTop = 144;
+constexpr int kMapLineBottom = 172;
 
 void PrintTo(const Scene& scene, std::ostream* out)
 {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ TEST_F(LaunchChecks, UnusableOutputFilesAreRefusedBeforeTheFirstFrame)
         {{"--screenshot", (plainFile / "shot.png").string()}, "--screenshot cannot write "},
         {{"--screenshot", ""}, "--screenshot needs a file name"},
         {{"--screenshot", scratch.string()}, " is a folder, not a file"},
+        {{"--screenshot", (scratch / "shot.gif").string()}, "cannot write that image type"},
+        {{"--screenshot", (scratch / "shot").string()}, "cannot write that image type"},
         {{"--dump-state", (scratch / "missing" / "state.json").string()}, "--dump-state cannot write "},
         {{"--profile", (scratch / "missing" / "profile.json").string()}, "--profile cannot write "},
         {{"--input", scratch.string()}, " is a folder, not a file"},
@@ -103,14 +106,32 @@ TEST_F(LaunchChecks, UnusableOutputFilesAreRefusedBeforeTheFirstFrame)
     }
 }
 
-// /dev/full takes the file open and refuses every byte, as a full disc does at the end of a long run.
+// /dev/full takes the file open and refuses every byte, as a full disc does at the end of a long run; the
+// screenshot reaches it through a link whose name says PNG.
 TEST_F(LaunchChecks, AnOutputThatFailsAtTheEndFailsTheRun)
 {
-    for (const char* option : {"--screenshot", "--dump-state", "--profile"})
+    const fs::path fullPng = scratch / "full.png";
+    fs::create_symlink("/dev/full", fullPng);
+    for (const auto& [option, path] : {std::pair<const char*, std::string>{"--screenshot", fullPng.string()},
+                                       {"--dump-state", "/dev/full"},
+                                       {"--profile", "/dev/full"}})
     {
-        const GameRun run = RunGame({"--headless", "--frames", "1", option, "/dev/full"}, scratch);
+        const GameRun run = RunGame({"--headless", "--frames", "1", option, path}, scratch);
         EXPECT_EQ(run.exitCode, 1) << option << ": " << run.output;
         EXPECT_NE(run.output.find("gloamreach: cannot write the "), std::string::npos) << option << ": " << run.output;
+    }
+}
+
+// A screenshot is written in the type its extension names, not PNG data under any name.
+TEST_F(LaunchChecks, TheScreenshotHasTheTypeItsExtensionNames)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"shot.png", "\x89PNG"}, {"shot.jpg", "\xff\xd8\xff"}, {"shot.bmp", "BM"}};
+    for (const auto& [file, signature] : cases)
+    {
+        const GameRun run = RunGame({"--headless", "--frames", "1", "--screenshot", (scratch / file).string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << file << ": " << run.output;
+        EXPECT_EQ(ReadFile(scratch / file).substr(0, signature.size()), signature) << file;
     }
 }
 

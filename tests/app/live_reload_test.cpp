@@ -241,6 +241,66 @@ TEST_F(LiveReloadTest, AMapThatFailedAtStartIsLoadedByItsFirstGoodSave)
     EXPECT_EQ(Colliders(), 4u);
 }
 
+// Started with a broken external tileset, the map comes in once the tileset is fixed: the failed read's files are
+// watched, and the start-up failure is the notice until then.
+TEST_F(LiveReloadTest, AMapBrokenAtStartRecoversWhenTheFileAtFaultIsFixed)
+{
+    world.Registry().remove<TilemapComponent>(mapEntity);
+    map.reset();
+    const std::string good = [&] {
+        std::ifstream in(content / "tiles.tsx");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    Write("tiles.tsx", "<tileset name=\"terrai");
+    testing::internal::CaptureStderr();
+    std::vector<std::string> opened;
+    std::string reason;
+    try
+    {
+        importer.LoadFromFile((content / "map.tmx").string());
+    }
+    catch (const tiled::MapLoadError& error)
+    {
+        opened = error.Files();
+        reason = error.Reason();
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(opened.empty()) << "the map loaded after all";
+
+    LiveReload reload = MakeReload();
+    reload.ShowMapStartFailure(reason, opened);
+    EXPECT_EQ(reload.Notice().rfind("Load failed: " + Path("tiles.tsx") + ": ", 0), 0u) << reload.Notice();
+
+    Write("tiles.tsx", good);
+    reload.Apply({Path("tiles.tsx")}); // ignored unless the tileset is among the watched files
+    EXPECT_EQ(reload.Counts().map, 1) << reload.Notice();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(reload.Notice().empty()) << reload.Notice();
+    EXPECT_EQ(Colliders(), 2u);
+}
+
+// A sheet that lacks clips the player's set names still plays on the fallbacks, and says once which are missing.
+TEST_F(LiveReloadTest, ASheetWithoutIdleSaysOnceWhichClipsAreMissing)
+{
+    world.Registry().emplace<CharacterAnimationSetComponent>(player);
+    EXPECT_EQ(MissingClipsNotice(world.Registry(), player, "hero.json"),
+              "hero.json: no Idle, WalkDown, WalkUp clips (the player plays another clip in its place)")
+        << "the test sheet has Walk and Back only";
+    LiveReload reload = MakeReload();
+    const std::string sheet = (content / "hero.json").string();
+    Write("hero.json", "{ \"frames\": [ { \"frame\": { \"x\": 0, \"y\": 0, \"w\": 8, \"h\": 8 } } ], "
+                       "\"meta\": { \"image\": \"hero.png\", \"frameTags\": [ { \"name\": \"WalkDown\", "
+                       "\"from\": 0, \"to\": 0 }, { \"name\": \"WalkUp\", \"from\": 0, \"to\": 0 } ] } }");
+    testing::internal::CaptureStdout();
+    reload.Apply({sheet});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reload.Counts().sheet, 1) << "the sheet is taken all the same";
+    const std::string expected =
+        "Sheet reloaded: " + sheet + ": no Idle clip (the player plays another clip in its place)";
+    EXPECT_EQ(reload.Notice(), expected);
+    EXPECT_EQ(printed, expected + "\n") << "said once";
+}
+
 TEST_F(LiveReloadTest, SheetReloadKeepsThePlayingClipAndClampsItsFrame)
 {
     LiveReload reload = MakeReload();

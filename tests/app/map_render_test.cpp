@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace game_test;
 
@@ -131,12 +132,48 @@ TEST_F(MapRender, MissingOutputIsABadOption)
     EXPECT_NE(run.output.find("Usage: gloamreach"), std::string::npos);
 }
 
-TEST_F(MapRender, UnwritableOutputIsReportedWithExitCodeOne)
+// The output is checked before the map is read or drawn: with both the map and the output wrong, the output is
+// what the one line names.
+TEST_F(MapRender, UnwritableOutputIsReportedFirstWithExitCodeOne)
 {
-    const auto out = scratch / "no_such_folder" / "out.png";
-    const GameRun run = RunGame({"--render-map", (kRenderData / "layers.tmx").string(), out.string()}, scratch);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("cannot write"), std::string::npos) << run.output;
+    const struct
+    {
+        const char* name;
+        std::filesystem::path out;
+        const char* says;
+    } cases[] = {
+        {"missing folder", scratch / "no_such_folder" / "out.png", "cannot write"},
+        {"a type it cannot write", scratch / "out.gif", "image type"},
+        {"no extension", scratch / "out", "image type"},
+    };
+    for (const auto& c : cases)
+    {
+        const GameRun run = RunGame({"--render-map", (scratch / "nowhere.tmx").string(), c.out.string()}, scratch);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
+        EXPECT_EQ(run.output.find("nowhere.tmx"), std::string::npos) << c.name << ": the map was read first";
+        EXPECT_FALSE(std::filesystem::exists(c.out)) << c.name;
+    }
+}
+
+// The picture is written in the type its extension names; each starts with its format's signature.
+TEST_F(MapRender, WritesTheImageTypeTheExtensionNames)
+{
+    const struct
+    {
+        const char* file;
+        std::string signature;
+    } cases[] = {{"out.png", "\x89PNG"}, {"out.jpg", "\xff\xd8\xff"}, {"OUT.JPEG", "\xff\xd8\xff"}, {"out.bmp", "BM"}};
+    for (const auto& c : cases)
+    {
+        const auto out = scratch / c.file;
+        const GameRun run = RunGame({"--render-map", (kRenderData / "layers.tmx").string(), out.string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << c.file << ": " << run.output;
+        EXPECT_EQ(ReadFile(out).substr(0, c.signature.size()), c.signature) << c.file;
+        const Image picture = LoadImage(out.string().c_str());
+        EXPECT_GT(picture.width, 0) << c.file << " does not decode";
+        UnloadImage(picture);
+    }
 }
 
 // The editor's own examples, against its renderer run now: only where ../shared and the editor are installed.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,27 @@ TEST(AudioWithoutDevice, EveryCallIsSafeAndLoadsGiveEmptyHandles)
     EXPECT_FALSE(IsMusicStreamPlaying(music));
     UnloadMusicStream(music);
     UnloadSound(sound);
+}
+
+// A save caught half way (or a file cut short) is no sound to reload: only whole files pass, in each container.
+TEST(AudioWithoutDevice, OnlyWholeFilesAreValid)
+{
+    const std::string game = std::string(GLOAMREACH_SOURCE_DIR) + "/assets/audio/";
+    const std::string files[] = {TestData("tone_5000.ogg"), TestData("tone_5000.flac"), WriteTone("whole.wav", 5000),
+                                 game + "bgm_dog_world.ogg", game + "dash.wav"};
+    for (const std::string& file : files)
+    {
+        EXPECT_TRUE(IsSoundFileValid(file.c_str())) << file;
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::size_t keep : {bytes.size() - 1, bytes.size() * 3 / 4, bytes.size() / 2, std::size_t{5000}})
+        {
+            if (keep >= bytes.size()) continue;
+            const auto cut = ScratchDir() / ("cut_" + std::to_string(keep) + std::filesystem::path(file).filename().string());
+            std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(keep));
+            EXPECT_FALSE(IsSoundFileValid(cut.string().c_str())) << file << " cut to " << keep << " bytes";
+        }
+    }
 }
 
 TEST_F(AudioDevice, DecodesWavOggAndFlacToTheirFrameCounts)

@@ -1,7 +1,7 @@
-// The compiled-in font: the classic 10-pixel metrics, complete glyph data and legible shapes at the sizes the
-// game draws its overlay in.
+// The default font, DejaVu Sans drawn from its outlines at each size: sharp, even strokes at the sizes the game
+// draws its overlay in, every glyph DejaVu Sans has, a box for the rest, and a bounded glyph cache.
 #include "headless_window.h"
-#include "platform/default_font_data.h"
+#include "platform/glyph_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +12,8 @@
 namespace
 {
 
-using platform_detail::kDefaultFontCoverage;
-using platform_detail::kDefaultFontFirst;
-using platform_detail::kDefaultFontGlyphCount;
-using platform_detail::kDefaultFontGlyphs;
-using platform_detail::kDefaultFontHeight;
-using platform_detail::kDefaultFontOversampling;
-
+constexpr int kFirstPrintable = 33; // '!'
+constexpr int kLastPrintable = 126; // '~'
 constexpr int kOverlaySizes[] = {18, 20, 24};
 constexpr int kSolid = 192; // a channel at least this bright is ink, not a filtered fringe
 
@@ -70,63 +65,16 @@ InkBox FindInk(const Image& screen)
 
 } // namespace
 
-TEST(DefaultFontData, GlyphsTileTheCoverageAndOnlySpaceIsBlank)
-{
-    std::size_t offset = 0;
-    for (int i = 0; i < kDefaultFontGlyphCount; ++i)
-    {
-        const char c = static_cast<char>(kDefaultFontFirst + i);
-        const platform_detail::DefaultGlyph& glyph = kDefaultFontGlyphs[static_cast<std::size_t>(i)];
-        const auto size = static_cast<std::size_t>(glyph.width * kDefaultFontOversampling * kDefaultFontHeight *
-                                                   kDefaultFontOversampling);
-        ASSERT_EQ(glyph.offset, offset) << '\'' << c << '\'';
-        ASSERT_LE(offset + size, kDefaultFontCoverage.size()) << '\'' << c << '\'';
-        const auto first = kDefaultFontCoverage.begin() + static_cast<std::ptrdiff_t>(offset);
-        const bool inked = std::any_of(first, first + static_cast<std::ptrdiff_t>(size), [](auto v) { return v > 0; });
-        EXPECT_EQ(inked, c != ' ') << '\'' << c << '\'';
-        offset += size;
-    }
-    EXPECT_EQ(offset, kDefaultFontCoverage.size()) << "coverage left over after the last glyph";
-}
-
-TEST(DefaultFontData, CurvesAreAntiAliased)
-{
-    const platform_detail::DefaultGlyph& o = kDefaultFontGlyphs['o' - kDefaultFontFirst];
-    const auto first = kDefaultFontCoverage.begin() + static_cast<std::ptrdiff_t>(o.offset);
-    const auto last = first + o.width * kDefaultFontOversampling * kDefaultFontHeight * kDefaultFontOversampling;
-    EXPECT_TRUE(std::any_of(first, last, [](auto v) { return v > 0 && v < 255; })) << "'o' has no soft edge";
-}
-
 using DefaultFont = HeadlessWindow;
 
-// raylib's width table: every text measurement of the game depends on it.
-TEST_F(DefaultFont, KeepsTheClassicWidths)
-{
-    const struct
-    {
-        std::string glyphs;
-        int width;
-    } classes[] = {{"!.:;i|", 1},   {"',1[]jl`", 2}, {" ()<>I^{}", 3}, {"\"-=ft~", 4}, {"#&?ABCDEFGHKNOPQRSUXYZ", 6},
-                   {"%/@MTVW\\", 7}};
-    EXPECT_EQ(GetFontDefault().baseSize, 10);
-    for (int code = kDefaultFontFirst; code < kDefaultFontFirst + kDefaultFontGlyphCount; ++code)
-    {
-        const std::string text(1, static_cast<char>(code));
-        int expected = 5;
-        for (const auto& widthClass : classes)
-            if (widthClass.glyphs.find(text[0]) != std::string::npos) expected = widthClass.width;
-        EXPECT_EQ(MeasureText(text.c_str(), 10), expected) << '\'' << text << '\'';
-    }
-}
-
-// Each glyph draws solid ink, and only inside its own cell: its measured width and the font size's height.
+// Each glyph draws solid ink, and only about its own cell: its measured width and the font size's height.
 TEST_F(DefaultFont, EveryGlyphInksInsideItsCellAtOverlaySizes)
 {
     constexpr int kLeft = 8;
     constexpr int kTop = 8;
     for (const int size : kOverlaySizes)
     {
-        for (int code = kDefaultFontFirst + 1; code < kDefaultFontFirst + kDefaultFontGlyphCount; ++code)
+        for (int code = kFirstPrintable; code <= kLastPrintable; ++code)
         {
             const std::string text(1, static_cast<char>(code));
             ClearBackground(BLACK);
@@ -137,10 +85,12 @@ TEST_F(DefaultFont, EveryGlyphInksInsideItsCellAtOverlaySizes)
             const auto width = static_cast<int>(
                 std::ceil(MeasureTextEx(GetFontDefault(), text.c_str(), static_cast<float>(size), 0.0f).x));
             ASSERT_TRUE(ink.solid) << '\'' << text << "' at " << size << " left no solid ink";
-            EXPECT_GE(ink.left, kLeft) << '\'' << text << "' at " << size;
-            EXPECT_LT(ink.right, kLeft + width) << '\'' << text << "' at " << size;
+            // A real font's glyphs may overhang their advance a little ('J', 'f', 'Y'), never by much.
+            const int overhang = size / 8;
+            EXPECT_GE(ink.left, kLeft - overhang) << '\'' << text << "' at " << size;
+            EXPECT_LT(ink.right, kLeft + width + overhang) << '\'' << text << "' at " << size;
             EXPECT_GE(ink.top, kTop) << '\'' << text << "' at " << size;
-            EXPECT_LT(ink.bottom, kTop + size) << '\'' << text << "' at " << size;
+            EXPECT_LE(ink.bottom, kTop + size) << '\'' << text << "' at " << size;
         }
     }
 }
@@ -152,7 +102,7 @@ TEST_F(DefaultFont, StemsStaySeparateAtOverlaySizes)
     {
         const char* glyph;
         int stems;
-    } cases[] = {{"m", 3}, {"n", 2}, {"H", 2}, {"w", 2}, {"l", 1}};
+    } cases[] = {{"m", 3}, {"n", 2}, {"H", 2}, {"u", 2}, {"l", 1}};
     constexpr int kTop = 4;
     for (const int size : kOverlaySizes)
     {
@@ -161,7 +111,7 @@ TEST_F(DefaultFont, StemsStaySeparateAtOverlaySizes)
             ClearBackground(BLACK);
             DrawText(c.glyph, 4, kTop, size, WHITE);
             const Image screen = LoadImageFromScreen();
-            const int row = kTop + 6 * size / kDefaultFontHeight; // between the x-height and the baseline
+            const int row = kTop + 6 * size / 10; // between the x-height and the baseline
             EXPECT_EQ(InkRuns(screen, row), c.stems) << '\'' << c.glyph << "' at " << size;
             UnloadImage(screen);
         }
@@ -208,7 +158,7 @@ TEST_F(DefaultFont, EveryGlyphLeavesTheSameInkWhereverItsPenStands)
     std::vector<std::string> faults;
     for (int size = 10; size <= 40; ++size)
     {
-        for (int code = kDefaultFontFirst + 1; code < kDefaultFontFirst + kDefaultFontGlyphCount; ++code)
+        for (int code = kFirstPrintable; code <= kLastPrintable; ++code)
         {
             const std::string glyph(1, static_cast<char>(code));
             const std::string where = "'" + glyph + "' at size " + std::to_string(size);
@@ -242,45 +192,132 @@ class DefaultFontLine : public ::testing::Test
     }
 };
 
-// The overlay's lines read as written: each glyph in them is drawn just as it is on its own, none lost or thinned.
-TEST_F(DefaultFontLine, OverlayLinesShowEveryGlyphWhole)
+
+// A stroke crossing row y: its total ink (the sum of its pixels' coverage, in pixels) and its darkest pixel.
+struct Stroke
 {
-    const std::pair<const char*, int> lines[] = {
-        {"WASD move", 24},
-        {"LEFT_SHIFT dash", 24},
-        {"Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav", 18},
-        {"RU gui font: loaded", 18},
-        {"RU gui font: default fallback", 18},
-        {"Loaded map: assets/maps/map.tmx", 20},
-        {"Map tiles: 40x30 | layers: 7 | tilesets: 3", 20},
-    };
-    constexpr int kX = 20;
-    constexpr int kY = 10;
-    for (const auto& [line, size] : lines)
+    float weight = 0.0f;
+    int peak = 0;
+};
+
+// The strokes crossing row y between x0 and x1, left to right.
+std::vector<Stroke> StrokesAlong(const Image& screen, int y, int x0, int x1)
+{
+    std::vector<Stroke> strokes;
+    bool inside = false;
+    for (int x = x0; x <= x1; ++x)
+    {
+        const int level = GetImageColor(screen, x, y).r;
+        if (level < 32)
+        {
+            inside = false;
+            continue;
+        }
+        if (!inside) strokes.emplace_back();
+        inside = true;
+        strokes.back().weight += static_cast<float>(level) / 255.0f;
+        strokes.back().peak = std::max(strokes.back().peak, level);
+    }
+    return strokes;
+}
+
+// Drawn from the outlines at the size asked for, every upright stroke reaches full ink and the strokes of a line
+// weigh alike: glyphs baked at one size and scaled came out soft, with the 'm' thinner than its neighbours.
+TEST_F(DefaultFontLine, StemsAreSolidAndEvenAtOverlaySizes)
+{
+    for (const int size : kOverlaySizes)
     {
         ClearBackground(BLACK);
-        DrawText(line, kX, kY, size, WHITE);
+        DrawText("WASD move lml", 20, 10, size, WHITE);
         const Image screen = LoadImageFromScreen();
-        const float scale = static_cast<float>(size) / kDefaultFontHeight;
-        float pen = kX;
-        for (const char* c = line; *c != '\0'; ++c)
+        const int row = 10 + 6 * size / 10; // between the x-height and the baseline
+        const int left = 20 + MeasureText("WASD ", size);
+        std::vector<Stroke> stems = StrokesAlong(screen, row, left, left + MeasureText("m", size) - 1);
+        const int lml = 20 + MeasureText("WASD move ", size);
+        const std::vector<Stroke> more = StrokesAlong(screen, row, lml, 20 + MeasureText("WASD move lml", size));
+        UnloadImage(screen);
+        ASSERT_EQ(stems.size(), 3u) << "'m' at " << size;
+        ASSERT_EQ(more.size(), 5u) << "'lml' at " << size;
+        stems.insert(stems.end(), more.begin(), more.end());
+        float lightest = stems.front().weight;
+        float heaviest = stems.front().weight;
+        for (const Stroke& stroke : stems)
         {
-            const std::string glyph(1, *c);
-            const float width = MeasureTextEx(GetFontDefault(), glyph.c_str(), static_cast<float>(size), 0.0f).x;
-            const int left = static_cast<int>(std::round(pen));
-            const InkBox cell{left, kY, left + static_cast<int>(std::round(width)) - 1,
-                              kY + static_cast<int>(std::round(kDefaultFontHeight * scale)) - 1};
-            pen += width + static_cast<float>(size / 10);
-            if (*c == ' ') continue;
-            ClearBackground(BLACK);
-            DrawText(glyph.c_str(), left, kY, size, WHITE);
-            const Image aloneScreen = LoadImageFromScreen();
-            const GlyphPicture alone = CutOut(aloneScreen, cell);
-            UnloadImage(aloneScreen);
-            const std::string where = "'" + glyph + "' in \"" + std::string(line) + "\"";
-            EXPECT_EQ(CutOut(screen, cell).levels, alone.levels) << where << " differs from the glyph on its own";
-            EXPECT_GE(*std::max_element(alone.levels.begin(), alone.levels.end()), 128) << where << " left no ink";
+            EXPECT_EQ(stroke.peak, 255) << "a stroke without full ink at " << size;
+            lightest = std::min(lightest, stroke.weight);
+            heaviest = std::max(heaviest, stroke.weight);
+        }
+        EXPECT_GE(lightest, heaviest * 0.7f) << "strokes of unequal weight at " << size;
+    }
+}
+
+// "world.ogg" must not read as "worldogg": the full stop stands apart from the letters on both sides.
+TEST_F(DefaultFontLine, AFullStopStandsApartFromItsNeighbours)
+{
+    for (const int size : kOverlaySizes)
+    {
+        ClearBackground(BLACK);
+        DrawText("world.ogg", 20, 10, size, WHITE);
+        const Image screen = LoadImageFromScreen();
+        const int dotLeft = 20 + MeasureText("world", size);
+        const int dotRight = 20 + MeasureText("world.", size);
+        const int baselineRow = 10 + 7 * size / 10; // through the dot, above the descender of 'g'
+        int inked = 0;
+        std::vector<bool> column;
+        for (int x = dotLeft - 3; x <= dotRight + 2; ++x)
+        {
+            bool any = false;
+            for (int y = 10; y <= baselineRow; ++y) any = any || GetImageColor(screen, x, y).r > 64;
+            column.push_back(any);
+            inked += any ? 1 : 0;
         }
         UnloadImage(screen);
+        // ink of 'd', a gap, the dot, a gap, ink of 'o'
+        int runs = 0;
+        for (std::size_t i = 0; i < column.size(); ++i) runs += column[i] && (i == 0 || !column[i - 1]) ? 1 : 0;
+        EXPECT_EQ(runs, 3) << "'d', '.' and 'o' are not three apart at " << size;
+        EXPECT_GT(inked, 0);
     }
+}
+
+// Latin-1, Latin Extended-A, Greek and Cyrillic draw their own letters; a code point DejaVu Sans lacks draws a
+// hollow box, never nothing and never a question mark.
+TEST_F(DefaultFontLine, LettersBeyondAsciiDrawAndMissingOnesShowABox)
+{
+    const auto draw = [](const char* text) {
+        ClearBackground(BLACK);
+        DrawText(text, 20, 10, 30, WHITE);
+        const Image screen = LoadImageFromScreen();
+        const InkBox ink = FindInk(screen);
+        GlyphPicture picture = CutOut(screen, ink);
+        UnloadImage(screen);
+        return picture;
+    };
+    const GlyphPicture box = draw("\xee\x80\x80"); // U+E000, a private-use code point no font here has
+    ASSERT_TRUE(box.box.solid) << "the missing glyph drew nothing";
+    const int centreX = (box.box.left + box.box.right) / 2;
+    const int centreY = (box.box.top + box.box.bottom) / 2;
+    const int width = box.box.right - box.box.left + 1;
+    EXPECT_EQ(box.levels[static_cast<std::size_t>((centreY - box.box.top) * width + (centreX - box.box.left))], 0)
+        << "the box is hollow";
+    EXPECT_FALSE(SameShape(box, draw("?")));
+    for (const char* letter : {"é", "ß", "ÿ", "Ā", "ł", "ő", "ž", "Ω", "λ", "Ж", "я", "Ї"})
+    {
+        const GlyphPicture picture = draw(letter);
+        EXPECT_TRUE(picture.box.solid) << letter << " drew nothing";
+        EXPECT_FALSE(SameShape(picture, box)) << letter << " drew the missing box";
+        EXPECT_FALSE(SameShape(picture, draw("?"))) << letter << " drew a question mark";
+    }
+}
+
+// Glyphs are cached per size, but a program drawing at ever new sizes keeps a bounded cache and still draws.
+TEST_F(DefaultFontLine, TheGlyphCacheStaysBoundedOverManySizes)
+{
+    for (int size = 8; size <= 400; size += 3) DrawText("Aa", 0, 0, size, WHITE);
+    EXPECT_LE(platform_detail::CountGlyphPages(), 48);
+    ClearBackground(BLACK);
+    DrawText("HHH", 4, 4, 20, WHITE);
+    const Image screen = LoadImageFromScreen();
+    EXPECT_TRUE(FindInk(screen).solid) << "text no longer draws after the cache dropped sizes";
+    UnloadImage(screen);
 }

@@ -86,6 +86,42 @@ TEST_P(FileWatcherTest, ReportsADeletedFileAndAgainWhenItReturns)
     EXPECT_EQ(Settle(watcher), std::vector<std::string>{target.string()}) << "re-created";
 }
 
+// `rm -rf` of the folder and its return (git stash, a sync tool): the folder is watched again without a new Watch
+// call, and every later save is reported.
+TEST_P(FileWatcherTest, AFolderDeletedAndRestoredIsWatchedAgain)
+{
+    const fs::path maps = folder / "maps";
+    const fs::path map = maps / "map.tmx";
+    fs::create_directories(maps);
+    Write(map, "first");
+    FileWatcher watcher(GetParam());
+    watcher.Watch({map.string()});
+    fs::remove_all(maps);
+    EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()}) << "deleted with its folder";
+    fs::create_directories(maps);
+    Write(map, "restored");
+    EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()}) << "restored";
+    for (const char* save : {"saved once", "saved twice"})
+    {
+        Write(map, save);
+        EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()}) << save;
+    }
+}
+
+// A file watched while its folder did not exist yet is reported once the folder and the file appear.
+TEST_P(FileWatcherTest, AFileInAFolderThatAppearsLaterIsReported)
+{
+    const fs::path map = folder / "later" / "map.tmx";
+    FileWatcher watcher(GetParam());
+    watcher.Watch({map.string()});
+    EXPECT_TRUE(Settle(watcher).empty());
+    fs::create_directories(map.parent_path());
+    Write(map, "made");
+    EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()});
+    Write(map, "saved");
+    EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()});
+}
+
 TEST_P(FileWatcherTest, ReportsAFileThatAppearsAfterWatchingBegan)
 {
     const fs::path later = folder / "later.tsx";

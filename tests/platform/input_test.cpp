@@ -2,6 +2,7 @@
 #include "headless_window.h"
 
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -46,15 +47,67 @@ TEST_F(ScriptedInput, KeyIsPressedOnTheFirstFrameOnlyAndReleasedOnTheFrameAfter)
     ExpectKey(KEY_D, {false, false, false}, "later");
 }
 
-TEST_F(ScriptedInput, KeysAreIndependentAndATapInsideOnePollIsNeitherPressedNorReleased)
+TEST_F(ScriptedInput, KeysAreIndependent)
 {
     InjectKeyEvent(KEY_LEFT_SHIFT, true);
     InjectKeyEvent(KEY_W, true);
-    InjectKeyEvent(KEY_W, false);
     PollInputEvents();
     ExpectKey(KEY_LEFT_SHIFT, {true, true, false}, "shift");
-    ExpectKey(KEY_W, {false, false, false}, "tapped W");
+    ExpectKey(KEY_W, {true, true, false}, "W");
     ExpectKey(KEY_RIGHT_SHIFT, {false, false, false}, "the other shift");
+}
+
+// A tap shorter than a frame (both events before one poll) must not be lost: pressed in that frame, released in the
+// next, for keys, mouse buttons and pad buttons alike.
+TEST_F(ScriptedInput, ATapInsideOnePollIsPressedThenReleasedAtTheNextPoll)
+{
+    struct Device
+    {
+        const char* name;
+        std::function<void(bool)> inject;
+        std::function<KeyReading()> read;
+    };
+    const Device devices[] = {
+        {"key", [](bool down) { InjectKeyEvent(KEY_F12, down); }, [] { return ReadKey(KEY_F12); }},
+        {"mouse button", [](bool down) { InjectMouseButtonEvent(MOUSE_BUTTON_RIGHT, down); },
+         [] {
+             return KeyReading{IsMouseButtonDown(MOUSE_BUTTON_RIGHT), IsMouseButtonPressed(MOUSE_BUTTON_RIGHT),
+                               IsMouseButtonReleased(MOUSE_BUTTON_RIGHT)};
+         }},
+        {"pad button", [](bool down) { InjectGamepadButtonEvent(0, GAMEPAD_BUTTON_RIGHT_FACE_DOWN, down); },
+         [] {
+             return KeyReading{IsGamepadButtonDown(0, GAMEPAD_BUTTON_RIGHT_FACE_DOWN),
+                               IsGamepadButtonPressed(0, GAMEPAD_BUTTON_RIGHT_FACE_DOWN),
+                               IsGamepadButtonReleased(0, GAMEPAD_BUTTON_RIGHT_FACE_DOWN)};
+         }},
+    };
+    const auto expect = [](const Device& device, KeyReading expected, const char* when) {
+        const KeyReading actual = device.read();
+        EXPECT_EQ(actual.down, expected.down) << device.name << ", " << when;
+        EXPECT_EQ(actual.pressed, expected.pressed) << device.name << ", " << when;
+        EXPECT_EQ(actual.released, expected.released) << device.name << ", " << when;
+    };
+    for (const Device& device : devices)
+    {
+        device.inject(true);
+        device.inject(false);
+        PollInputEvents();
+        expect(device, {true, true, false}, "the poll that saw the tap");
+        PollInputEvents();
+        expect(device, {false, false, true}, "the poll after");
+        PollInputEvents();
+        expect(device, {false, false, false}, "later");
+
+        device.inject(true);
+        PollInputEvents();
+        device.inject(false);
+        device.inject(true);
+        PollInputEvents();
+        expect(device, {true, false, false}, "let go and pressed again inside one poll: still held");
+        device.inject(false);
+        PollInputEvents();
+        expect(device, {false, false, true}, "a release of a held button is at once");
+    }
 }
 
 TEST_F(ScriptedInput, KeysOutsideTheTableAreNeverDownOrUp)

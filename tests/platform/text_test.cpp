@@ -1,4 +1,4 @@
-// Measuring and drawing text with the compiled-in font and with fonts loaded from TrueType files.
+// Measuring and drawing text with the default font and with fonts loaded from TrueType files.
 #include "headless_window.h"
 
 #include <algorithm>
@@ -41,23 +41,19 @@ std::vector<int> Codepoints(const char32_t* text)
 
 using Text = HeadlessWindow;
 
-// Widths follow the classic 10-pixel font: H 6, i 1, e 5, l 2, o 5, A 6, with size / 10 pixels between glyphs.
-TEST_F(Text, MeasureTextUsesTheDefaultFontsWidths)
+// Widths come from DejaVu Sans at the size asked for: they add up along a line, grow with the size, and a line
+// break measures the widest line.
+TEST_F(Text, MeasureTextAddsGlyphWidthsAtTheSizeAskedFor)
 {
-    struct Case
-    {
-        const char* text;
-        int fontSize;
-        int width;
-    };
-    const Case cases[] = {
-        {"Hi", 20, 16},    {"", 20, 0},
-        {"A", 10, 6},      {"A", 4, 6} /* sizes below 10 act as 10 */,
-        {"Hello", 10, 24}, {"ab\nlonger", 10, 32},
-        {"  ", 10, 7},     {"Hello", 30, 72},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MeasureText(c.text, c.fontSize), c.width) << '"' << c.text << "\" at " << c.fontSize;
+    EXPECT_EQ(MeasureText("", 20), 0);
+    const int h = MeasureText("H", 20);
+    const int i = MeasureText("i", 20);
+    EXPECT_GT(h, i) << "a proportional font";
+    EXPECT_NEAR(MeasureText("HiHi", 20), 2 * (h + i), 2);
+    EXPECT_EQ(MeasureText("ab\nlonger", 20), MeasureText("longer", 20));
+    for (const int size : {10, 20, 40})
+        EXPECT_NEAR(MeasureText("Hello world", size), MeasureText("Hello world", 20) * size / 20.0, size / 4.0)
+            << "at " << size;
 }
 
 TEST_F(Text, MeasureTextExCountsLinesAndSpacing)
@@ -65,7 +61,7 @@ TEST_F(Text, MeasureTextExCountsLinesAndSpacing)
     const Font font = GetFontDefault();
     const Vector2 size = MeasureTextEx(font, "a\nbb\nc", 20.0f, 3.0f);
     EXPECT_FLOAT_EQ(size.y, 20.0f + 2 * 22.0f);
-    EXPECT_FLOAT_EQ(size.x, 2 * 10.0f + 3.0f);
+    EXPECT_FLOAT_EQ(size.x, 2 * MeasureTextEx(font, "b", 20.0f, 3.0f).x + 3.0f);
     EXPECT_EQ(MeasureTextEx(font, "", 20.0f, 1.0f), (Vector2{0.0f, 0.0f}));
     EXPECT_EQ(MeasureTextEx(font, nullptr, 20.0f, 1.0f), (Vector2{0.0f, 0.0f}));
     EXPECT_EQ(MeasureTextEx(font, "\xff", 10.0f, 1.0f), MeasureTextEx(font, "?", 10.0f, 1.0f))

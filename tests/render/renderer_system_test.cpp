@@ -469,20 +469,28 @@ TEST_F(RendererSystemWithMap, ForegroundTilesCoverTheSprites)
     }
 }
 
-TEST_F(RendererSystemWithMap, TextObjectsDrawTheirTextInTheLayerColour)
+// A text object draws in its own colour, never its layer's, inside its own box.
+TEST_F(RendererSystemWithMap, TextObjectsDrawTheirTextInTheirOwnColour)
 {
     tiled::ObjectData title = ShapeObject(tiled::ObjectShape::Text, {20.0f, 20.0f, 120.0f, 30.0f});
     title.text.text = "HI";
     title.text.pixelSize = 20;
+    title.text.color = RED;
     AddObjectLayer({title}, tiled::ObjectDrawOrder::Index, BLUE);
     AddMapEntity();
     const Frame frame = Draw();
-    const auto width = static_cast<int>(MeasureTextEx(GetFontDefault(), "HI", 20.0f, 0.0f).x);
+    const auto isRed = [](Color c) { return c.r > 200 && c.g < 80 && c.b < 80; };
     int inside = 0;
-    for (int y = 20; y < 40; ++y)
-        for (int x = 20; x < 20 + width; ++x) inside += frame.At(x, y) == BLUE ? 1 : 0;
+    int outside = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x)
+        {
+            const bool inBox = x >= 20 && x < 140 && y >= 20 && y < 50;
+            (inBox ? inside : outside) += isRed(frame.At(x, y)) ? 1 : 0;
+        }
     EXPECT_GT(inside, 40) << "the stems of 'H' and 'I'";
-    EXPECT_EQ(frame.Count(BLUE), inside) << "nothing outside the text's own box";
+    EXPECT_EQ(outside, 0) << "nothing outside the text's own box";
+    EXPECT_EQ(frame.Count(BLUE), 0) << "the layer's colour is not the text's";
 }
 
 TEST_F(RendererSystemWithMap, RectangleObjectsDrawAOnePixelOutline)

@@ -353,3 +353,71 @@ TEST(InputSystemUnpluggedPad, PlayerStopsWhenThePadIsPulledOutMidWalk)
     EXPECT_EQ(after.y, 0.0f);
     EXPECT_FALSE(IsGamepadAvailable(0));
 }
+
+// Two pads plugged in: the first plays, and when it is pulled out the second takes over, even though it sits in
+// slot 1; a pad plugged in later (into the freed slot 0) does not take the game from the one playing.
+TEST(InputSystemTwoPads, TheNextPadTakesOverWhenThePlayingOneGoes)
+{
+    CloseWindow(); // a fresh platform: the scripted pad of the other tests would hold slot 0
+    InitWindow(64, 64, "input tests");
+    struct Pad
+    {
+        int device = -1;
+        SDL_Joystick* stick = nullptr;
+    };
+    const auto plug = [] {
+        Pad pad;
+        pad.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (pad.device >= 0) pad.stick = SDL_JoystickOpen(pad.device);
+        return pad;
+    };
+    const auto unplug = [](Pad& pad) {
+        const SDL_JoystickID instance = SDL_JoystickInstanceID(pad.stick);
+        SDL_JoystickClose(pad.stick);
+        pad.stick = nullptr;
+        for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        {
+            if (SDL_JoystickGetDeviceInstanceID(index) == instance) SDL_JoystickDetachVirtual(index);
+        }
+    };
+
+    ecs::Registry registry;
+    const ecs::Entity player = registry.create();
+    registry.emplace<InputBindingsComponent>(player);
+    registry.emplace<InputIntentComponent>(player);
+    const auto frame = [&] {
+        PollInputEvents();
+        InputSystem(registry);
+        return registry.get<InputIntentComponent>(player);
+    };
+
+    Pad first = plug();
+    Pad second = plug();
+    ASSERT_TRUE(first.stick != nullptr && second.stick != nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualAxis(first.stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(second.stick, SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_EQ(frame().move, (Vector2{1.0f, 0.0f})) << "the first pad plays, the second is ignored";
+
+    unplug(first);
+    InputIntentComponent intent = frame();
+    EXPECT_EQ(intent.gamepad, 1);
+    EXPECT_EQ(intent.move, (Vector2{0.0f, 1.0f})) << "the pad still plugged in takes over";
+
+    Pad third = plug();
+    ASSERT_NE(third.stick, nullptr) << SDL_GetError();
+    SDL_JoystickSetVirtualAxis(third.stick, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    SDL_JoystickSetVirtualButton(second.stick, SDL_CONTROLLER_BUTTON_A, 1);
+    intent = frame();
+    EXPECT_TRUE(IsGamepadAvailable(0)) << "the new pad fills slot 0";
+    EXPECT_EQ(intent.gamepad, 1) << "but the second pad keeps playing";
+    EXPECT_EQ(intent.move, (Vector2{0.0f, 1.0f}));
+    EXPECT_TRUE(intent.dash.pressed);
+
+    unplug(second);
+    intent = frame();
+    EXPECT_EQ(intent.gamepad, 0);
+    EXPECT_EQ(intent.move, (Vector2{-1.0f, 0.0f}));
+    unplug(third);
+    EXPECT_EQ(frame().gamepad, -1);
+}

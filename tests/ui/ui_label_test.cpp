@@ -47,7 +47,8 @@ TEST_F(UiLabelDrawing, DrawsItsTextInItsStyle)
         for (int x = 10; x < 110; ++x)
         {
             const Color pixel = shot.At(x, y);
-            if (pixel == WHITE) continue;
+            // The faintest edge pixels of anti-aliased glyphs round to grey within a step or two of white.
+            if (pixel.r >= 252 && pixel.g >= 252 && pixel.b >= 252) continue;
             ++ink;
             notRed += pixel.r > pixel.g && pixel.r > pixel.b ? 0 : 1;
         }
