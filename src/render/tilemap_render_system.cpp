@@ -7,10 +7,13 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/image_layer_draw.h"
+#include "render/object_outline.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
@@ -21,11 +24,11 @@
 #include <vector>
 
 using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::ParallaxMode;
 
 namespace
 {
 
-constexpr float kOutlineThickness = 1.0f; // rectangle objects, pixels
 constexpr float kPointRadius = 3.0f;      // point objects, pixels
 constexpr int kAnimationChainLimit = 8;   // a frame may itself be animated; this bounds the chain
 
@@ -37,7 +40,8 @@ struct LayerRenderState
     float opacity = 1.0f;
     std::int32_t sortingLayer = 0;
     Color tint{255, 255, 255, 255};
-    Vector2 offset{0.0f, 0.0f}; // pixels
+    Vector2 offset{0.0f, 0.0f};   // pixels
+    Vector2 parallax{1.0f, 1.0f}; // the product of the parallax factors down the tree
 };
 
 // How to draw one tile id.
@@ -45,8 +49,10 @@ struct ResolvedTileDrawData
 {
     const Texture* texture = nullptr;
     Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
-    Vector2 destinationSize{0.0f, 0.0f};      // pixels
+    Vector2 destinationSize{0.0f, 0.0f};      // pixels: the tile's own size
     Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
+    tiled::TileRenderSize renderSize = tiled::TileRenderSize::Tile; // on tile layers
+    tiled::FillMode fillMode = tiled::FillMode::Stretch;
 };
 
 // What one map's drawing shares between the helpers.
@@ -56,11 +62,14 @@ struct MapDrawContext
     Vector2 origin; // world pixels of the map's top-left corner
     Rectangle cameraBounds;
     TilemapRenderPass pass;
-    RenderQueue& queue;
+    RenderQueue* queue;    // where objects go; a layer drawn in the editor's order swaps in its own
     std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
     CellWalk walk;
     tiled::AnchorReach reach;
     tiled::MapProjection projection;
+    // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
+    // times it. Zero when layers stay where the editor's exported image puts them.
+    Vector2 parallaxLever;
 };
 
 //------------------------------------------------------------------------------------------------------------------
@@ -110,29 +119,6 @@ void DrawFlippedTile(const Texture& texture, Rectangle source, Rectangle box, st
     DrawTexturePro(texture, source, quad, half, 90.0f, tint);
 }
 
-// The axis-aligned box around `r` turned by `degrees` clockwise around `pivot`.
-Rectangle TurnedBounds(Rectangle r, Vector2 pivot, float degrees)
-{
-    const float radians = degrees * 0.017453292519943295f;
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
-    const Vector2 corners[] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
-    float left = std::numeric_limits<float>::max();
-    float top = left;
-    float right = std::numeric_limits<float>::lowest();
-    float bottom = right;
-    for (const Vector2 corner : corners)
-    {
-        const Vector2 d{corner.x - pivot.x, corner.y - pivot.y};
-        const Vector2 turned{pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
-        left = std::min(left, turned.x);
-        right = std::max(right, turned.x);
-        top = std::min(top, turned.y);
-        bottom = std::max(bottom, turned.y);
-    }
-    return {left, top, right - left, bottom - top};
-}
-
 //------------------------------------------------------------------------------------------------------------------
 // Tile resolution
 //------------------------------------------------------------------------------------------------------------------
@@ -168,6 +154,8 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
     const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
     if (tileset == nullptr) return false;
     data.tileOffset = tileset->tileOffset;
+    data.renderSize = tileset->renderSize;
+    data.fillMode = tileset->fillMode;
 
     ResourceManager& resources = ResourceManager::Instance();
     const tiled::TileData* tile = context.map.FindTileByGid(shown);
@@ -233,6 +221,8 @@ tiled::AnchorReach ComputeTileReach(const tiled::MapRuntime& map)
     const bool turns = map.Meta().orientation == tiled::Orientation::Hexagonal;
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
+        if (tileset.renderSize == tiled::TileRenderSize::Grid)
+            WidenByTile(reach, tileset.tileOffset, map.Meta().tileSize, turns);
         WidenByTile(reach, tileset.tileOffset, tileset.tileSize, turns);
         for (const auto& [gid, tile] : tileset.tiles)
         {
@@ -259,6 +249,15 @@ std::int64_t TruncateToIndex(float value)
     return std::int64_t(std::clamp(value, -kLimit, kLimit));
 }
 
+// A tileset drawn at the grid size fills each cell by its fill mode; the picture keeps its own proportions (turned
+// with a transposed tile) when it preserves them.
+Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::uint8_t flipFlags)
+{
+    const Vector2 own =
+        IsTransposed(flipFlags) ? Vector2{data.destinationSize.y, data.destinationSize.x} : data.destinationSize;
+    return tiled::FitTile(placed, own, data.fillMode);
+}
+
 // A hexagonal map turns a tile about its centre instead of transposing it: 60 degrees for the diagonal bit, 120
 // for the map's own bit, after the mirrors.
 float HexagonalTurn(std::uint8_t flags)
@@ -274,9 +273,12 @@ void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color 
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
     const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
     const std::uint8_t placement = hexagonal ? std::uint8_t(cell.flipFlags & ~tiled::kFlipDiagonal) : cell.flipFlags;
-    const Rectangle placed = tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
-                                              data.destinationSize, data.tileOffset, placement);
-    const Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
+    const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
+    const Rectangle placed =
+        tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
+                         gridSized ? context.map.Meta().tileSize : data.destinationSize, data.tileOffset, placement);
+    Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
+    if (gridSized) destination = FillGridCell(data, destination, placement);
     const float turn = hexagonal ? HexagonalTurn(cell.flipFlags) : 0.0f;
     if (turn == 0.0f)
     {
@@ -421,18 +423,16 @@ void RenderTileLayer(const MapDrawContext& context, const tiled::LayerData& laye
 // Image layers
 //------------------------------------------------------------------------------------------------------------------
 
+// At the image's real size, as the editor draws it: the texture is the file as last loaded, so a picture swapped
+// for one of another size shows at its new size after a reload.
 void RenderImageLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const tiled::ImageLayerData& image = layer.imageLayer;
     if (image.textureId.empty()) return;
     const Texture* texture = ResourceManager::Instance().GetTexture(image.textureId);
     if (texture == nullptr) return;
-    const float w = image.imageSize.x > 0.0f ? image.imageSize.x : float(texture->width);
-    const float h = image.imageSize.y > 0.0f ? image.imageSize.y : float(texture->height);
-    const Rectangle destination{context.origin.x + state.offset.x, context.origin.y + state.offset.y, w, h};
-    if (!Intersects(destination, context.cameraBounds)) return;
-    const Rectangle source{0.0f, 0.0f, float(texture->width), float(texture->height)};
-    DrawTexturePro(*texture, source, destination, {0.0f, 0.0f}, 0.0f, ApplyOpacity(state.tint, state.opacity));
+    DrawImageLayerPicture(*texture, context.origin + state.offset, image.repeatX, image.repeatY, context.cameraBounds,
+                          ApplyOpacity(state.tint, state.opacity));
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -456,7 +456,7 @@ void Append(const MapDrawContext& context, const LayerRenderState& state, const 
             std::function<void()> draw)
 {
     const float sortY = topDown ? bounds.y + bounds.height : 0.0f;
-    context.queue.emplace_back(state.sortingLayer, sortY, context.queue.size(), std::move(draw));
+    context.queue->emplace_back(state.sortingLayer, sortY, context.queue->size(), std::move(draw));
 }
 
 // A tile object moves by its tileset's offset as cells do, stretched as the object stretches its tile (editor).
@@ -478,7 +478,7 @@ Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, c
     }
     bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
     bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
-    return bounds;
+    return tiled::FitTile(bounds, data.destinationSize, data.fillMode); // resized: by its tileset's fill mode
 }
 
 // An isometric map stands a tile object's bottom centre on its projected position (editor).
@@ -486,8 +486,10 @@ Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& obje
 {
     const bool sized = object.aabb.width > 0.0f && object.aabb.height > 0.0f;
     const Vector2 size = sized ? Vector2{object.aabb.width, object.aabb.height} : data.destinationSize;
-    return {pivot.x - 0.5f * size.x + ScaledOffset(data.tileOffset.x, size.x, data.destinationSize.x),
-            pivot.y - size.y + ScaledOffset(data.tileOffset.y, size.y, data.destinationSize.y), size.x, size.y};
+    const Rectangle bounds{pivot.x - 0.5f * size.x + ScaledOffset(data.tileOffset.x, size.x, data.destinationSize.x),
+                           pivot.y - size.y + ScaledOffset(data.tileOffset.y, size.y, data.destinationSize.y), size.x,
+                           size.y};
+    return sized ? tiled::FitTile(bounds, data.destinationSize, data.fillMode) : bounds;
 }
 
 void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
@@ -515,32 +517,24 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
     });
 }
 
-void DrawOutline(const std::vector<Vector2>& points, Vector2 at, Color color, bool closed)
-{
-    const std::size_t n = points.size();
-    if (n < 2) return;
-    for (std::size_t k = 0; k + 1 < n; ++k) DrawLineV(at + points[k], at + points[k + 1], color);
-    if (closed) DrawLineV(at + points[n - 1], at + points[0], color);
-}
-
+// Shapes turn clockwise about the object's position, as in the editor.
 std::function<void()> ShapeDraw(const tiled::ObjectData& object, Rectangle bounds, Vector2 point, Color c)
 {
+    const float degrees = object.rotation;
     switch (object.shape)
     {
     case tiled::ObjectShape::Rectangle:
-        return [bounds, c] { DrawRectangleLinesEx(bounds, kOutlineThickness, c); };
+        return [bounds, point, degrees, c] { DrawRectangleOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Ellipse:
-        return [bounds, c] {
-            DrawEllipseLines(int(std::lround(bounds.x + 0.5f * bounds.width)),
-                             int(std::lround(bounds.y + 0.5f * bounds.height)), 0.5f * bounds.width,
-                             0.5f * bounds.height, c);
-        };
+        return [bounds, point, degrees, c] { DrawEllipseOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Point:
         return [point, c] { DrawCircleV(point, kPointRadius, c); };
     case tiled::ObjectShape::Polygon:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, true); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, true); };
     case tiled::ObjectShape::Polyline:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, false); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, false); };
     case tiled::ObjectShape::Text:
         // Drawn in the layer colour; of its own colour only the alpha counts.
         return [text = object.text, point, c] {
@@ -555,10 +549,13 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
                       const tiled::ObjectData& object, Color color, bool topDown)
 {
     const Rectangle bounds = ComputeObjectBounds(object, base);
-    if (!Intersects(bounds, context.cameraBounds)) return;
-    std::function<void()> draw = ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
+    const Vector2 point = base + object.position;
+    const bool turns = object.shape != tiled::ObjectShape::Point && object.shape != tiled::ObjectShape::Text;
+    const Rectangle shown = turns ? TurnedBounds(bounds, point, object.rotation) : bounds;
+    if (!Intersects(shown, context.cameraBounds)) return;
+    std::function<void()> draw = ShapeDraw(object, bounds, point, ApplyOpacity(color, state.opacity));
     if (!draw) return;
-    Append(context, state, bounds, topDown, std::move(draw));
+    Append(context, state, shown, topDown, std::move(draw));
 }
 
 // An isometric map's shape outline in map pixels: its corners, curve or points through the projection, then
@@ -631,28 +628,51 @@ void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& 
         draw = ShapeDraw(object, bounds, point, c);
     else if (!outline.empty())
         draw = [outline = std::move(outline), closed = object.shape != tiled::ObjectShape::Polyline, c] {
-            DrawOutline(outline, {0.0f, 0.0f}, c, closed);
+            DrawPointsOutline(outline, {0.0f, 0.0f}, 0.0f, c, closed);
         };
     if (!draw) return;
     Append(context, state, bounds, topDown, std::move(draw));
 }
 
+void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state,
+                 const tiled::ObjectData& object, bool topDown)
+{
+    if (!object.visible) return;
+    const Vector2 base = context.origin + state.offset;
+    const Color color = MultiplyColor(state.tint, layer.objectLayer.color);
+    if (object.tileId != 0)
+        QueueTileObject(context, state, base, object, topDown);
+    else if (context.projection.orientation == tiled::Orientation::Isometric)
+        QueueIsometricShape(context, state, base, object, color, topDown);
+    else
+        QueueShapeObject(context, state, base, object, color, topDown);
+}
+
 void QueueObjectLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
-    const tiled::ObjectLayerData& objects = layer.objectLayer;
-    const bool topDown = objects.drawOrder == tiled::ObjectDrawOrder::TopDown;
-    const Color color = MultiplyColor(state.tint, objects.color);
-    const Vector2 base = context.origin + state.offset;
-    for (const tiled::ObjectData& object : objects.objects)
-    {
-        if (!object.visible) continue;
-        if (object.tileId != 0)
-            QueueTileObject(context, state, base, object, topDown);
-        else if (context.projection.orientation == tiled::Orientation::Isometric)
-            QueueIsometricShape(context, state, base, object, color, topDown);
-        else
-            QueueShapeObject(context, state, base, object, color, topDown);
-    }
+    const bool topDown = layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown;
+    for (const tiled::ObjectData& object : layer.objectLayer.objects)
+        QueueObject(context, layer, state, object, topDown);
+}
+
+// A layer whose "ysort" is false draws now, at its place among the tile layers, in the editor's order: by position
+// from the top in top-down order (stable), else as listed.
+void DrawObjectLayerInPlace(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
+{
+    const std::vector<tiled::ObjectData>& objects = layer.objectLayer.objects;
+    std::vector<const tiled::ObjectData*> order;
+    order.reserve(objects.size());
+    for (const tiled::ObjectData& object : objects) order.push_back(&object);
+    if (layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown)
+        std::stable_sort(order.begin(), order.end(), [](const tiled::ObjectData* a, const tiled::ObjectData* b) {
+            return a->position.y < b->position.y;
+        });
+    RenderQueue own;
+    MapDrawContext here = context;
+    here.queue = &own;
+    for (const tiled::ObjectData* object : order) QueueObject(here, layer, state, *object, false);
+    for (const RenderQueueItem& item : own)
+        if (item.draw) item.draw();
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -668,6 +688,16 @@ LayerRenderState Combine(const LayerRenderState& parent, const tiled::LayerData&
     state.sortingLayer = parent.sortingLayer + layer.runtimeFlags.sortingLayer;
     state.tint = MultiplyColor(parent.tint, layer.tint);
     state.offset = parent.offset + layer.offset;
+    state.parallax = {parent.parallax.x * layer.parallaxFactor.x, parent.parallax.y * layer.parallaxFactor.y};
+    return state;
+}
+
+// The layer's offset with its parallax shift added. Drawing and culling both start from it, so what is visible
+// follows the shift; colliders are built from the map alone and never move.
+LayerRenderState Shifted(const MapDrawContext& context, LayerRenderState state)
+{
+    state.offset.x += (1.0f - state.parallax.x) * context.parallaxLever.x;
+    state.offset.y += (1.0f - state.parallax.y) * context.parallaxLever.y;
     return state;
 }
 
@@ -682,20 +712,34 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
     const bool wantsForeground = context.pass == TilemapRenderPass::Foreground;
     if (state.foreground != wantsForeground) return;
+    if (context.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not drawn
+    const LayerRenderState placed = Shifted(context, state);
     switch (layer.type)
     {
     case tiled::LayerType::Tile:
-        RenderTileLayer(context, layer, state);
+        RenderTileLayer(context, layer, placed);
         break;
     case tiled::LayerType::Object:
-        QueueObjectLayer(context, layer, state);
+        if (layer.runtimeFlags.ySorted)
+            QueueObjectLayer(context, layer, placed);
+        else
+            DrawObjectLayerInPlace(context, layer, placed);
         break;
     case tiled::LayerType::Image:
-        RenderImageLayer(context, layer, state);
+        RenderImageLayer(context, layer, placed);
         break;
     case tiled::LayerType::Group:
         break;
     }
+}
+
+// The view centre against the map's parallax origin, in map pixels.
+Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Rectangle cameraBounds, ParallaxMode parallax)
+{
+    if (parallax == ParallaxMode::Still) return {0.0f, 0.0f};
+    const Vector2 centre{cameraBounds.x + 0.5f * cameraBounds.width, cameraBounds.y + 0.5f * cameraBounds.height};
+    const Vector2 parallaxOrigin = map.Meta().parallaxOrigin;
+    return {centre.x - origin.x - parallaxOrigin.x, centre.y - origin.y - parallaxOrigin.y};
 }
 
 } // namespace
@@ -704,17 +748,24 @@ namespace tilemap_render_system_detail
 {
 
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk, std::uint32_t clockMs)
+                    CellWalk walk, std::uint32_t clockMs, ParallaxMode parallax)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
         if (!tilemap.visible || !tilemap.map) return;
         const tiled::MapRuntime& map = *tilemap.map;
-        const MapDrawContext context{
-            map,  SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit), cameraBounds, pass, queue, clockMs,
-            walk, walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
-            tiled::MakeMapProjection(map.Meta())};
+        const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+        const MapDrawContext context{map,
+                                     origin,
+                                     cameraBounds,
+                                     pass,
+                                     &queue,
+                                     clockMs,
+                                     walk,
+                                     walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
+                                     tiled::MakeMapProjection(map.Meta()),
+                                     ParallaxLever(map, origin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
     });
 }

@@ -442,6 +442,7 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
         return;
     }
     if (layer.type != tiled::LayerType::Tile) return;
+    if (build.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not colliding
     BuildTileLayerCollision(build, layer, state);
 }
 
