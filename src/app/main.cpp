@@ -369,8 +369,10 @@ int RunGame(const LaunchOptions& options)
     LiveReload liveReload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader,
                           player, watch ? std::optional(FileWatchMethod::Notify) : std::nullopt);
 
-    Session session{options, script, world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio};
-    session.profile.keepRun = !options.profilePath.empty();
+    FrameProfile profile;
+    profile.keepRun = !options.profilePath.empty();
+    Session session{options, script, world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio, 0, {},
+                    profile, 0};
     InjectScriptedKeys(script, session.nextScripted, 0);
     PollInputEvents();
 
