@@ -37,7 +37,7 @@ float Measure(const TextRun& run, std::string_view text)
 // Unwrapped text breaks only at newlines and keeps its spaces as written.
 std::vector<WrappedLine> BreakLines(const tiled::TextData& text, const TextRun& run, float width)
 {
-    if (text.wrap)
+    if (text.wrap && width > 0.0f)
         return WrapText(text.text, width, [&](std::string_view part) { return Measure(run, part); },
                         LongWords::Overflow);
     std::vector<WrappedLine> lines;
@@ -104,7 +104,7 @@ void DrawJustified(const TextRun& run, const std::string& line, Rectangle box, f
 // A line under or through the text from x0 to x1, cut to the box like the glyphs.
 void DrawDecoration(const TextRun& run, float x0, float x1, float y, Color color)
 {
-    if (run.rotation == 0.0f)
+    if (run.rotation == 0.0f && run.clip.width > 0.0f)
     {
         x0 = std::max(x0, run.clip.x);
         x1 = std::min(x1, run.clip.x + run.clip.width);
@@ -125,7 +125,7 @@ void DrawMapText(const tiled::TextData& text, Rectangle box, float rotation, flo
     run.kerning = text.kerning;
     run.rotation = rotation;
     run.pivot = {box.x, box.y};
-    run.clip = box; // the editor shows nothing of the text outside its box
+    if (box.width > 0.0f && box.height > 0.0f) run.clip = box; // the editor shows nothing of it outside its box
     const TextRunMetrics metrics = MeasureTextRunMetrics(run);
     if (metrics.lineHeight <= 0.0f) return;
     Color color = text.color;
