@@ -40,7 +40,7 @@ struct QueuedInput
     bool down = false;
     Vector2 value{}; // position, wheel amount (in y) or axis value (in x)
     int gamepad = 0;
-    std::string path; // a dropped file
+    std::string path{}; // a dropped file
 };
 
 // One gamepad slot: an opened SDL game controller, a scripted pad, or empty.
