@@ -5,9 +5,10 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/map_background.h"
 #include "render/render_queue.h"
-#include "render/view_bounds.h"
 #include "render/tilemap_render_system.h"
+#include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr float kRadiansToDegrees = 57.2957763671875f; // 180 / pi as a float
-constexpr Color kBackgroundColor = WHITE;
 constexpr Color kColliderOutlineColor = RED;
 constexpr Color kColliderCentreColor = BLUE;
 constexpr float kColliderCentreRadius = 3.0f; // pixels
@@ -77,9 +77,11 @@ void FlushRenderQueue(RenderQueue& queue)
     queue.clear();
 }
 
-// Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view.
+// Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view. A collider
+// with an outline of its own is drawn as that outline.
 void DrawColliderOutline(const TransformComponent& transform, const BoundsComponent& bounds,
-                         const BoxColliderComponent& collider, Rectangle cameraBounds)
+                         const BoxColliderComponent& collider, const ColliderPolygonComponent* outline,
+                         Rectangle cameraBounds)
 {
     const Rectangle box = SpatialUtils::ComputeColliderWorldBox(transform, bounds, collider);
     const Rectangle reach{box.x * kPixelsPerUnit - kColliderCentreRadius, box.y * kPixelsPerUnit - kColliderCentreRadius,
@@ -89,14 +91,17 @@ void DrawColliderOutline(const TransformComponent& transform, const BoundsCompon
 
     const Vector2 centre = transform.position + RotateVector(collider.offset, transform.rotation);
     const Vector2 half = SpatialUtils::ComputeColliderWorldSize(bounds, collider) * 0.5f;
-    const Vector2 local[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-    Vector2 corners[4];
-    for (int i = 0; i < 4; ++i)
+    const bool outlined = outline != nullptr && outline->count >= 3;
+    const Vector2 boxCorners[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    const Vector2* local = outlined ? outline->vertices.data() : boxCorners;
+    const int count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
+    Vector2 corners[8];
+    for (int i = 0; i < count; ++i)
     {
         const Vector2 world = centre + RotateVector(local[i], transform.rotation);
         corners[i] = SpatialUtils::WorldToPixels(world, kPixelsPerUnit);
     }
-    for (int i = 0; i < 4; ++i) DrawLineV(corners[i], corners[(i + 1) % 4], kColliderOutlineColor);
+    for (int i = 0; i < count; ++i) DrawLineV(corners[i], corners[(i + 1) % count], kColliderOutlineColor);
     DrawCircleV(SpatialUtils::WorldToPixels(centre, kPixelsPerUnit), kColliderCentreRadius, kColliderCentreColor);
 }
 
@@ -115,7 +120,9 @@ void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
             const auto* transform = registry.try_get<TransformComponent>(entity);
             const auto* bounds = registry.try_get<BoundsComponent>(entity);
             const auto* collider = registry.try_get<BoxColliderComponent>(entity);
-            if (transform && bounds && collider) DrawColliderOutline(*transform, *bounds, *collider, cameraBounds);
+            if (transform && bounds && collider)
+                DrawColliderOutline(*transform, *bounds, *collider, registry.try_get<ColliderPolygonComponent>(entity),
+                                    cameraBounds);
         }
     });
 }
@@ -126,7 +133,7 @@ void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
     registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent, const BoxColliderComponent>()
         .each([cameraBounds](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
                              const BoxColliderComponent& collider) {
-            DrawColliderOutline(transform, bounds, collider, cameraBounds);
+            DrawColliderOutline(transform, bounds, collider, nullptr, cameraBounds);
         });
     RenderMapColliderDebug(registry, cameraBounds);
 }
@@ -136,21 +143,22 @@ void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 namespace renderer_system_detail
 {
 
-void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs)
+void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs,
+                 tilemap_render_system_detail::ParallaxMode parallax)
 {
     using tilemap_render_system_detail::CellWalk;
     using tilemap_render_system_detail::RenderTilemaps;
-    ClearBackground(kBackgroundColor);
+    ClearBackground(WorldBackgroundColor(registry));
     RenderQueue queue;
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     BeginMode2D(camera);
 
-    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs, parallax);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
     FlushRenderQueue(queue);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
-    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs, parallax);
     FlushRenderQueue(queue);
 
     if (debugColliders) RenderColliderDebug(registry, cameraBounds);

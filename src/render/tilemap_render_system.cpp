@@ -7,9 +7,13 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/image_layer_draw.h"
+#include "render/object_outline.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
+#include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
@@ -20,11 +24,11 @@
 #include <vector>
 
 using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::ParallaxMode;
 
 namespace
 {
 
-constexpr float kOutlineThickness = 1.0f; // rectangle objects, pixels
 constexpr float kPointRadius = 3.0f;      // point objects, pixels
 constexpr int kAnimationChainLimit = 8;   // a frame may itself be animated; this bounds the chain
 
@@ -36,7 +40,8 @@ struct LayerRenderState
     float opacity = 1.0f;
     std::int32_t sortingLayer = 0;
     Color tint{255, 255, 255, 255};
-    Vector2 offset{0.0f, 0.0f}; // pixels
+    Vector2 offset{0.0f, 0.0f};   // pixels
+    Vector2 parallax{1.0f, 1.0f}; // the product of the parallax factors down the tree
 };
 
 // How to draw one tile id.
@@ -44,17 +49,10 @@ struct ResolvedTileDrawData
 {
     const Texture* texture = nullptr;
     Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
-    Vector2 destinationSize{0.0f, 0.0f};      // pixels
+    Vector2 destinationSize{0.0f, 0.0f};      // pixels: the tile's own size
     Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
-};
-
-// How far any drawable tile of a map reaches from its cell: x from the cell's left edge, y from its bottom edge.
-struct TileReach
-{
-    float left = 0.0f;
-    float right = 0.0f;
-    float top = 0.0f;
-    float bottom = 0.0f;
+    tiled::TileRenderSize renderSize = tiled::TileRenderSize::Tile; // on tile layers
+    tiled::FillMode fillMode = tiled::FillMode::Stretch;
 };
 
 // What one map's drawing shares between the helpers.
@@ -64,10 +62,14 @@ struct MapDrawContext
     Vector2 origin; // world pixels of the map's top-left corner
     Rectangle cameraBounds;
     TilemapRenderPass pass;
-    RenderQueue& queue;
+    RenderQueue* queue;    // where objects go; a layer drawn in the editor's order swaps in its own
     std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
     CellWalk walk;
-    TileReach reach;
+    tiled::AnchorReach reach;
+    tiled::MapProjection projection;
+    // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
+    // times it. Zero when layers stay where the editor's exported image puts them.
+    Vector2 parallaxLever;
 };
 
 //------------------------------------------------------------------------------------------------------------------
@@ -117,29 +119,6 @@ void DrawFlippedTile(const Texture& texture, Rectangle source, Rectangle box, st
     DrawTexturePro(texture, source, quad, half, 90.0f, tint);
 }
 
-// The axis-aligned box around `r` turned by `degrees` clockwise around `pivot`.
-Rectangle TurnedBounds(Rectangle r, Vector2 pivot, float degrees)
-{
-    const float radians = degrees * 0.017453292519943295f;
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
-    const Vector2 corners[] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
-    float left = std::numeric_limits<float>::max();
-    float top = left;
-    float right = std::numeric_limits<float>::lowest();
-    float bottom = right;
-    for (const Vector2 corner : corners)
-    {
-        const Vector2 d{corner.x - pivot.x, corner.y - pivot.y};
-        const Vector2 turned{pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
-        left = std::min(left, turned.x);
-        right = std::max(right, turned.x);
-        top = std::min(top, turned.y);
-        bottom = std::max(bottom, turned.y);
-    }
-    return {left, top, right - left, bottom - top};
-}
-
 //------------------------------------------------------------------------------------------------------------------
 // Tile resolution
 //------------------------------------------------------------------------------------------------------------------
@@ -175,6 +154,8 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
     const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
     if (tileset == nullptr) return false;
     data.tileOffset = tileset->tileOffset;
+    data.renderSize = tileset->renderSize;
+    data.fillMode = tileset->fillMode;
 
     ResourceManager& resources = ResourceManager::Instance();
     const tiled::TileData* tile = context.map.FindTileByGid(shown);
@@ -205,7 +186,7 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
 // Cell ranges in view
 //------------------------------------------------------------------------------------------------------------------
 
-void Widen(TileReach& reach, Vector2 offset, Vector2 size)
+void Widen(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
 {
     reach.left = std::min({reach.left, offset.x, offset.x + size.x});
     reach.right = std::max({reach.right, offset.x, offset.x + size.x});
@@ -213,16 +194,36 @@ void Widen(TileReach& reach, Vector2 offset, Vector2 size)
     reach.bottom = std::max({reach.bottom, offset.y, offset.y - size.y});
 }
 
-// The union of every drawable tile's rectangle relative to its cell: tileset tiles and tiles with their own image,
-// each upright and transposed. Animation frames are tiles of these tilesets, so they are covered too.
-TileReach ComputeTileReach(const tiled::MapRuntime& map)
+// A tile of `size` standing on the anchor, turned any way about its centre (hexagonal maps): the square around the
+// circle its corners sweep.
+void WidenByTurns(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
 {
-    TileReach reach;
+    const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
+    const Vector2 centre{offset.x + 0.5f * size.x, offset.y - 0.5f * size.y};
+    Widen(reach, {centre.x - radius, centre.y + radius}, {2.0f * radius, 2.0f * radius});
+}
+
+// Every way a tile of `size` can stand on its anchor: upright and transposed, and turned on hexagonal maps.
+void WidenByTile(tiled::AnchorReach& reach, Vector2 offset, Vector2 size, bool turns)
+{
+    Widen(reach, offset, size);
+    Widen(reach, offset, {size.y, size.x});
+    if (turns) WidenByTurns(reach, offset, size);
+}
+
+// The union of every drawable tile's rectangle relative to its cell's anchor: tileset tiles and tiles with their
+// own image, each upright and transposed (or turned). Animation frames are tiles of these tilesets, so they are
+// covered too.
+tiled::AnchorReach ComputeTileReach(const tiled::MapRuntime& map)
+{
+    tiled::AnchorReach reach;
     const ResourceManager& resources = ResourceManager::Instance();
+    const bool turns = map.Meta().orientation == tiled::Orientation::Hexagonal;
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
-        Widen(reach, tileset.tileOffset, tileset.tileSize);
-        Widen(reach, tileset.tileOffset, {tileset.tileSize.y, tileset.tileSize.x});
+        if (tileset.renderSize == tiled::TileRenderSize::Grid)
+            WidenByTile(reach, tileset.tileOffset, map.Meta().tileSize, turns);
+        WidenByTile(reach, tileset.tileOffset, tileset.tileSize, turns);
         for (const auto& [gid, tile] : tileset.tiles)
         {
             if (tile.textureId.empty()) continue;
@@ -230,53 +231,10 @@ TileReach ComputeTileReach(const tiled::MapRuntime& map)
             if (texture == nullptr) continue;
             const Vector2 size{tile.imageSize.x > 0.0f ? tile.imageSize.x : float(texture->width),
                                tile.imageSize.y > 0.0f ? tile.imageSize.y : float(texture->height)};
-            Widen(reach, tileset.tileOffset, size);
-            Widen(reach, tileset.tileOffset, {size.y, size.x});
+            WidenByTile(reach, tileset.tileOffset, size, turns);
         }
     }
     return reach;
-}
-
-// Inclusive index range; first > last means empty.
-struct IndexRange
-{
-    std::int64_t first;
-    std::int64_t last;
-};
-
-constexpr IndexRange kEveryIndex{std::numeric_limits<std::int64_t>::min() / 2,
-                                 std::numeric_limits<std::int64_t>::max() / 2};
-
-// Indices k whose span [base + step·k + low, base + step·k + high] can overlap (viewMin, viewMax). One index of
-// slack on each side absorbs float rounding; the exact per-tile test still decides, so the picture is unchanged.
-IndexRange SpanInView(double viewMin, double viewMax, double base, double step, double low, double high)
-{
-    if (!(step > 0.0)) return kEveryIndex;
-    const double first = std::floor((viewMin - base - high) / step) - 1.0;
-    const double last = std::ceil((viewMax - base - low) / step) + 1.0;
-    if (!std::isfinite(first) || !std::isfinite(last)) return kEveryIndex; // a degenerate camera or tile size
-    const double limit = double(kEveryIndex.last);
-    return {std::int64_t(std::clamp(first, -limit, limit)), std::int64_t(std::clamp(last, -limit, limit))};
-}
-
-struct CellWindow
-{
-    IndexRange columns;
-    IndexRange rows;
-};
-
-CellWindow ComputeCellWindow(const MapDrawContext& context, Vector2 layerOrigin)
-{
-    if (context.walk == CellWalk::AllCells) return {kEveryIndex, kEveryIndex};
-    const Vector2 cell = context.map.Meta().tileSize;
-    const Rectangle view = context.cameraBounds;
-    const TileReach& reach = context.reach;
-    const IndexRange columns =
-        SpanInView(view.x, double(view.x) + view.width, layerOrigin.x, cell.x, reach.left, reach.right);
-    // Tiles hang from their cell's bottom edge, which for row r lies at step·(r + 1).
-    const IndexRange bottoms =
-        SpanInView(view.y, double(view.y) + view.height, layerOrigin.y, cell.y, reach.top, reach.bottom);
-    return {columns, {bottoms.first - 1, bottoms.last - 1}};
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -291,12 +249,21 @@ std::int64_t TruncateToIndex(float value)
     return std::int64_t(std::clamp(value, -kLimit, kLimit));
 }
 
-Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigin, const ResolvedTileDrawData& data,
-                               std::int64_t column, std::int64_t row, std::uint8_t flipFlags)
+// A tileset drawn at the grid size fills each cell by its fill mode; the picture keeps its own proportions (turned
+// with a transposed tile) when it preserves them.
+Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::uint8_t flipFlags)
 {
-    const Rectangle placed =
-        tiled::PlaceTile(context.map.Meta().tileSize, column, row, data.destinationSize, data.tileOffset, flipFlags);
-    return {layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
+    const Vector2 own =
+        IsTransposed(flipFlags) ? Vector2{data.destinationSize.y, data.destinationSize.x} : data.destinationSize;
+    return tiled::FitTile(placed, own, data.fillMode);
+}
+
+// A hexagonal map turns a tile about its centre instead of transposing it: 60 degrees for the diagonal bit, 120
+// for the map's own bit, after the mirrors.
+float HexagonalTurn(std::uint8_t flags)
+{
+    return ((flags & tiled::kFlipDiagonal) != 0 ? 60.0f : 0.0f) +
+           ((flags & tiled::kRotateHexagonal120) != 0 ? 120.0f : 0.0f);
 }
 
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
@@ -304,73 +271,168 @@ void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color 
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
-    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
-    if (!Intersects(destination, context.cameraBounds)) return;
-    DrawFlippedTile(*data.texture, data.source, destination, cell.flipFlags, tint);
-}
-
-// Draws the cells of a row-major block (a chunk, or the whole layer) that fall inside the window, in index order.
-void DrawCellBlock(const MapDrawContext& context, Vector2 layerOrigin, Color tint,
-                   const std::vector<tiled::TileInstance>& tiles, std::int64_t width, std::int64_t left,
-                   std::int64_t top, const CellWindow& window)
-{
-    const auto count = std::int64_t(tiles.size());
-    const std::int64_t rowCount = (count + width - 1) / width;
-    const std::int64_t firstRow = std::max<std::int64_t>(0, window.rows.first - top);
-    const std::int64_t lastRow = std::min<std::int64_t>(rowCount - 1, window.rows.last - top);
-    const std::int64_t firstColumn = std::max<std::int64_t>(0, window.columns.first - left);
-    const std::int64_t lastColumn = std::min<std::int64_t>(width - 1, window.columns.last - left);
-    for (std::int64_t row = firstRow; row <= lastRow; ++row)
+    const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
+    const std::uint8_t placement = hexagonal ? std::uint8_t(cell.flipFlags & ~tiled::kFlipDiagonal) : cell.flipFlags;
+    const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
+    const Rectangle placed =
+        tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
+                         gridSized ? context.map.Meta().tileSize : data.destinationSize, data.tileOffset, placement);
+    Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
+    if (gridSized) destination = FillGridCell(data, destination, placement);
+    const float turn = hexagonal ? HexagonalTurn(cell.flipFlags) : 0.0f;
+    if (turn == 0.0f)
     {
-        for (std::int64_t column = firstColumn; column <= lastColumn; ++column)
-        {
-            const std::int64_t index = row * width + column;
-            if (index >= count) break;
-            const tiled::TileInstance cell = tiles[std::size_t(index)];
-            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, left + column, top + row);
-        }
+        if (!Intersects(destination, context.cameraBounds)) return;
+        DrawFlippedTile(*data.texture, data.source, destination, placement, tint);
+        return;
     }
+    const Vector2 centre{destination.x + 0.5f * destination.width, destination.y + 0.5f * destination.height};
+    if (!Intersects(TurnedBounds(destination, centre, turn), context.cameraBounds)) return;
+    Rectangle source = data.source;
+    ApplyFlipFlags(source, cell.flipFlags);
+    const Rectangle quad{centre.x, centre.y, destination.width, destination.height};
+    DrawTexturePro(*data.texture, source, quad, {0.5f * destination.width, 0.5f * destination.height}, turn, tint);
 }
 
-void RenderTileLayerOrthogonal(const MapDrawContext& context, const tiled::LayerData& layer,
-                               const LayerRenderState& state)
+// A row-major block of cells: the whole layer, or one chunk.
+struct CellBlock
+{
+    const std::vector<tiled::TileInstance>* tiles = nullptr;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+CellBlock MakeCellBlock(const std::vector<tiled::TileInstance>& tiles, std::int64_t left, std::int64_t top,
+                        std::int64_t width)
+{
+    return {&tiles, left, top, width, (std::int64_t(tiles.size()) + width - 1) / width};
+}
+
+bool Holds(const CellBlock& block, std::int64_t column, std::int64_t row)
+{
+    return column >= block.left && column < block.left + block.width && row >= block.top &&
+           row < block.top + block.height;
+}
+
+// The layer's cell at (column, row), or an empty cell. The block that held the last cell is tried first, as
+// neighbouring cells of a line mostly share a chunk.
+tiled::TileInstance CellAt(const std::vector<CellBlock>& blocks, std::size_t& last, std::int64_t column,
+                           std::int64_t row)
+{
+    if (last >= blocks.size() || !Holds(blocks[last], column, row))
+    {
+        const auto found = std::find_if(blocks.begin(), blocks.end(),
+                                        [column, row](const CellBlock& block) { return Holds(block, column, row); });
+        if (found == blocks.end()) return {};
+        last = std::size_t(found - blocks.begin());
+    }
+    const CellBlock& block = blocks[last];
+    const std::int64_t index = (row - block.top) * block.width + (column - block.left);
+    return index < std::int64_t(block.tiles->size()) ? (*block.tiles)[std::size_t(index)] : tiled::TileInstance{};
+}
+
+// The layer's blocks of cells (its chunks, or the whole layer), and the cells they span together.
+tiled::CellBounds CollectBlocks(const tiled::MapRuntime& map, const tiled::TileLayerData& data,
+                                std::vector<CellBlock>& blocks)
+{
+    blocks.clear();
+    if (data.chunks.empty())
+    {
+        const std::int64_t width = TruncateToIndex(map.Meta().tileCount.x);
+        if (width > 0 && !data.tiles.empty()) blocks.push_back(MakeCellBlock(data.tiles, 0, 0, width));
+    }
+    for (const tiled::ChunkData& chunk : data.chunks)
+    {
+        const std::int64_t width = TruncateToIndex(chunk.size.x);
+        if (width <= 0 || chunk.tiles.empty()) continue;
+        blocks.push_back(
+            MakeCellBlock(chunk.tiles, TruncateToIndex(chunk.position.x), TruncateToIndex(chunk.position.y), width));
+    }
+    tiled::CellBounds cells;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const CellBlock& block = blocks[i];
+        cells.firstColumn = i == 0 ? block.left : std::min(cells.firstColumn, block.left);
+        cells.firstRow = i == 0 ? block.top : std::min(cells.firstRow, block.top);
+        cells.lastColumn = i == 0 ? block.left + block.width - 1 : std::max(cells.lastColumn, block.left + block.width - 1);
+        cells.lastRow = i == 0 ? block.top + block.height - 1 : std::max(cells.lastRow, block.top + block.height - 1);
+    }
+    return cells;
+}
+
+// The view in the layer's pixels; with AllCells, a view that takes in every cell.
+Rectangle LayerView(const MapDrawContext& context, Vector2 layerOrigin)
+{
+    if (context.walk == CellWalk::AllCells)
+    {
+        const float huge = std::numeric_limits<float>::max() / 4.0f;
+        return {-huge, -huge, 2.0f * huge, 2.0f * huge};
+    }
+    const Rectangle view = context.cameraBounds;
+    return {view.x - layerOrigin.x, view.y - layerOrigin.y, view.width, view.height};
+}
+
+// Only blocks a line of the view touches are searched per cell, so a map of many chunks costs what its view does.
+void KeepBlocksInLines(std::vector<CellBlock>& blocks, const std::vector<tiled::CellLine>& lines)
+{
+    if (blocks.size() <= 1 || lines.empty()) return;
+    tiled::CellBounds span{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (const tiled::CellLine& line : lines)
+    {
+        const std::int64_t endColumn = line.column + (line.count - 1) * line.columnStep;
+        const std::int64_t endRow = line.row + (line.count - 1) * line.rowStep;
+        span.firstColumn = std::min({span.firstColumn, line.column, endColumn});
+        span.lastColumn = std::max({span.lastColumn, line.column, endColumn});
+        span.firstRow = std::min({span.firstRow, line.row, endRow});
+        span.lastRow = std::max({span.lastRow, line.row, endRow});
+    }
+    const auto outside = [&span](const CellBlock& block) {
+        return block.left > span.lastColumn || block.left + block.width <= span.firstColumn ||
+               block.top > span.lastRow || block.top + block.height <= span.firstRow;
+    };
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), outside), blocks.end());
+}
+
+// Draws the layer's cells that can reach the view, line by line in the editor's order.
+void RenderTileLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const Vector2 layerOrigin = context.origin + state.offset;
     const Color tint = ApplyOpacity(state.tint, state.opacity);
-    const CellWindow window = ComputeCellWindow(context, layerOrigin);
-    const tiled::TileLayerData& data = layer.tileLayer;
-    if (!data.chunks.empty())
+    std::vector<CellBlock> blocks;
+    const tiled::CellBounds cells = CollectBlocks(context.map, layer.tileLayer, blocks);
+    std::vector<tiled::CellLine> lines;
+    tiled::CellLinesInView(context.projection, cells, LayerView(context, layerOrigin), context.reach, lines);
+    KeepBlocksInLines(blocks, lines);
+    std::size_t lastBlock = 0;
+    for (const tiled::CellLine& line : lines)
     {
-        for (const tiled::ChunkData& chunk : data.chunks)
+        std::int64_t column = line.column;
+        std::int64_t row = line.row;
+        for (std::int64_t k = 0; k < line.count; ++k, column += line.columnStep, row += line.rowStep)
         {
-            const std::int64_t width = TruncateToIndex(chunk.size.x);
-            if (width <= 0) continue;
-            DrawCellBlock(context, layerOrigin, tint, chunk.tiles, width, TruncateToIndex(chunk.position.x),
-                          TruncateToIndex(chunk.position.y), window);
+            const tiled::TileInstance cell = CellAt(blocks, lastBlock, column, row);
+            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, column, row);
         }
-        return;
     }
-    const std::int64_t width = TruncateToIndex(context.map.Meta().tileCount.x);
-    if (width <= 0) return;
-    DrawCellBlock(context, layerOrigin, tint, data.tiles, width, 0, 0, window);
 }
 
 //------------------------------------------------------------------------------------------------------------------
 // Image layers
 //------------------------------------------------------------------------------------------------------------------
 
+// At the image's real size, as the editor draws it: the texture is the file as last loaded, so a picture swapped
+// for one of another size shows at its new size after a reload.
 void RenderImageLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const tiled::ImageLayerData& image = layer.imageLayer;
     if (image.textureId.empty()) return;
     const Texture* texture = ResourceManager::Instance().GetTexture(image.textureId);
     if (texture == nullptr) return;
-    const float w = image.imageSize.x > 0.0f ? image.imageSize.x : float(texture->width);
-    const float h = image.imageSize.y > 0.0f ? image.imageSize.y : float(texture->height);
-    const Rectangle destination{context.origin.x + state.offset.x, context.origin.y + state.offset.y, w, h};
-    if (!Intersects(destination, context.cameraBounds)) return;
-    const Rectangle source{0.0f, 0.0f, float(texture->width), float(texture->height)};
-    DrawTexturePro(*texture, source, destination, {0.0f, 0.0f}, 0.0f, ApplyOpacity(state.tint, state.opacity));
+    DrawImageLayerPicture(*texture, context.origin + state.offset, image.repeatX, image.repeatY, context.cameraBounds,
+                          ApplyOpacity(state.tint, state.opacity));
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -394,7 +456,7 @@ void Append(const MapDrawContext& context, const LayerRenderState& state, const 
             std::function<void()> draw)
 {
     const float sortY = topDown ? bounds.y + bounds.height : 0.0f;
-    context.queue.emplace_back(state.sortingLayer, sortY, context.queue.size(), std::move(draw));
+    context.queue->emplace_back(state.sortingLayer, sortY, context.queue->size(), std::move(draw));
 }
 
 // A tile object moves by its tileset's offset as cells do, stretched as the object stretches its tile (editor).
@@ -403,27 +465,44 @@ float ScaledOffset(float offset, float objectSide, float tileSide)
     return tileSide > 0.0f ? offset * objectSide / tileSide : offset;
 }
 
+// Where an orthogonal, staggered or hexagonal map draws a tile object before any turn: stretched over its box.
+Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+{
+    Rectangle bounds = ComputeObjectBounds(object, base);
+    if (bounds.width <= 0.0f || bounds.height <= 0.0f)
+    {
+        // No size of its own: the tile at its natural size, with the object position as its bottom-left corner.
+        return {base.x + object.position.x + data.tileOffset.x,
+                base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
+                data.destinationSize.y};
+    }
+    bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
+    bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
+    return tiled::FitTile(bounds, data.destinationSize, data.fillMode); // resized: by its tileset's fill mode
+}
+
+// An isometric map stands a tile object's bottom centre on its projected position (editor).
+Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+{
+    const bool sized = object.aabb.width > 0.0f && object.aabb.height > 0.0f;
+    const Vector2 size = sized ? Vector2{object.aabb.width, object.aabb.height} : data.destinationSize;
+    const Rectangle bounds{pivot.x - 0.5f * size.x + ScaledOffset(data.tileOffset.x, size.x, data.destinationSize.x),
+                           pivot.y - size.y + ScaledOffset(data.tileOffset.y, size.y, data.destinationSize.y), size.x,
+                           size.y};
+    return sized ? tiled::FitTile(bounds, data.destinationSize, data.fillMode) : bounds;
+}
+
 void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
                      const tiled::ObjectData& object, bool topDown)
 {
     ResolvedTileDrawData data;
     if (object.tileId == 0 || !ResolveTileDrawData(context, object.tileId, data)) return;
-    Rectangle bounds = ComputeObjectBounds(object, base);
-    if (bounds.width <= 0.0f || bounds.height <= 0.0f)
-    {
-        // No size of its own: the tile at its natural size, with the object position as its bottom-left corner.
-        bounds = {base.x + object.position.x + data.tileOffset.x,
-                  base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
-                  data.destinationSize.y};
-    }
-    else
-    {
-        bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
-        bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
-    }
-    // The editor turns a tile object around its position: the bottom-left corner, unless its tileset aligns
-    // objects otherwise.
-    const Vector2 pivot = base + object.position;
+    const Vector2 pivot = base + tiled::ObjectToMapPixels(context.projection, object.position);
+    const Rectangle bounds = context.projection.orientation == tiled::Orientation::Isometric
+                                 ? IsometricTileObjectBounds(pivot, object, data)
+                                 : PlainTileObjectBounds(base, object, data);
+    // The editor turns a tile object around its position: the bottom-left corner (bottom centre on isometric
+    // maps), unless its tileset aligns objects otherwise.
     if (!Intersects(TurnedBounds(bounds, pivot, object.rotation), context.cameraBounds)) return;
     Rectangle source = data.source;
     ApplyFlipFlags(source, object.flipFlags);
@@ -438,32 +517,24 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
     });
 }
 
-void DrawOutline(const std::vector<Vector2>& points, Vector2 at, Color color, bool closed)
-{
-    const std::size_t n = points.size();
-    if (n < 2) return;
-    for (std::size_t k = 0; k + 1 < n; ++k) DrawLineV(at + points[k], at + points[k + 1], color);
-    if (closed) DrawLineV(at + points[n - 1], at + points[0], color);
-}
-
+// Shapes turn clockwise about the object's position, as in the editor.
 std::function<void()> ShapeDraw(const tiled::ObjectData& object, Rectangle bounds, Vector2 point, Color c)
 {
+    const float degrees = object.rotation;
     switch (object.shape)
     {
     case tiled::ObjectShape::Rectangle:
-        return [bounds, c] { DrawRectangleLinesEx(bounds, kOutlineThickness, c); };
+        return [bounds, point, degrees, c] { DrawRectangleOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Ellipse:
-        return [bounds, c] {
-            DrawEllipseLines(int(std::lround(bounds.x + 0.5f * bounds.width)),
-                             int(std::lround(bounds.y + 0.5f * bounds.height)), 0.5f * bounds.width,
-                             0.5f * bounds.height, c);
-        };
+        return [bounds, point, degrees, c] { DrawEllipseOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Point:
         return [point, c] { DrawCircleV(point, kPointRadius, c); };
     case tiled::ObjectShape::Polygon:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, true); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, true); };
     case tiled::ObjectShape::Polyline:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, false); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, false); };
     case tiled::ObjectShape::Text:
         // Drawn in the layer colour; of its own colour only the alpha counts.
         return [text = object.text, point, c] {
@@ -478,26 +549,130 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
                       const tiled::ObjectData& object, Color color, bool topDown)
 {
     const Rectangle bounds = ComputeObjectBounds(object, base);
-    if (!Intersects(bounds, context.cameraBounds)) return;
-    std::function<void()> draw = ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
+    const Vector2 point = base + object.position;
+    const bool turns = object.shape != tiled::ObjectShape::Point && object.shape != tiled::ObjectShape::Text;
+    const Rectangle shown = turns ? TurnedBounds(bounds, point, object.rotation) : bounds;
+    if (!Intersects(shown, context.cameraBounds)) return;
+    std::function<void()> draw = ShapeDraw(object, bounds, point, ApplyOpacity(color, state.opacity));
+    if (!draw) return;
+    Append(context, state, shown, topDown, std::move(draw));
+}
+
+// An isometric map's shape outline in map pixels: its corners, curve or points through the projection, then
+// turned on screen around its projected position as the editor turns objects. Empty for shapes without an outline.
+std::vector<Vector2> ProjectedOutline(const tiled::MapProjection& projection, const tiled::ObjectData& object,
+                                      Vector2 base)
+{
+    constexpr int kEllipseSegments = 48;
+    const Vector2 at = object.position;
+    const float w = object.aabb.width;
+    const float h = object.aabb.height;
+    std::vector<Vector2> points;
+    switch (object.shape)
+    {
+    case tiled::ObjectShape::Rectangle:
+        points = {at, {at.x + w, at.y}, {at.x + w, at.y + h}, {at.x, at.y + h}};
+        break;
+    case tiled::ObjectShape::Ellipse:
+        for (int k = 0; k < kEllipseSegments; ++k)
+        {
+            const float angle = 6.2831853f * float(k) / float(kEllipseSegments);
+            points.push_back({at.x + 0.5f * w * (1.0f + std::cos(angle)), at.y + 0.5f * h * (1.0f + std::sin(angle))});
+        }
+        break;
+    case tiled::ObjectShape::Polygon:
+    case tiled::ObjectShape::Polyline:
+        for (const Vector2 point : object.points.points) points.push_back(at + point);
+        break;
+    default:
+        break;
+    }
+    const Vector2 pivot = base + tiled::ObjectToMapPixels(projection, at);
+    const float radians = object.rotation * 0.017453292519943295f;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    for (Vector2& point : points)
+    {
+        const Vector2 d = base + tiled::ObjectToMapPixels(projection, point) + Vector2{-pivot.x, -pivot.y};
+        point = {pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
+    }
+    return points;
+}
+
+Rectangle PointsBounds(const std::vector<Vector2>& points, Vector2 fallback)
+{
+    if (points.empty()) return {fallback.x, fallback.y, 0.0f, 0.0f};
+    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (const Vector2 point : points)
+    {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+        bottom = std::max(bottom, point.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
+                         const tiled::ObjectData& object, Color color, bool topDown)
+{
+    const Vector2 point = base + tiled::ObjectToMapPixels(context.projection, object.position);
+    std::vector<Vector2> outline = ProjectedOutline(context.projection, object, base);
+    const Rectangle bounds = PointsBounds(outline, point);
+    const Rectangle reach{bounds.x - kPointRadius, bounds.y - kPointRadius, bounds.width + 2.0f * kPointRadius,
+                          bounds.height + 2.0f * kPointRadius};
+    if (!Intersects(reach, context.cameraBounds)) return;
+    const Color c = ApplyOpacity(color, state.opacity);
+    std::function<void()> draw;
+    if (object.shape == tiled::ObjectShape::Point || object.shape == tiled::ObjectShape::Text)
+        draw = ShapeDraw(object, bounds, point, c);
+    else if (!outline.empty())
+        draw = [outline = std::move(outline), closed = object.shape != tiled::ObjectShape::Polyline, c] {
+            DrawPointsOutline(outline, {0.0f, 0.0f}, 0.0f, c, closed);
+        };
     if (!draw) return;
     Append(context, state, bounds, topDown, std::move(draw));
 }
 
+void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state,
+                 const tiled::ObjectData& object, bool topDown)
+{
+    if (!object.visible) return;
+    const Vector2 base = context.origin + state.offset;
+    const Color color = MultiplyColor(state.tint, layer.objectLayer.color);
+    if (object.tileId != 0)
+        QueueTileObject(context, state, base, object, topDown);
+    else if (context.projection.orientation == tiled::Orientation::Isometric)
+        QueueIsometricShape(context, state, base, object, color, topDown);
+    else
+        QueueShapeObject(context, state, base, object, color, topDown);
+}
+
 void QueueObjectLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
-    const tiled::ObjectLayerData& objects = layer.objectLayer;
-    const bool topDown = objects.drawOrder == tiled::ObjectDrawOrder::TopDown;
-    const Color color = MultiplyColor(state.tint, objects.color);
-    const Vector2 base = context.origin + state.offset;
-    for (const tiled::ObjectData& object : objects.objects)
-    {
-        if (!object.visible) continue;
-        if (object.tileId != 0)
-            QueueTileObject(context, state, base, object, topDown);
-        else
-            QueueShapeObject(context, state, base, object, color, topDown);
-    }
+    const bool topDown = layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown;
+    for (const tiled::ObjectData& object : layer.objectLayer.objects)
+        QueueObject(context, layer, state, object, topDown);
+}
+
+// A layer whose "ysort" is false draws now, at its place among the tile layers, in the editor's order: by position
+// from the top in top-down order (stable), else as listed.
+void DrawObjectLayerInPlace(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
+{
+    const std::vector<tiled::ObjectData>& objects = layer.objectLayer.objects;
+    std::vector<const tiled::ObjectData*> order;
+    order.reserve(objects.size());
+    for (const tiled::ObjectData& object : objects) order.push_back(&object);
+    if (layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown)
+        std::stable_sort(order.begin(), order.end(), [](const tiled::ObjectData* a, const tiled::ObjectData* b) {
+            return a->position.y < b->position.y;
+        });
+    RenderQueue own;
+    MapDrawContext here = context;
+    here.queue = &own;
+    for (const tiled::ObjectData* object : order) QueueObject(here, layer, state, *object, false);
+    for (const RenderQueueItem& item : own)
+        if (item.draw) item.draw();
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -513,6 +688,16 @@ LayerRenderState Combine(const LayerRenderState& parent, const tiled::LayerData&
     state.sortingLayer = parent.sortingLayer + layer.runtimeFlags.sortingLayer;
     state.tint = MultiplyColor(parent.tint, layer.tint);
     state.offset = parent.offset + layer.offset;
+    state.parallax = {parent.parallax.x * layer.parallaxFactor.x, parent.parallax.y * layer.parallaxFactor.y};
+    return state;
+}
+
+// The layer's offset with its parallax shift added. Drawing and culling both start from it, so what is visible
+// follows the shift; colliders are built from the map alone and never move.
+LayerRenderState Shifted(const MapDrawContext& context, LayerRenderState state)
+{
+    state.offset.x += (1.0f - state.parallax.x) * context.parallaxLever.x;
+    state.offset.y += (1.0f - state.parallax.y) * context.parallaxLever.y;
     return state;
 }
 
@@ -527,21 +712,34 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
     const bool wantsForeground = context.pass == TilemapRenderPass::Foreground;
     if (state.foreground != wantsForeground) return;
-    if (context.map.Meta().orientation != tiled::Orientation::Orthogonal) return;
+    if (context.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not drawn
+    const LayerRenderState placed = Shifted(context, state);
     switch (layer.type)
     {
     case tiled::LayerType::Tile:
-        RenderTileLayerOrthogonal(context, layer, state);
+        RenderTileLayer(context, layer, placed);
         break;
     case tiled::LayerType::Object:
-        QueueObjectLayer(context, layer, state);
+        if (layer.runtimeFlags.ySorted)
+            QueueObjectLayer(context, layer, placed);
+        else
+            DrawObjectLayerInPlace(context, layer, placed);
         break;
     case tiled::LayerType::Image:
-        RenderImageLayer(context, layer, state);
+        RenderImageLayer(context, layer, placed);
         break;
     case tiled::LayerType::Group:
         break;
     }
+}
+
+// The view centre against the map's parallax origin, in map pixels.
+Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Rectangle cameraBounds, ParallaxMode parallax)
+{
+    if (parallax == ParallaxMode::Still) return {0.0f, 0.0f};
+    const Vector2 centre{cameraBounds.x + 0.5f * cameraBounds.width, cameraBounds.y + 0.5f * cameraBounds.height};
+    const Vector2 parallaxOrigin = map.Meta().parallaxOrigin;
+    return {centre.x - origin.x - parallaxOrigin.x, centre.y - origin.y - parallaxOrigin.y};
 }
 
 } // namespace
@@ -550,16 +748,24 @@ namespace tilemap_render_system_detail
 {
 
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk, std::uint32_t clockMs)
+                    CellWalk walk, std::uint32_t clockMs, ParallaxMode parallax)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
         if (!tilemap.visible || !tilemap.map) return;
         const tiled::MapRuntime& map = *tilemap.map;
-        const MapDrawContext context{
-            map,  SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit), cameraBounds, pass, queue, clockMs,
-            walk, walk == CellWalk::InView ? ComputeTileReach(map) : TileReach{}};
+        const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+        const MapDrawContext context{map,
+                                     origin,
+                                     cameraBounds,
+                                     pass,
+                                     &queue,
+                                     clockMs,
+                                     walk,
+                                     walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
+                                     tiled::MakeMapProjection(map.Meta()),
+                                     ParallaxLever(map, origin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
     });
 }
