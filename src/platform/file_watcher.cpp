@@ -13,13 +13,6 @@
 #include <unistd.h>
 #include <unordered_map>
 
-#ifdef __EMSCRIPTEN__
-// Emscripten declares inotify but has none: starting it fails as on a kernel without it, and the watcher polls.
-extern "C" int inotify_init1(int) { errno = ENOSYS; return -1; }
-extern "C" int inotify_add_watch(int, const char*, std::uint32_t) { errno = EBADF; return -1; }
-extern "C" int inotify_rm_watch(int, int) { errno = EBADF; return -1; }
-#endif
-
 namespace
 {
 
