@@ -6,20 +6,6 @@ namespace tiled
 namespace
 {
 
-// Collision shapes are placed at the tile's own size; drawn at the grid size, the picture no longer matches them.
-bool GridSizedTilesCollide(const MapRuntime& map)
-{
-    const Vector2 cell = map.Meta().tileSize;
-    for (const TilesetData& tileset : map.Tilesets())
-    {
-        if (tileset.renderSize != TileRenderSize::Grid) continue;
-        if (tileset.tileSize.x == cell.x && tileset.tileSize.y == cell.y) continue;
-        for (const auto& [gid, tile] : tileset.tiles)
-            if (!tile.collisionObjects.empty()) return true;
-    }
-    return false;
-}
-
 // A repeating picture this small needs more copies than the renderer draws a frame to fill a 4K screen at half zoom.
 constexpr float kSmallestFullyRepeatedArea = 128.0f; // square pixels
 
@@ -43,8 +29,6 @@ std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
     std::vector<std::string> differences;
     if (map.Meta().orientation == Orientation::None)
         differences.emplace_back("an orientation the game does not know: nothing is drawn and nothing collides");
-    if (GridSizedTilesCollide(map))
-        differences.emplace_back("tiles drawn at the grid size (tilerendersize) collide at their own size");
     if (RepeatsATinyPicture(map.Layers()))
         differences.emplace_back("an image layer repeats a picture under 128 square pixels, which a very large view "
                                  "fills only in part");
