@@ -66,14 +66,36 @@ std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int
     return IntValue(node.attribute(name), fallback);
 }
 
+namespace
+{
+
+// Digits too many for a 64-bit integer: a number, only one no size can be.
+bool IsOverflowingInteger(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc::result_out_of_range;
+}
+
+} // namespace
+
 // A count or size that must not be negative; the editor never writes one.
 std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
                             std::uint32_t fallback)
 {
-    const std::int64_t value = IntAttribute(node, name, fallback);
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+    const pugi::xml_attribute attribute = node.attribute(name);
+    const std::int64_t value = IntValue(attribute, fallback);
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max() || IsOverflowingInteger(attribute.value()))
         Fail(file, node, std::string("attribute ") + name + " is out of range");
     return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t TileSizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name)
+{
+    const std::uint32_t size = SizeAttribute(file, node, name);
+    if (size == 0 && node.attribute(name)) Fail(file, node, std::string("attribute ") + name + " is out of range");
+    return size;
 }
 
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)

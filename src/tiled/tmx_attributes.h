@@ -23,6 +23,10 @@ class ReadFailure : public std::runtime_error
 
 // Elements made from a JSON file carry the JSON path they came from under this name, which XML cannot write.
 inline constexpr const char* kJsonPathAttribute = "json path";
+// A tile layer's <data> or a <chunk> made from a JSON gid array, and a <polygon> or <polyline> made from JSON points,
+// carry the index of their cells or points in the document's JsonArrays under these names instead of text.
+inline constexpr const char* kJsonCellsAttribute = "json cells";
+inline constexpr const char* kJsonPointsAttribute = "json points";
 
 // "<layer name=\"ground\">": the element with the first identifying attribute it has, or its JSON path.
 std::string Describe(const pugi::xml_node& node);
@@ -35,9 +39,11 @@ std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallbac
 std::uint32_t GidValue(const pugi::xml_attribute& attribute);
 float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f);
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0);
-// A count or size: fails on a negative value or one beyond 32-bit signed range.
+// A count or size: fails on a negative value or one beyond 32-bit signed range, however many digits it has.
 std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
                             std::uint32_t fallback = 0);
+// A map's tile width or height: a size as above that, when the file states it, is at least 1.
+std::uint32_t TileSizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name);
 // A gid with its flag bits, or an object id; anything outside 32 bits unsigned reads as 0.
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name);
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback);
