@@ -15,8 +15,6 @@
 // [SECTION] Entry points
 #include "tiled/tmj_document.h"
 
-#include "tiled/image_header.h"
-#include "tiled/map_paths.h"
 #include "tiled/tmx_attributes.h"
 
 #include <algorithm>
@@ -721,6 +719,8 @@ Opened Translator::MapMember(Frame& frame, const Value& value)
         return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
     if (OneOf(key, {"width", "height", "tilewidth", "tileheight", "hexsidelength"}))
         return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"parallaxoriginx", "parallaxoriginy"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
     if (key == "infinite") return Copy(frame.node, "infinite", value, Kind::Flag), Skip(value);
     if (key == "tilesets") return List(value, Context::Tilesets, frame.node);
     if (key == "layers") return List(value, Context::Layers, frame.node);
@@ -762,7 +762,7 @@ Opened Translator::TilesetMember(Frame& frame, const Value& value)
     const std::string& key = frame.key;
     const bool document = &frame == &frames[0];
     if (key == "type" && document) return ExpectType(frame, value, "tileset"), Skip(value);
-    if (OneOf(key, {"name", "class", "objectalignment", "source"}))
+    if (OneOf(key, {"name", "class", "objectalignment", "tilerendersize", "fillmode", "source"}))
         return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
     if (OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
         return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
@@ -1220,17 +1220,6 @@ void Translator::FinishTileset(const Frame& frame, const std::string& path)
         FailAt(path, "expected a tileset, found a map (it has \"" + frame.text + "\")");
 }
 
-// The editor saves an image layer's image size in TMX but not in JSON; the image's header gives the same numbers.
-void SizeLayerImage(const std::string& file, pugi::xml_node image)
-{
-    if (image.attribute("width") || image.attribute("height")) return;
-    const std::string path = ResolvePath(ParentFolder(file), image.attribute("source").value());
-    const std::optional<ImageExtent> extent = path.empty() ? std::nullopt : ReadImageExtent(path);
-    if (!extent) return;
-    SetAttribute(image, "width", std::to_string(extent->width));
-    SetAttribute(image, "height", std::to_string(extent->height));
-}
-
 void Translator::FinishLayer(const Frame& frame, const std::string& path)
 {
     const TileDataState state = std::move(dataStates.back());
@@ -1242,7 +1231,6 @@ void Translator::FinishLayer(const Frame& frame, const std::string& path)
     pugi::xml_node layer = frame.node;
     const pugi::xml_node image = layer.child("image");
     if (image && !image.attribute("source")) layer.remove_child(image);
-    if (image && image.attribute("source")) SizeLayerImage(file, image);
 }
 
 void Translator::FinishTileData(const TileDataState& state, const Frame& layer, const std::string& path)
