@@ -1,8 +1,8 @@
-// tmj_document.cpp: reads a Tiled JSON document in one streaming pass (nlohmann/json's SAX interface) and writes,
-// as each member arrives, the TMX elements and attributes it stands for. Types are checked here, with the JSON path
+// tmj_document.cpp: reads a Tiled JSON document in one streaming pass (json_scanner.h) and writes, as each member
+// arrives, the TMX elements and attributes it stands for. Types are checked here, with the JSON path
 // in the message; what the values mean (sizes, ranges, gids, templates, tile budgets) is left to the TMX reader, so
 // both formats obey the same rules; its messages name the elements made here by their JSON paths too. Tile data
-// arrays and polygon points never become XML: they are gathered straight into JsonArrays.
+// (gid arrays and base64 strings) and polygon points never become XML: they go straight into JsonArrays.
 //
 // [SECTION] Values, kinds and paths
 // [SECTION] The translator: frames and parse events
@@ -15,6 +15,7 @@
 // [SECTION] Entry points
 #include "tiled/tmj_document.h"
 
+#include "tiled/json_scanner.h"
 #include "tiled/tmx_attributes.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <unordered_map>
 
@@ -32,7 +32,6 @@ namespace tiled
 namespace
 {
 
-using Json = nlohmann::json;
 using tmx_detail::ReadFailure;
 
 // 64 nested groups take 128 levels (object, "layers" array); anything deeper is no map the editor writes.
@@ -152,9 +151,13 @@ bool IsKind(ValueType type, std::string_view text, Kind kind)
     return false;
 }
 
-bool OneOf(const std::string& key, std::initializer_list<const char*> names)
+bool OneOf(std::string_view key, std::initializer_list<std::string_view> names)
 {
-    return std::any_of(names.begin(), names.end(), [&](const char* name) { return key == name; });
+    for (const std::string_view name : names)
+    {
+        if (key == name) return true;
+    }
+    return false;
 }
 
 void SetAttribute(pugi::xml_node node, const char* name, std::string_view text)
@@ -219,14 +222,6 @@ void SortMembers(pugi::xml_node properties)
         else
             properties.append_move(members[i]);
     }
-}
-
-// nlohmann's message without its "[json.exception.parse_error.101] " tag.
-std::string ParseMessage(const nlohmann::detail::exception& error)
-{
-    const std::string_view text = error.what();
-    const std::size_t tagEnd = text.find("] ");
-    return std::string(tagEnd == std::string_view::npos ? text : text.substr(tagEnd + 2));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -322,88 +317,74 @@ struct Opened
     std::size_t slot = 0;
 };
 
-class Translator
+class Translator : public JsonHandler
 {
   public:
-    Translator(const std::string& filePath, const char* rootElement, std::uint64_t maxTileBytes,
-               pugi::xml_document& document, JsonArrays& jsonArrays)
-        : file(filePath), rootName(rootElement), maxCells(maxTileBytes / sizeof(TileInstance)),
+    Translator(std::string_view contents, const std::string& filePath, const char* rootElement,
+               std::uint64_t maxTileBytes, pugi::xml_document& document, JsonArrays& jsonArrays)
+        : text(contents), file(filePath), rootName(rootElement), maxCells(maxTileBytes / sizeof(TileInstance)),
           budgetMiB(maxTileBytes >> 20), out(document), arrays(jsonArrays), frames(kMaxJsonDepth + 1)
     {
     }
 
-    // nlohmann/json's SAX interface
-    bool null()
+    void Null() override
     {
-        return Scalar(Value{});
+        Scalar(Value{});
     }
-    bool boolean(bool value)
+    void Flag(bool value) override
     {
         Value flag;
         flag.type = ValueType::Flag;
         flag.flag = value;
-        return Scalar(flag);
+        Scalar(flag);
     }
-    bool number_integer(std::int64_t value)
+    void Signed(std::int64_t value) override
     {
         Value number;
         number.type = ValueType::Signed;
         number.integer = value;
-        return Scalar(number);
+        Scalar(number);
     }
-    bool number_unsigned(std::uint64_t value)
+    void Unsigned(std::uint64_t value) override
     {
         Value number;
         number.type = ValueType::Unsigned;
         number.whole = value;
-        return Scalar(number);
+        Scalar(number);
     }
-    bool number_float(double, const std::string& text)
+    void Fraction(std::string_view text) override
     {
         Value number;
         number.type = ValueType::Fraction;
         number.text = text;
-        return Scalar(number);
+        Scalar(number);
     }
-    bool string(std::string& text)
+    void String(std::string_view text) override
     {
         Value string;
         string.type = ValueType::String;
         string.text = text;
-        return Scalar(string);
+        Scalar(string);
     }
-    bool binary(Json::binary_t&)
-    {
-        return true; // the JSON text format has no binary values
-    }
-    bool start_object(std::size_t)
-    {
-        Open(false);
-        return true;
-    }
-    bool key(std::string& name)
+    void Key(std::string_view name) override
     {
         frames[depth - 1].key = name;
-        return true;
     }
-    bool end_object()
+    void StartObject() override
+    {
+        Open(false);
+    }
+    void EndObject() override
     {
         Close();
-        return true;
     }
-    bool start_array(std::size_t)
+    void StartArray() override
     {
         Open(true);
-        return true;
     }
-    bool end_array()
+    void EndArray() override
     {
         Close();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
-    {
-        throw ReadFailure(file + ": malformed JSON: " + ParseMessage(error));
     }
 
   private:
@@ -450,6 +431,15 @@ class Translator
     [[noreturn]] void Fail(const std::string& what) const
     {
         FailAt(Here(), what);
+    }
+    // The object or array being closed, only worked out when it is at fault.
+    std::string Closing() const
+    {
+        return Where(depth - 1);
+    }
+    [[noreturn]] void FailClosing(const std::string& what) const
+    {
+        FailAt(Closing(), what);
     }
     [[noreturn]] void Mismatch(Kind kind, const Value& value) const
     {
@@ -515,7 +505,7 @@ class Translator
         return {value.type == ValueType::Array ? Context::SkipArray : Context::Skip, {}};
     }
 
-    bool Scalar(const Value& value)
+    void Scalar(const Value& value)
     {
         if (depth == 0) ExpectObjectElement(value);
         Frame& frame = Top();
@@ -529,7 +519,6 @@ class Translator
             Place(value);
         }
         if (frame.array) ++frame.index;
-        return true;
     }
 
     void Open(bool array)
@@ -589,15 +578,16 @@ class Translator
     void SetPoint(Frame& frame, const Value& value, bool y);
 
     void Finish(Frame& frame);
-    void FinishMap(const Frame& frame, const std::string& path);
-    void FinishTileset(const Frame& frame, const std::string& path);
-    void FinishLayer(const Frame& frame, const std::string& path);
-    void FinishTileData(const TileDataState& state, const Frame& layer, const std::string& path);
-    void FinishChunk(const Frame& frame, const std::string& path);
-    void FinishProperty(const Frame& frame, const std::string& path);
-    void Require(const pugi::xml_node& node, std::initializer_list<const char*> names, const std::string& path) const;
+    void FinishMap(const Frame& frame);
+    void FinishTileset(const Frame& frame);
+    void FinishLayer(const Frame& frame);
+    void FinishTileData(const TileDataState& state, const Frame& layer);
+    void FinishChunk(const Frame& frame);
+    void FinishProperty(const Frame& frame);
+    void Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const;
     void CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const;
 
+    std::string_view text; // the whole file, which outlives the tree (a base64 string is read from it in place)
     const std::string& file;
     const char* rootName;
     std::uint64_t maxCells;
@@ -875,7 +865,17 @@ Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
     TileDataState& state = dataStates.back();
     if (value.type == ValueType::String)
     {
-        body.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
+        // A string without escapes lies in the file as it is; one with escapes was decoded elsewhere: copied.
+        const bool inPlace = value.text.data() >= text.data() && value.text.data() < text.data() + text.size();
+        if (inPlace)
+        {
+            SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
+            arrays.texts.push_back(value.text);
+        }
+        else
+        {
+            body.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
+        }
         state.bodies.push_back({body, Here(), true, 0});
         return Skip(value);
     }
@@ -1107,14 +1107,14 @@ Kind ValueKind(std::string_view type)
     return Kind::String; // string, file, color; unknown types keep a string too
 }
 
-void Translator::FinishProperty(const Frame& frame, const std::string& path)
+void Translator::FinishProperty(const Frame& frame)
 {
-    if (!(frame.seen & kSeenName)) FailAt(path, "missing \"name\"");
-    if (!(frame.seen & kSeenValue)) FailAt(path, "missing \"value\"");
+    if (!(frame.seen & kSeenName)) FailClosing("missing \"name\"");
+    if (!(frame.seen & kSeenValue)) FailClosing("missing \"value\"");
     const std::string type = frame.seen & kSeenType ? frame.text : "string";
     const Kind kind = ValueKind(type);
     if (!IsKind(frame.valueType, frame.valueText, kind))
-        FailAt(path + ".value",
+        FailAt(Closing() + ".value",
                std::string("expected ") + KindName(kind) + ", found " + Found(frame.valueType, frame.valueText));
     SetAttribute(frame.node, "type", type);
     if (kind != Kind::Object) SetAttribute(frame.node, "value", frame.valueText);
@@ -1124,12 +1124,11 @@ void Translator::FinishProperty(const Frame& frame, const std::string& path)
 // [SECTION] Closing an object or array
 // ---------------------------------------------------------------------------------------------------------------
 
-void Translator::Require(const pugi::xml_node& node, std::initializer_list<const char*> names,
-                         const std::string& path) const
+void Translator::Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const
 {
     for (const char* name : names)
     {
-        if (!node.attribute(name)) FailAt(path, std::string("missing \"") + name + "\"");
+        if (!node.attribute(name)) FailClosing(std::string("missing \"") + name + "\"");
     }
 }
 
@@ -1145,36 +1144,35 @@ void Translator::CheckCellCount(const CellsBody& body, const pugi::xml_node& siz
 
 void Translator::Finish(Frame& frame)
 {
-    const std::string path = Where(depth - 1);
     if (frame.oldProperties) ApplyPropertyTypes(frame.node);
     switch (frame.context)
     {
     case Context::Map:
-        return FinishMap(frame, path);
+        return FinishMap(frame);
     case Context::Tileset:
-        return FinishTileset(frame, path);
+        return FinishTileset(frame);
     case Context::Template:
-        if (!(frame.seen & kSeenData)) FailAt(path, "missing \"object\"");
+        if (!(frame.seen & kSeenData)) FailClosing("missing \"object\"");
         return;
     case Context::TemplateTileset:
-        return Require(frame.node, {"firstgid", "source"}, path);
+        return Require(frame.node, {"firstgid", "source"});
     case Context::Tile:
         if (const pugi::xml_node image = frame.node.child("image"); image && !image.attribute("source"))
             frame.node.remove_child(image);
-        return Require(frame.node, {"id"}, path);
+        return Require(frame.node, {"id"});
     case Context::AnimationFrame:
-        return Require(frame.node, {"tileid", "duration"}, path);
+        return Require(frame.node, {"tileid", "duration"});
     case Context::Layer:
-        return FinishLayer(frame, path);
+        return FinishLayer(frame);
     case Context::Chunk:
-        return FinishChunk(frame, path);
+        return FinishChunk(frame);
     case Context::Point:
-        if (!(frame.seen & kSeenX)) FailAt(path, "missing \"x\"");
-        if (!(frame.seen & kSeenY)) FailAt(path, "missing \"y\"");
+        if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
+        if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
         arrays.points[frame.slot].push_back(frame.point);
         return;
     case Context::Property:
-        return FinishProperty(frame, path);
+        return FinishProperty(frame);
     case Context::ClassMembers:
         return SortMembers(frame.node);
     case Context::Terrain:
@@ -1193,9 +1191,9 @@ void Translator::Finish(Frame& frame)
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model
 // keeps the TMX meaning.
-void Translator::FinishMap(const Frame& frame, const std::string& path)
+void Translator::FinishMap(const Frame& frame)
 {
-    Require(frame.node, {"width", "height", "tilewidth", "tileheight"}, path);
+    Require(frame.node, {"width", "height", "tilewidth", "tileheight"});
     if (!frame.node.attribute("infinite").as_bool()) return;
     for (pugi::xml_node layer : tileLayers)
     {
@@ -1207,7 +1205,7 @@ void Translator::FinishMap(const Frame& frame, const std::string& path)
     }
 }
 
-void Translator::FinishTileset(const Frame& frame, const std::string& path)
+void Translator::FinishTileset(const Frame& frame)
 {
     pugi::xml_node tileset = frame.node;
     if (const pugi::xml_node image = tileset.child("image"); image && !image.attribute("source"))
@@ -1215,28 +1213,29 @@ void Translator::FinishTileset(const Frame& frame, const std::string& path)
     for (const auto& [id, tile] : oldTiles) ApplyPropertyTypes(tile);
     oldTiles.clear();
     const bool document = &frame == &frames[0];
-    if (!document) return Require(frame.node, {"firstgid"}, path);
+    if (!document) return Require(frame.node, {"firstgid"});
     if ((frame.seen & kSeenMapMember) && !(frame.seen & kSeenType))
-        FailAt(path, "expected a tileset, found a map (it has \"" + frame.text + "\")");
+        FailClosing("expected a tileset, found a map (it has \"" + frame.text + "\")");
 }
 
-void Translator::FinishLayer(const Frame& frame, const std::string& path)
+void Translator::FinishLayer(const Frame& frame)
 {
     const TileDataState state = std::move(dataStates.back());
     dataStates.pop_back();
-    if (!(frame.seen & kSeenType)) FailAt(path, "missing \"type\"");
+    if (!(frame.seen & kSeenType)) FailClosing("missing \"type\"");
     const std::string_view element = frame.node.name();
-    if (element == "layer") FinishTileData(state, frame, path);
+    if (element == "layer") FinishTileData(state, frame);
     if (element != "imagelayer") return;
     pugi::xml_node layer = frame.node;
     const pugi::xml_node image = layer.child("image");
     if (image && !image.attribute("source")) layer.remove_child(image);
 }
 
-void Translator::FinishTileData(const TileDataState& state, const Frame& layer, const std::string& path)
+void Translator::FinishTileData(const TileDataState& state, const Frame& layer)
 {
     tileLayers.push_back(layer.node);
-    if (!state.compression.empty() && !state.base64) FailAt(path + ".compression", "compression needs base64 encoding");
+    if (!state.compression.empty() && !state.base64)
+        FailAt(Closing() + ".compression", "compression needs base64 encoding");
     if (!state.data) return;
     for (const CellsBody& body : state.bodies)
     {
@@ -1248,10 +1247,10 @@ void Translator::FinishTileData(const TileDataState& state, const Frame& layer, 
     if (!state.compression.empty()) SetAttribute(state.data, "compression", state.compression);
 }
 
-void Translator::FinishChunk(const Frame& frame, const std::string& path)
+void Translator::FinishChunk(const Frame& frame)
 {
-    Require(frame.node, {"x", "y", "width", "height"}, path);
-    if (!(frame.seen & kSeenData)) FailAt(path, "missing \"data\"");
+    Require(frame.node, {"x", "y", "width", "height"});
+    if (!(frame.seen & kSeenData)) FailClosing("missing \"data\"");
     const CellsBody& body = dataStates.back().bodies.back();
     if (body.node == frame.node) CheckCellCount(body, frame.node);
 }
@@ -1285,11 +1284,15 @@ void TranslateJsonDocument(std::string_view contents, const std::string& path, c
                            std::uint64_t maxTileBytes, pugi::xml_document& out, JsonArrays& arrays)
 {
     if (contents.size() > kMaxJsonBytes) throw ReadFailure(path + ": a JSON file may not be larger than 256 MiB");
-    // The parser takes a NUL byte for the end of the text and would ignore whatever follows it.
-    if (const std::size_t nul = contents.find('\0'); nul != std::string_view::npos)
-        throw ReadFailure(path + ": malformed JSON: a NUL byte at byte " + std::to_string(nul));
-    Translator translator(path, rootName, maxTileBytes, out, arrays);
-    Json::sax_parse(contents.begin(), contents.end(), &translator);
+    Translator translator(contents, path, rootName, maxTileBytes, out, arrays);
+    try
+    {
+        ScanJson(contents, translator);
+    }
+    catch (const JsonSyntaxError& error)
+    {
+        throw ReadFailure(path + ": malformed JSON: " + error.what());
+    }
 }
 
 } // namespace tiled

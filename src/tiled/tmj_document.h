@@ -16,11 +16,12 @@ namespace tiled
 {
 
 // The large arrays of a JSON document, kept out of its XML tree: an element made from one carries its index under
-// tmx_detail::kJsonCellsAttribute (a tile layer's <data> or a <chunk>) or kJsonPointsAttribute (<polygon>,
-// <polyline>).
+// tmx_detail::kJsonCellsAttribute or kJsonTextAttribute (a tile layer's <data> or a <chunk>) or
+// kJsonPointsAttribute (<polygon>, <polyline>).
 struct JsonArrays
 {
     std::vector<std::vector<TileInstance>> cells; // decoded gids, row by row
+    std::vector<std::string_view> texts;          // base64 tile data, in place in the file's text
     std::vector<std::vector<Vector2>> points;     // relative to their object
 };
 
@@ -29,8 +30,8 @@ struct JsonArrays
 bool IsJsonDocument(const std::string& path, std::string_view contents);
 
 // Parses contents (the file at path) and fills out with the equivalent <map>, <tileset> or <template> tree, the
-// root element named rootName, and arrays with its tile data and points. Tile data never holds more than
-// maxTileBytes worth of cells. Throws tmx_detail::ReadFailure "path: json.path: what is wrong".
+// root element named rootName, and arrays with its tile data and points; contents must outlive both. Tile data never
+// holds more than maxTileBytes worth of cells. Throws tmx_detail::ReadFailure "path: json.path: what is wrong".
 void TranslateJsonDocument(std::string_view contents, const std::string& path, const char* rootName,
                            std::uint64_t maxTileBytes, pugi::xml_document& out, JsonArrays& arrays);
 

@@ -47,8 +47,8 @@ constexpr std::int64_t kMaxChunkCell = std::int64_t{1} << 24;
 // [SECTION] Reader state: files, documents, the tile budget
 // ---------------------------------------------------------------------------------------------------------------
 
-// A parsed XML file; the document points into buffer, so both live together. A JSON file's cells and points sit
-// beside its tree; the walk moves the cells into the map, which reads each layer once.
+// A parsed XML or JSON file; the document points into buffer, so both live together. A JSON file's cells, base64
+// tile data and points sit beside its tree; the walk moves the cells into the map, which reads each layer once.
 struct Document
 {
     std::string path;
@@ -195,7 +195,8 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     if (contents.empty()) throw ReadFailure(path + ": the file is empty");
     if (IsJsonDocument(path, contents))
     {
-        TranslateJsonDocument(contents, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
+        document->buffer = std::move(contents);
+        TranslateJsonDocument(document->buffer, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
         return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
     }
     document->buffer = std::move(contents);
@@ -387,7 +388,7 @@ PropertyBag MakeBag(std::vector<Property> list)
 // [SECTION] Objects and templates
 // ---------------------------------------------------------------------------------------------------------------
 
-// An array index of the document's JSON points, or the index past the end when absent or malformed.
+// An index into one of the document's JSON arrays, or the index past the end when absent or malformed.
 std::size_t JsonIndex(const pugi::xml_node& node, const char* name, std::size_t count)
 {
     const std::int64_t index = IntAttribute(node, name, -1);
@@ -861,7 +862,13 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
         Fail(source.path, data, "compression needs base64 encoding");
     try
     {
-        return DecodeTileData(body.child_value(), decodeAs, inflateAs, static_cast<std::size_t>(cells));
+        std::string_view text = body.child_value();
+        if (body.attribute(kJsonTextAttribute))
+        {
+            const std::size_t index = JsonIndex(body, kJsonTextAttribute, source.arrays.texts.size());
+            text = index < source.arrays.texts.size() ? source.arrays.texts[index] : std::string_view();
+        }
+        return DecodeTileData(text, decodeAs, inflateAs, static_cast<std::size_t>(cells));
     }
     catch (const TileDataError& error)
     {

@@ -175,7 +175,7 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          MapWithTileset(R"({"firstgid":1,"source":"level.tsj"})"),
          "level.tsj: (document): expected a tileset, found a map (it has \"orientation\")"},
         {"bytes after a NUL", "", "", MapWithLayers("") + std::string(1, '\0') + "}",
-         "malformed JSON: a NUL byte at byte"},
+         "unexpected byte 0x00; expected end of input"},
         {"size beyond 64 bits", "", "", "{" + kHeader + R"("width":18446744073709551616,"height":2,"layers":[]})",
          "(document): attribute width is out of range"},
         {"size of 2^64 - 1", "", "", "{" + kHeader + R"("width":18446744073709551615,"height":2,"layers":[]})",
