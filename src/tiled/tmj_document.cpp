@@ -1138,7 +1138,10 @@ void Translator::CheckCellCount(const CellsBody& body, const pugi::xml_node& siz
     if (body.text) return;
     const std::uint64_t width = SizeOf(sized, "width");
     const std::uint64_t height = SizeOf(sized, "height");
-    if (width <= 0x7FFFFFFF && height <= 0x7FFFFFFF && body.held != width * height)
+    const auto inRange = [](std::uint64_t size) {
+        return tmx_detail::IsSizeInRange(static_cast<std::int64_t>(size), tmx_detail::ZeroSize::Allowed);
+    };
+    if (inRange(width) && inRange(height) && body.held != width * height)
         FailAt(body.path, "holds " + std::to_string(body.held) + " cells, expected " + std::to_string(width * height));
 }
 

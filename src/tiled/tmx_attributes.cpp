@@ -66,36 +66,30 @@ std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int
     return IntValue(node.attribute(name), fallback);
 }
 
-namespace
+bool IsSizeInRange(std::int64_t value, ZeroSize zero)
 {
-
-// Digits too many for a 64-bit integer: a number, only one no size can be.
-bool IsOverflowingInteger(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc::result_out_of_range;
+    const std::int64_t least = zero == ZeroSize::Allowed ? 0 : 1;
+    return value >= least && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-} // namespace
+std::string SizeOutOfRange(const char* name)
+{
+    return std::string("attribute ") + name + " is out of range";
+}
 
-// A count or size that must not be negative; the editor never writes one.
+// The editor never writes a negative, zero or huge size; a number too large for 64 bits must not pass as the
+// fallback, as a merely malformed one does.
 std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
-                            std::uint32_t fallback)
+                            std::uint32_t fallback, ZeroSize zero)
 {
     const pugi::xml_attribute attribute = node.attribute(name);
-    const std::int64_t value = IntValue(attribute, fallback);
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max() || IsOverflowingInteger(attribute.value()))
-        Fail(file, node, std::string("attribute ") + name + " is out of range");
-    return static_cast<std::uint32_t>(value);
-}
-
-std::uint32_t TileSizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name)
-{
-    const std::uint32_t size = SizeAttribute(file, node, name);
-    if (size == 0 && node.attribute(name)) Fail(file, node, std::string("attribute ") + name + " is out of range");
-    return size;
+    if (!attribute) return fallback;
+    std::string_view text = attribute.value();
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = fallback;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range || !IsSizeInRange(value, zero)) Fail(file, node, SizeOutOfRange(name));
+    return static_cast<std::uint32_t>(value); // a malformed number left the fallback in place, as the editor reads it
 }
 
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)

@@ -758,8 +758,10 @@ TilesetData Reader::ReadTileset(const Source& source, const pugi::xml_node& node
     tileset.className = node.attribute("class").value();
     tileset.spacing = SizeAttribute(source.path, node, "spacing");
     tileset.margin = SizeAttribute(source.path, node, "margin");
-    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth")),
-                        static_cast<float>(SizeAttribute(source.path, node, "tileheight"))};
+    // An image is cut into tiles of this size, so there it may not be 0; an image collection's tiles bring their own.
+    const ZeroSize zeroTile = node.child("image") ? ZeroSize::Refused : ZeroSize::Allowed;
+    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth", 0, zeroTile)),
+                        static_cast<float>(SizeAttribute(source.path, node, "tileheight", 0, zeroTile))};
     const pugi::xml_node offset = node.child("tileoffset");
     tileset.tileOffset = {static_cast<float>(IntAttribute(offset, "x")), static_cast<float>(IntAttribute(offset, "y"))};
     tileset.objectAlignment = ToObjectAlignment(node.attribute("objectalignment").value());
@@ -998,10 +1000,10 @@ void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntim
     const std::string_view index = root.attribute("staggerindex").as_string(staggered ? "odd" : "");
     meta.staggerAxis = axis == "x" ? StaggerAxis::X : axis == "y" ? StaggerAxis::Y : StaggerAxis::None;
     meta.staggerIndex = index == "even" ? StaggerIndex::Even : index == "odd" ? StaggerIndex::Odd : StaggerIndex::None;
-    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width")),
-                      static_cast<float>(SizeAttribute(file, root, "height"))};
-    meta.tileSize = {static_cast<float>(TileSizeAttribute(file, root, "tilewidth")),
-                     static_cast<float>(TileSizeAttribute(file, root, "tileheight"))};
+    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width", 0, ZeroSize::Refused)),
+                      static_cast<float>(SizeAttribute(file, root, "height", 0, ZeroSize::Refused))};
+    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth", 0, ZeroSize::Refused)),
+                     static_cast<float>(SizeAttribute(file, root, "tileheight", 0, ZeroSize::Refused))};
     meta.hexSideLength = static_cast<float>(IntAttribute(root, "hexsidelength"));
     meta.backgroundColor = ColourAttribute(root, "backgroundcolor", Color{0, 0, 0, 0});
     meta.parallaxOrigin = {FloatAttribute(root, "parallaxoriginx"), FloatAttribute(root, "parallaxoriginy")};
