@@ -9,20 +9,6 @@ namespace tiled
 namespace
 {
 
-// Collision shapes are placed at the tile's own size; drawn at the grid size, the picture no longer matches them.
-bool GridSizedTilesCollide(const MapRuntime& map)
-{
-    const Vector2 cell = map.Meta().tileSize;
-    for (const TilesetData& tileset : map.Tilesets())
-    {
-        if (tileset.renderSize != TileRenderSize::Grid) continue;
-        if (tileset.tileSize.x == cell.x && tileset.tileSize.y == cell.y) continue;
-        for (const auto& [gid, tile] : tileset.tiles)
-            if (!tile.collisionObjects.empty()) return true;
-    }
-    return false;
-}
-
 bool TurnedOnHexagons(std::uint8_t flags)
 {
     return (flags & (kFlipDiagonal | kRotateHexagonal120)) != 0;
@@ -72,8 +58,6 @@ std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
     std::vector<std::string> differences;
     if (map.Meta().orientation == Orientation::None)
         differences.emplace_back("an orientation the game does not know: nothing is drawn and nothing collides");
-    if (GridSizedTilesCollide(map))
-        differences.emplace_back("tiles drawn at the grid size (tilerendersize) collide at their own size");
     if (map.Meta().orientation == Orientation::Hexagonal && HexagonalTurnsLeftOut(map, map.Layers()))
         differences.emplace_back("tile objects and collision shapes of hexagonal tiles turned by 60 or 120 degrees "
                                  "stay unturned");

@@ -15,6 +15,7 @@
 // [SECTION] Entry points
 #include "tiled/tmj_document.h"
 
+#include "platform/float_chars.h"
 #include "tiled/json_scanner.h"
 #include "tiled/tmx_attributes.h"
 
@@ -972,7 +973,7 @@ void Translator::SetPoint(Frame& frame, const Value& value, bool y)
     Expect(value, Kind::Number);
     float coordinate = 0.0f;
     const std::string_view text = Text(value);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), coordinate);
+    const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), coordinate);
     if (error != std::errc()) Fail("expected a number a point can hold");
     (y ? frame.point.y : frame.point.x) = coordinate;
     frame.seen |= y ? kSeenY : kSeenX;
