@@ -3,6 +3,8 @@
 
 #include <AL/al.h>
 #include <AL/alext.h>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -13,7 +15,9 @@ constexpr int kMaxSampleRate = 384000;
 
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
 {
-    if (fileName == nullptr) return nullptr;
+    // A pipe would block the game in sf_open, and a device is no sound file.
+    std::error_code error;
+    if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, error)) return nullptr;
     SF_INFO info{};
     SNDFILE* handle = sf_open(fileName, SFM_READ, &info);
     if (handle == nullptr) return nullptr;

@@ -12,8 +12,8 @@
 // [SECTION] Documents and entry points
 #include "tiled/tmj_document.h"
 
+#include "platform/image_header.h"
 #include "tiled/base64.h"
-#include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tmx_attributes.h"

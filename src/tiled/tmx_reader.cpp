@@ -1,6 +1,6 @@
 // tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
-// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp; JSON files
-// arrive here already turned into the same XML tree by tmj_document.cpp.
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in platform/image_header.cpp; JSON
+// files arrive here already turned into the same XML tree by tmj_document.cpp.
 //
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
@@ -10,7 +10,7 @@
 // [SECTION] Map and entry points
 #include "tiled/tmx_reader.h"
 
-#include "tiled/image_header.h"
+#include "platform/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
 #include "tiled/tmj_document.h"
@@ -716,8 +716,10 @@ TilesetData Reader::ReadTileset(const Source& source, const pugi::xml_node& node
     tileset.className = node.attribute("class").value();
     tileset.spacing = SizeAttribute(source.path, node, "spacing");
     tileset.margin = SizeAttribute(source.path, node, "margin");
-    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth")),
-                        static_cast<float>(SizeAttribute(source.path, node, "tileheight"))};
+    // An image is cut into tiles of this size, so there it may not be 0; an image collection's tiles bring their own.
+    const ZeroSize zeroTile = node.child("image") ? ZeroSize::Refused : ZeroSize::Allowed;
+    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth", 0, zeroTile)),
+                        static_cast<float>(SizeAttribute(source.path, node, "tileheight", 0, zeroTile))};
     const pugi::xml_node offset = node.child("tileoffset");
     tileset.tileOffset = {static_cast<float>(IntAttribute(offset, "x")), static_cast<float>(IntAttribute(offset, "y"))};
     tileset.objectAlignment = ToObjectAlignment(node.attribute("objectalignment").value());
@@ -935,10 +937,10 @@ void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntim
     const std::string_view index = root.attribute("staggerindex").as_string(staggered ? "odd" : "");
     meta.staggerAxis = axis == "x" ? StaggerAxis::X : axis == "y" ? StaggerAxis::Y : StaggerAxis::None;
     meta.staggerIndex = index == "even" ? StaggerIndex::Even : index == "odd" ? StaggerIndex::Odd : StaggerIndex::None;
-    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width")),
-                      static_cast<float>(SizeAttribute(file, root, "height"))};
-    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth")),
-                     static_cast<float>(SizeAttribute(file, root, "tileheight"))};
+    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width", 0, ZeroSize::Refused)),
+                      static_cast<float>(SizeAttribute(file, root, "height", 0, ZeroSize::Refused))};
+    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth", 0, ZeroSize::Refused)),
+                     static_cast<float>(SizeAttribute(file, root, "tileheight", 0, ZeroSize::Refused))};
     meta.hexSideLength = static_cast<float>(IntAttribute(root, "hexsidelength"));
     meta.backgroundColor = ColourAttribute(root, "backgroundcolor", Color{0, 0, 0, 0});
 }
