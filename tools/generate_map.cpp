@@ -940,8 +940,10 @@ std::string MapDocument()
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<map version=\"1.10\" tiledversion=\"1.10.2\" class=\"Overworld\" orientation=\"orthogonal\" "
-        << "renderorder=\"right-down\" width=\"" << kMapWidth << "\" height=\"" << kMapHeight << "\" tilewidth=\""
-        << kCell << "\" tileheight=\"" << kCell << "\" infinite=\"0\" backgroundcolor=\"#1a1a22\" "
+        << "renderorder=\"right-down\" width=\"" << kMapWidth << "\" height=\"" << kMapHeight
+        << "\" tilewidth=\""
+        // Around the map the game clears to this: the palette's bone, so the overlay's dark lines stay legible there.
+        << kCell << "\" tileheight=\"" << kCell << "\" infinite=\"0\" backgroundcolor=\"#e8e4d8\" "
         << "nextlayerid=\"11\" nextobjectid=\"17\">\n"
         << " <properties>\n  <property name=\"title\" value=\"Gloamreach\"/>\n"
         << "  <property name=\"ambient\" type=\"color\" value=\"#ff8fa8c0\"/>\n"

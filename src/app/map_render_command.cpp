@@ -94,7 +94,8 @@ bool DrawPieces(ecs::Registry& registry, const PixelArea& area, Image& picture)
             const Vector2 target{float(area.left + left), float(area.top + top)};
             BeginDrawing();
             // The animation clock stands at 0: every animated tile shows its first frame, as the editor's stills do.
-            renderer_system_detail::RenderWorld(registry, Camera2D{{0.0f, 0.0f}, target, 0.0f, 1.0f}, false, 0);
+            renderer_system_detail::RenderWorld(registry, Camera2D{{0.0f, 0.0f}, target, 0.0f, 1.0f}, false, 0,
+                                                tilemap_render_system_detail::ParallaxMode::Still);
             const Image piece = LoadImageFromScreen();
             EndDrawing();
             if (piece.data == nullptr) return false;

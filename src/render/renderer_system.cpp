@@ -5,9 +5,10 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/map_background.h"
 #include "render/render_queue.h"
-#include "render/view_bounds.h"
 #include "render/tilemap_render_system.h"
+#include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace
 {
 
 constexpr float kRadiansToDegrees = 57.2957763671875f; // 180 / pi as a float
-constexpr Color kBackgroundColor = WHITE;
 constexpr Color kColliderOutlineColor = RED;
 constexpr Color kColliderCentreColor = BLUE;
 constexpr float kColliderCentreRadius = 3.0f; // pixels
@@ -136,21 +136,22 @@ void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 namespace renderer_system_detail
 {
 
-void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs)
+void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs,
+                 tilemap_render_system_detail::ParallaxMode parallax)
 {
     using tilemap_render_system_detail::CellWalk;
     using tilemap_render_system_detail::RenderTilemaps;
-    ClearBackground(kBackgroundColor);
+    ClearBackground(WorldBackgroundColor(registry));
     RenderQueue queue;
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     BeginMode2D(camera);
 
-    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs, parallax);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
     FlushRenderQueue(queue);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
-    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs, parallax);
     FlushRenderQueue(queue);
 
     if (debugColliders) RenderColliderDebug(registry, cameraBounds);

@@ -4,11 +4,13 @@
 
 #include "ecs/registry.h"
 #include "platform/types.h"
+#include "render/tilemap_render_system.h"
 
 #include <cstdint>
 
-// Clears to white and draws the world through `camera`; call between BeginDrawing and EndDrawing.
-// `debugColliders` outlines every box collider in view of an entity that has a sprite, and of the tile maps.
+// Clears to the map's background colour (white without one) and draws the world through `camera`; call between
+// BeginDrawing and EndDrawing. `debugColliders` outlines every box collider in view of an entity that has a sprite, and
+// of the tile maps.
 void RendererSystem(ecs::Registry& registry, const Camera2D& camera, bool debugColliders);
 
 // The same through a camera with world pixel (0, 0) at the screen's top-left corner and zoom 1.
@@ -17,7 +19,10 @@ void RendererSystem(ecs::Registry& registry, bool debugColliders);
 namespace renderer_system_detail
 {
 
-// RendererSystem with the tile animation clock given in whole milliseconds, so a still picture shows a chosen moment.
-void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs);
+// RendererSystem with the tile animation clock given in whole milliseconds, so a still picture shows a chosen moment,
+// and the parallax chosen: a still picture of the whole map leaves every layer where the editor's export puts it.
+void RenderWorld(
+    ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs,
+    tilemap_render_system_detail::ParallaxMode parallax = tilemap_render_system_detail::ParallaxMode::FollowCamera);
 
 } // namespace renderer_system_detail

@@ -7,9 +7,12 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/image_layer_draw.h"
+#include "render/object_outline.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
@@ -20,11 +23,11 @@
 #include <vector>
 
 using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::ParallaxMode;
 
 namespace
 {
 
-constexpr float kOutlineThickness = 1.0f; // rectangle objects, pixels
 constexpr float kPointRadius = 3.0f;      // point objects, pixels
 constexpr int kAnimationChainLimit = 8;   // a frame may itself be animated; this bounds the chain
 
@@ -36,7 +39,8 @@ struct LayerRenderState
     float opacity = 1.0f;
     std::int32_t sortingLayer = 0;
     Color tint{255, 255, 255, 255};
-    Vector2 offset{0.0f, 0.0f}; // pixels
+    Vector2 offset{0.0f, 0.0f};   // pixels
+    Vector2 parallax{1.0f, 1.0f}; // the product of the parallax factors down the tree
 };
 
 // How to draw one tile id.
@@ -44,8 +48,10 @@ struct ResolvedTileDrawData
 {
     const Texture* texture = nullptr;
     Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
-    Vector2 destinationSize{0.0f, 0.0f};      // pixels
+    Vector2 destinationSize{0.0f, 0.0f};      // pixels: the tile's own size
     Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
+    tiled::TileRenderSize renderSize = tiled::TileRenderSize::Tile; // on tile layers
+    tiled::FillMode fillMode = tiled::FillMode::Stretch;
 };
 
 // How far any drawable tile of a map reaches from its cell: x from the cell's left edge, y from its bottom edge.
@@ -64,10 +70,13 @@ struct MapDrawContext
     Vector2 origin; // world pixels of the map's top-left corner
     Rectangle cameraBounds;
     TilemapRenderPass pass;
-    RenderQueue& queue;
+    RenderQueue* queue;    // where objects go; a layer drawn in the editor's order swaps in its own
     std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
     CellWalk walk;
     TileReach reach;
+    // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
+    // times it. Zero when layers stay where the editor's exported image puts them.
+    Vector2 parallaxLever;
 };
 
 //------------------------------------------------------------------------------------------------------------------
@@ -117,29 +126,6 @@ void DrawFlippedTile(const Texture& texture, Rectangle source, Rectangle box, st
     DrawTexturePro(texture, source, quad, half, 90.0f, tint);
 }
 
-// The axis-aligned box around `r` turned by `degrees` clockwise around `pivot`.
-Rectangle TurnedBounds(Rectangle r, Vector2 pivot, float degrees)
-{
-    const float radians = degrees * 0.017453292519943295f;
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
-    const Vector2 corners[] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}};
-    float left = std::numeric_limits<float>::max();
-    float top = left;
-    float right = std::numeric_limits<float>::lowest();
-    float bottom = right;
-    for (const Vector2 corner : corners)
-    {
-        const Vector2 d{corner.x - pivot.x, corner.y - pivot.y};
-        const Vector2 turned{pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
-        left = std::min(left, turned.x);
-        right = std::max(right, turned.x);
-        top = std::min(top, turned.y);
-        bottom = std::max(bottom, turned.y);
-    }
-    return {left, top, right - left, bottom - top};
-}
-
 //------------------------------------------------------------------------------------------------------------------
 // Tile resolution
 //------------------------------------------------------------------------------------------------------------------
@@ -175,6 +161,8 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
     const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
     if (tileset == nullptr) return false;
     data.tileOffset = tileset->tileOffset;
+    data.renderSize = tileset->renderSize;
+    data.fillMode = tileset->fillMode;
 
     ResourceManager& resources = ResourceManager::Instance();
     const tiled::TileData* tile = context.map.FindTileByGid(shown);
@@ -221,6 +209,7 @@ TileReach ComputeTileReach(const tiled::MapRuntime& map)
     const ResourceManager& resources = ResourceManager::Instance();
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
+        if (tileset.renderSize == tiled::TileRenderSize::Grid) Widen(reach, tileset.tileOffset, map.Meta().tileSize);
         Widen(reach, tileset.tileOffset, tileset.tileSize);
         Widen(reach, tileset.tileOffset, {tileset.tileSize.y, tileset.tileSize.x});
         for (const auto& [gid, tile] : tileset.tiles)
@@ -299,12 +288,29 @@ Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigi
     return {layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
 }
 
+// A tileset drawn at the grid size fills each cell by its fill mode; the picture keeps its own proportions (turned
+// with a transposed tile) when it preserves them.
+Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::uint8_t flipFlags)
+{
+    const Vector2 own =
+        IsTransposed(flipFlags) ? Vector2{data.destinationSize.y, data.destinationSize.x} : data.destinationSize;
+    return tiled::FitTile(placed, own, data.fillMode);
+}
+
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
                       std::int64_t column, std::int64_t row)
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
-    const Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
+    const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
+    const Vector2 own = data.destinationSize;
+    if (gridSized) data.destinationSize = context.map.Meta().tileSize;
+    Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
+    if (gridSized)
+    {
+        data.destinationSize = own;
+        destination = FillGridCell(data, destination, cell.flipFlags);
+    }
     if (!Intersects(destination, context.cameraBounds)) return;
     DrawFlippedTile(*data.texture, data.source, destination, cell.flipFlags, tint);
 }
@@ -359,18 +365,16 @@ void RenderTileLayerOrthogonal(const MapDrawContext& context, const tiled::Layer
 // Image layers
 //------------------------------------------------------------------------------------------------------------------
 
+// At the image's real size, as the editor draws it: the texture is the file as last loaded, so a picture swapped
+// for one of another size shows at its new size after a reload.
 void RenderImageLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const tiled::ImageLayerData& image = layer.imageLayer;
     if (image.textureId.empty()) return;
     const Texture* texture = ResourceManager::Instance().GetTexture(image.textureId);
     if (texture == nullptr) return;
-    const float w = image.imageSize.x > 0.0f ? image.imageSize.x : float(texture->width);
-    const float h = image.imageSize.y > 0.0f ? image.imageSize.y : float(texture->height);
-    const Rectangle destination{context.origin.x + state.offset.x, context.origin.y + state.offset.y, w, h};
-    if (!Intersects(destination, context.cameraBounds)) return;
-    const Rectangle source{0.0f, 0.0f, float(texture->width), float(texture->height)};
-    DrawTexturePro(*texture, source, destination, {0.0f, 0.0f}, 0.0f, ApplyOpacity(state.tint, state.opacity));
+    DrawImageLayerPicture(*texture, context.origin + state.offset, image.repeatX, image.repeatY, context.cameraBounds,
+                          ApplyOpacity(state.tint, state.opacity));
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -394,7 +398,7 @@ void Append(const MapDrawContext& context, const LayerRenderState& state, const 
             std::function<void()> draw)
 {
     const float sortY = topDown ? bounds.y + bounds.height : 0.0f;
-    context.queue.emplace_back(state.sortingLayer, sortY, context.queue.size(), std::move(draw));
+    context.queue->emplace_back(state.sortingLayer, sortY, context.queue->size(), std::move(draw));
 }
 
 // A tile object moves by its tileset's offset as cells do, stretched as the object stretches its tile (editor).
@@ -420,6 +424,7 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
     {
         bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
         bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
+        bounds = tiled::FitTile(bounds, data.destinationSize, data.fillMode); // resized: by its tileset's fill mode
     }
     // The editor turns a tile object around its position: the bottom-left corner, unless its tileset aligns
     // objects otherwise.
@@ -438,32 +443,24 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
     });
 }
 
-void DrawOutline(const std::vector<Vector2>& points, Vector2 at, Color color, bool closed)
-{
-    const std::size_t n = points.size();
-    if (n < 2) return;
-    for (std::size_t k = 0; k + 1 < n; ++k) DrawLineV(at + points[k], at + points[k + 1], color);
-    if (closed) DrawLineV(at + points[n - 1], at + points[0], color);
-}
-
+// Shapes turn clockwise about the object's position, as in the editor.
 std::function<void()> ShapeDraw(const tiled::ObjectData& object, Rectangle bounds, Vector2 point, Color c)
 {
+    const float degrees = object.rotation;
     switch (object.shape)
     {
     case tiled::ObjectShape::Rectangle:
-        return [bounds, c] { DrawRectangleLinesEx(bounds, kOutlineThickness, c); };
+        return [bounds, point, degrees, c] { DrawRectangleOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Ellipse:
-        return [bounds, c] {
-            DrawEllipseLines(int(std::lround(bounds.x + 0.5f * bounds.width)),
-                             int(std::lround(bounds.y + 0.5f * bounds.height)), 0.5f * bounds.width,
-                             0.5f * bounds.height, c);
-        };
+        return [bounds, point, degrees, c] { DrawEllipseOutline(bounds, point, degrees, c); };
     case tiled::ObjectShape::Point:
         return [point, c] { DrawCircleV(point, kPointRadius, c); };
     case tiled::ObjectShape::Polygon:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, true); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, true); };
     case tiled::ObjectShape::Polyline:
-        return [points = object.points.points, point, c] { DrawOutline(points, point, c, false); };
+        return
+            [points = object.points.points, point, degrees, c] { DrawPointsOutline(points, point, degrees, c, false); };
     case tiled::ObjectShape::Text:
         // Drawn in the layer colour; of its own colour only the alpha counts.
         return [text = object.text, point, c] {
@@ -478,26 +475,51 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
                       const tiled::ObjectData& object, Color color, bool topDown)
 {
     const Rectangle bounds = ComputeObjectBounds(object, base);
-    if (!Intersects(bounds, context.cameraBounds)) return;
-    std::function<void()> draw = ShapeDraw(object, bounds, base + object.position, ApplyOpacity(color, state.opacity));
+    const Vector2 point = base + object.position;
+    const bool turns = object.shape != tiled::ObjectShape::Point && object.shape != tiled::ObjectShape::Text;
+    const Rectangle shown = turns ? TurnedBounds(bounds, point, object.rotation) : bounds;
+    if (!Intersects(shown, context.cameraBounds)) return;
+    std::function<void()> draw = ShapeDraw(object, bounds, point, ApplyOpacity(color, state.opacity));
     if (!draw) return;
-    Append(context, state, bounds, topDown, std::move(draw));
+    Append(context, state, shown, topDown, std::move(draw));
+}
+
+void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state,
+                 const tiled::ObjectData& object, bool topDown)
+{
+    if (!object.visible) return;
+    const Vector2 base = context.origin + state.offset;
+    if (object.tileId != 0)
+        QueueTileObject(context, state, base, object, topDown);
+    else
+        QueueShapeObject(context, state, base, object, MultiplyColor(state.tint, layer.objectLayer.color), topDown);
 }
 
 void QueueObjectLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
-    const tiled::ObjectLayerData& objects = layer.objectLayer;
-    const bool topDown = objects.drawOrder == tiled::ObjectDrawOrder::TopDown;
-    const Color color = MultiplyColor(state.tint, objects.color);
-    const Vector2 base = context.origin + state.offset;
-    for (const tiled::ObjectData& object : objects.objects)
-    {
-        if (!object.visible) continue;
-        if (object.tileId != 0)
-            QueueTileObject(context, state, base, object, topDown);
-        else
-            QueueShapeObject(context, state, base, object, color, topDown);
-    }
+    const bool topDown = layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown;
+    for (const tiled::ObjectData& object : layer.objectLayer.objects)
+        QueueObject(context, layer, state, object, topDown);
+}
+
+// A layer whose "ysort" is false draws now, at its place among the tile layers, in the editor's order: by position
+// from the top in top-down order (stable), else as listed.
+void DrawObjectLayerInPlace(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
+{
+    const std::vector<tiled::ObjectData>& objects = layer.objectLayer.objects;
+    std::vector<const tiled::ObjectData*> order;
+    order.reserve(objects.size());
+    for (const tiled::ObjectData& object : objects) order.push_back(&object);
+    if (layer.objectLayer.drawOrder == tiled::ObjectDrawOrder::TopDown)
+        std::stable_sort(order.begin(), order.end(), [](const tiled::ObjectData* a, const tiled::ObjectData* b) {
+            return a->position.y < b->position.y;
+        });
+    RenderQueue own;
+    MapDrawContext here = context;
+    here.queue = &own;
+    for (const tiled::ObjectData* object : order) QueueObject(here, layer, state, *object, false);
+    for (const RenderQueueItem& item : own)
+        if (item.draw) item.draw();
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -513,6 +535,16 @@ LayerRenderState Combine(const LayerRenderState& parent, const tiled::LayerData&
     state.sortingLayer = parent.sortingLayer + layer.runtimeFlags.sortingLayer;
     state.tint = MultiplyColor(parent.tint, layer.tint);
     state.offset = parent.offset + layer.offset;
+    state.parallax = {parent.parallax.x * layer.parallaxFactor.x, parent.parallax.y * layer.parallaxFactor.y};
+    return state;
+}
+
+// The layer's offset with its parallax shift added. Drawing and culling both start from it, so what is visible
+// follows the shift; colliders are built from the map alone and never move.
+LayerRenderState Shifted(const MapDrawContext& context, LayerRenderState state)
+{
+    state.offset.x += (1.0f - state.parallax.x) * context.parallaxLever.x;
+    state.offset.y += (1.0f - state.parallax.y) * context.parallaxLever.y;
     return state;
 }
 
@@ -528,20 +560,33 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     const bool wantsForeground = context.pass == TilemapRenderPass::Foreground;
     if (state.foreground != wantsForeground) return;
     if (context.map.Meta().orientation != tiled::Orientation::Orthogonal) return;
+    const LayerRenderState placed = Shifted(context, state);
     switch (layer.type)
     {
     case tiled::LayerType::Tile:
-        RenderTileLayerOrthogonal(context, layer, state);
+        RenderTileLayerOrthogonal(context, layer, placed);
         break;
     case tiled::LayerType::Object:
-        QueueObjectLayer(context, layer, state);
+        if (layer.runtimeFlags.ySorted)
+            QueueObjectLayer(context, layer, placed);
+        else
+            DrawObjectLayerInPlace(context, layer, placed);
         break;
     case tiled::LayerType::Image:
-        RenderImageLayer(context, layer, state);
+        RenderImageLayer(context, layer, placed);
         break;
     case tiled::LayerType::Group:
         break;
     }
+}
+
+// The view centre against the map's parallax origin, in map pixels.
+Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Rectangle cameraBounds, ParallaxMode parallax)
+{
+    if (parallax == ParallaxMode::Still) return {0.0f, 0.0f};
+    const Vector2 centre{cameraBounds.x + 0.5f * cameraBounds.width, cameraBounds.y + 0.5f * cameraBounds.height};
+    const Vector2 parallaxOrigin = map.Meta().parallaxOrigin;
+    return {centre.x - origin.x - parallaxOrigin.x, centre.y - origin.y - parallaxOrigin.y};
 }
 
 } // namespace
@@ -550,16 +595,23 @@ namespace tilemap_render_system_detail
 {
 
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk, std::uint32_t clockMs)
+                    CellWalk walk, std::uint32_t clockMs, ParallaxMode parallax)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
         if (!tilemap.visible || !tilemap.map) return;
         const tiled::MapRuntime& map = *tilemap.map;
-        const MapDrawContext context{
-            map,  SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit), cameraBounds, pass, queue, clockMs,
-            walk, walk == CellWalk::InView ? ComputeTileReach(map) : TileReach{}};
+        const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+        const MapDrawContext context{map,
+                                     origin,
+                                     cameraBounds,
+                                     pass,
+                                     &queue,
+                                     clockMs,
+                                     walk,
+                                     walk == CellWalk::InView ? ComputeTileReach(map) : TileReach{},
+                                     ParallaxLever(map, origin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
     });
 }

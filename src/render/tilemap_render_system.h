@@ -22,10 +22,17 @@ enum class CellWalk
     AllCells, // every cell, each culled on its own
 };
 
-// The system with its two choices open: the cell walk, and the animation clock in whole milliseconds (the
-// system itself reads GetTime).
+// Where layers with a parallax factor other than 1 sit.
+enum class ParallaxMode
+{
+    FollowCamera, // the game: shifted by (1 - factor) x (view centre - the map's parallax origin)
+    Still,        // the editor's exported image: where the map file puts them
+};
+
+// The system with its choices open: the cell walk, the animation clock in whole milliseconds (the system itself
+// reads GetTime) and the parallax.
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk, std::uint32_t clockMs);
+                    CellWalk walk, std::uint32_t clockMs, ParallaxMode parallax = ParallaxMode::FollowCamera);
 
 // The clock TilemapRenderSystem animates tiles with: GetTime in whole milliseconds, wrapped to 32 bits.
 std::uint32_t AnimationClockMs();

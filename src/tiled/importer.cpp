@@ -3,6 +3,7 @@
 #include "tiled/importer.h"
 
 #include "resources/resource_manager.h"
+#include "tiled/map_differences.h"
 #include "tiled/map_paths.h"
 #include "tiled/tmj_document.h"
 #include "tiled/tmx_reader.h"
@@ -152,6 +153,9 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
         // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
         if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
     }
+    // Whatever the game will not draw as the editor does is said once, at load, never left to be found.
+    if (const std::string differences = DescribeDrawingDifferences(*map); !differences.empty())
+        std::fprintf(stderr, "%s\n", differences.c_str());
     return map;
 }
 

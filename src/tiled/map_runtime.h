@@ -63,6 +63,20 @@ enum class ObjectAlignment : std::int32_t
     BottomRight = 9,
 };
 
+// Tiled 1.9: the size tiles of a tileset are drawn at on tile layers.
+enum class TileRenderSize : std::int32_t
+{
+    Tile = 0, // the tile's own size
+    Grid = 1, // the map's cell size
+};
+
+// Tiled 1.9: how a tile drawn at another size than its own fills that size.
+enum class FillMode : std::int32_t
+{
+    Stretch = 0,
+    PreserveAspectFit = 1, // scaled evenly to fit, centred
+};
+
 enum class LayerType : std::int32_t
 {
     Tile = 0,
@@ -173,7 +187,9 @@ struct TileData
     std::string className;
     std::string imagePath;             // absolute normalised path of the tile's own image; empty when it has none
     std::string textureId;             // set only when the tile's image differs from its tileset's image
-    Vector2 imageSize{0.0f, 0.0f};     // pixels; 0 = use the texture's size
+    // Pixels: the tile's sub-rectangle of its image when the file states one, else the image file's real size (the
+    // size written beside the image only when the file's header cannot be read); 0 = use the texture's size.
+    Vector2 imageSize{0.0f, 0.0f};
     Vector2 imagePosition{0.0f, 0.0f}; // pixels; the tile's sub-rectangle origin within its own image
     Color transparentColor{0, 0, 0, 0}; // colour key of the tile's own image; alpha 0 = none
     PropertyBag properties;
@@ -199,6 +215,8 @@ struct TilesetData
     std::string imagePath; // absolute normalised path; empty for an image collection
     std::string textureId; // "texture:" + imagePath (+ "#trans=rrggbb" with a colour key); empty when imagePath is
     ObjectAlignment objectAlignment = ObjectAlignment::Unspecified;
+    TileRenderSize renderSize = TileRenderSize::Tile;
+    FillMode fillMode = FillMode::Stretch;
     PropertyBag properties;
     std::unordered_map<std::uint32_t, TileData> tiles; // keyed by global id
 };
@@ -230,8 +248,10 @@ struct ImageLayerData
 {
     std::string imagePath; // absolute normalised path; empty when the layer has no image
     std::string textureId;
-    Vector2 imageSize{0.0f, 0.0f}; // as the file states it; 0 when it gives none
-    bool repeatX = false;
+    // Pixels: the image file's real size (the size the file writes only when the header cannot be read); the
+    // renderer draws the texture at its own size.
+    Vector2 imageSize{0.0f, 0.0f};
+    bool repeatX = false; // drawn again and again along x, across the view
     bool repeatY = false;
     bool locked = false;
     bool hasTransparency = false;
@@ -247,7 +267,7 @@ struct LayerData
     bool visible = true;
     float opacity = 1.0f;
     Vector2 offset{0.0f, 0.0f}; // pixels
-    Vector2 parallaxFactor{1.0f, 1.0f};
+    Vector2 parallaxFactor{1.0f, 1.0f}; // multiplies down the tree: 1 moves with the map, 0 stays on the screen
     Vector2 size{0.0f, 0.0f}; // tiles
     Color tint{255, 255, 255, 255};
     PropertyBag properties;
@@ -274,7 +294,8 @@ class MapRuntime
         Vector2 tileSize{0.0f, 0.0f};  // pixels of one map cell
         float hexSideLength = 0.0f;
         bool infinite = false; // at least one top-level layer holds chunks
-        Color backgroundColor{0, 0, 0, 0};
+        Color backgroundColor{0, 0, 0, 0};  // alpha 0 = none set
+        Vector2 parallaxOrigin{0.0f, 0.0f}; // map pixels where the view centre leaves every layer unshifted
     };
 
     static std::shared_ptr<MapRuntime> Create();

@@ -37,6 +37,7 @@ LayerRuntimeFlags ReadLayerRuntimeFlags(const PropertyBag& properties)
     flags.foreground = ReadBoolProperty(properties, "foreground", false);
     flags.trigger = ReadTrigger(properties);
     flags.sortingLayer = ReadIntProperty(properties, "sortingLayer", flags.sortingLayer);
+    flags.ySorted = ReadBoolProperty(properties, "ysort", true);
     return flags;
 }
 

@@ -29,6 +29,9 @@ struct LayerRuntimeFlags
     bool foreground = false;
     bool trigger = false; // "is_trigger" or "trigger"
     std::int32_t sortingLayer = 0;
+    // "ysort": an object layer's objects sort with the sprites by bottom edge; false draws them as the editor does,
+    // in its own order at the layer's place among the tile layers.
+    bool ySorted = true;
 };
 
 struct ObjectRuntimeFlags

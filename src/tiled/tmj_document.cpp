@@ -539,7 +539,8 @@ void WriteTile(const View& from, pugi::xml_node to)
 
 void WriteTileset(const View& from, pugi::xml_node node)
 {
-    for (const char* key : {"name", "class", "objectalignment"}) CopyText(from, key, node);
+    for (const char* key : {"name", "class", "objectalignment", "tilerendersize", "fillmode"})
+        CopyText(from, key, node);
     for (const char* key : {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns"})
         CopyNumber(from, key, node, Kind::Whole);
     if (const Json* offset = from.Field("tileoffset", Kind::Object))
@@ -705,6 +706,7 @@ void WriteMap(const View& root, pugi::xml_node map)
         CopyText(root, key, map);
     for (const char* key : {"width", "height", "tilewidth", "tileheight"}) CopyRequiredNumber(root, key, map, Kind::Whole);
     CopyNumber(root, "hexsidelength", map, Kind::Whole);
+    for (const char* key : {"parallaxoriginx", "parallaxoriginy"}) CopyNumber(root, key, map);
     CopyFlag(root, "infinite", map);
     WriteProperties(root, map);
     root.ForEachObject("tilesets", [&](const View& tileset) { WriteMapTileset(tileset, map); });

@@ -595,6 +595,15 @@ std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xm
 // [SECTION] Tilesets
 // ---------------------------------------------------------------------------------------------------------------
 
+// The editor draws an image at the size of the file it loads, whatever width and height the map wrote beside it
+// (a picture swapped for one of another size keeps the old numbers). Those count only when the header is unreadable.
+Vector2 RealImageSize(const std::string& path, const pugi::xml_node& image)
+{
+    const std::optional<ImageExtent> extent = path.empty() ? std::nullopt : ReadImageExtent(path);
+    if (!extent) return ImageSizeAttributes(image);
+    return {static_cast<float>(extent->width), static_cast<float>(extent->height)};
+}
+
 ObjectAlignment ToObjectAlignment(std::string_view text)
 {
     static constexpr std::pair<std::string_view, ObjectAlignment> kNames[] = {
@@ -640,7 +649,7 @@ TileData Reader::ReadTile(const Source& source, const pugi::xml_node& node, cons
     if (const pugi::xml_node image = node.child("image"))
     {
         tile.imagePath = Resolve(source.folder, image.attribute("source").value());
-        tile.imageSize = ImageSizeAttributes(image);
+        tile.imageSize = RealImageSize(tile.imagePath, image);
         tile.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
     }
     // A tile cut from part of its image (editor 1.9 and later) states its own rectangle.
@@ -665,12 +674,8 @@ void Reader::ReadTilesetImage(const Source& source, const pugi::xml_node& node, 
     const pugi::xml_node image = node.child("image");
     if (!image) return;
     tileset.imagePath = Resolve(source.folder, image.attribute("source").value());
-    tileset.imageSize = ImageSizeAttributes(image);
+    tileset.imageSize = RealImageSize(tileset.imagePath, image);
     tileset.transparentColor = ColourAttribute(image, "trans", Color{0, 0, 0, 0});
-    // The real file wins over the sizes saved in the tileset, as in the editor.
-    if (tileset.imagePath.empty()) return;
-    if (const std::optional<ImageExtent> extent = ReadImageExtent(tileset.imagePath))
-        tileset.imageSize = {static_cast<float>(extent->width), static_cast<float>(extent->height)};
 }
 
 // Old tilesets state neither tilecount nor columns: their grid comes from the image, margin and spacing.
@@ -723,6 +728,11 @@ TilesetData Reader::ReadTileset(const Source& source, const pugi::xml_node& node
     const pugi::xml_node offset = node.child("tileoffset");
     tileset.tileOffset = {static_cast<float>(IntAttribute(offset, "x")), static_cast<float>(IntAttribute(offset, "y"))};
     tileset.objectAlignment = ToObjectAlignment(node.attribute("objectalignment").value());
+    // Unknown words read as the defaults, as the editor reads them.
+    const std::string_view renderSize = node.attribute("tilerendersize").value();
+    tileset.renderSize = renderSize == "grid" ? TileRenderSize::Grid : TileRenderSize::Tile;
+    const std::string_view fillMode = node.attribute("fillmode").value();
+    tileset.fillMode = fillMode == "preserve-aspect-fit" ? FillMode::PreserveAspectFit : FillMode::Stretch;
     tileset.properties = MakeBag(ReadPropertyList(source, node, 0));
     ReadTilesetImage(source, node, tileset);
 
@@ -855,7 +865,7 @@ void Reader::ReadImageLayer(const Source& source, const pugi::xml_node& node, La
     const pugi::xml_node imageNode = node.child("image");
     if (!imageNode) return;
     image.imagePath = Resolve(source.folder, imageNode.attribute("source").value());
-    image.imageSize = ImageSizeAttributes(imageNode);
+    image.imageSize = RealImageSize(image.imagePath, imageNode);
     if (const std::optional<Color> trans = ParseColour(imageNode.attribute("trans").value()))
         image.hasTransparency = true, image.transparentColor = *trans;
 }
@@ -943,6 +953,7 @@ void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntim
                      static_cast<float>(SizeAttribute(file, root, "tileheight", 0, ZeroSize::Refused))};
     meta.hexSideLength = static_cast<float>(IntAttribute(root, "hexsidelength"));
     meta.backgroundColor = ColourAttribute(root, "backgroundcolor", Color{0, 0, 0, 0});
+    meta.parallaxOrigin = {FloatAttribute(root, "parallaxoriginx"), FloatAttribute(root, "parallaxoriginy")};
 }
 
 void Reader::ReadMap(std::string contents, const std::string& path)

@@ -4,6 +4,7 @@
 #include "app/live_reload.h"
 #include "ecs/components.h"
 #include "ecs/world.h"
+#include "render/renderer_system.h"
 #include "support/audio_fixture.h"
 #include "tiled/importer.h"
 #include "tiled/map_paths.h"
@@ -173,6 +174,27 @@ TEST_F(LiveReloadTest, ChangedImageIsReadAgainInPlaceAndUnusedImagesAreUnloaded)
     reload.Apply({Path("map.tmx")});
     EXPECT_FALSE(resources().HasTexture(treeId)) << "the image layer is gone, and its texture with it";
     EXPECT_TRUE(resources().HasTexture("texture:" + Path("tiles.png")));
+}
+
+// The map still writes the old 32 x 48 beside the image; the game draws the file it now finds, as the editor does.
+TEST_F(LiveReloadTest, AnImageSwappedForALargerOneShowsAtItsNewSize)
+{
+    LiveReload reload = MakeReload();
+    world.Registry().get<SpriteComponent>(player).visible = false;
+    const auto drawnAt = [&](int x, int y) {
+        BeginDrawing();
+        RendererSystem(world.Registry(), false);
+        const Image frame = LoadImageFromScreen();
+        EndDrawing();
+        const Color color = GetImageColor(frame, x, y);
+        UnloadImage(frame);
+        return color;
+    };
+    // (56, 40) lies right of the tree and in an empty cell.
+    EXPECT_EQ(drawnAt(56, 40), WHITE) << "beside the 32 x 48 tree";
+    fs::copy_file(content / "old.png", content / "tree.png", fs::copy_options::overwrite_existing);
+    reload.Apply({Path("tree.png")});
+    EXPECT_EQ(drawnAt(56, 40), (Color{90, 90, 140, 255})) << "inside the 72 x 48 picture that replaced it";
 }
 
 TEST_F(LiveReloadTest, BrokenSavesKeepTheRunningMapUntilAGoodOneArrives)

@@ -3,11 +3,11 @@
 #include "game_runner.h"
 #include "platform/core.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace game_test;
@@ -36,16 +36,17 @@ struct PictureDifference
     int firstY = -1;
 };
 
-// The editor's picture is transparent where nothing is drawn and may be wider by the layer offsets; the game
-// draws on white from the map's own corner, which sits at (left, top) in the editor's picture.
-PictureDifference Compare(const Image& game, const Image& editor, int left, int top)
+// The editor's picture is transparent where nothing is drawn (its renderer leaves the map's background colour out)
+// and may be wider by the layer offsets; the game draws on the background colour, white without one, from the map's
+// own corner, which sits at (left, top) in the editor's picture.
+PictureDifference Compare(const Image& game, const Image& editor, int left, int top, Color background)
 {
     PictureDifference difference;
     for (int y = 0; y < game.height; ++y)
     {
         for (int x = 0; x < game.width; ++x)
         {
-            const Color expected = Over(GetImageColor(editor, x + left, y + top), WHITE);
+            const Color expected = Over(GetImageColor(editor, x + left, y + top), background);
             const Color drawn = GetImageColor(game, x, y);
             const int worst = std::max({std::abs(expected.r - drawn.r), std::abs(expected.g - drawn.g),
                                         std::abs(expected.b - drawn.b)});
@@ -61,7 +62,7 @@ class MapRender : public ScratchFolderTest
   protected:
     // Renders the map with the game and compares it with the editor's picture.
     void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int left,
-                             int top, int width, int height, int allowedPixels = 0)
+                             int top, int width, int height, int allowedPixels = 0, Color background = WHITE)
     {
         const auto out = scratch / (map.filename().string() + ".png");
         const GameRun run = RunGame({"--render-map", map.string(), out.string()}, scratch);
@@ -72,7 +73,7 @@ class MapRender : public ScratchFolderTest
         ASSERT_NE(editor.data, nullptr) << reference;
         EXPECT_EQ(game.width, width) << map;
         EXPECT_EQ(game.height, height) << map;
-        const PictureDifference difference = Compare(game, editor, left, top);
+        const PictureDifference difference = Compare(game, editor, left, top, background);
         EXPECT_LE(difference.pixels, allowedPixels) << map << ": first at (" << difference.firstX << ", " << difference.firstY
                                         << ")";
         UnloadImage(game);
@@ -90,23 +91,27 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
         int left, top;  // where the map's corner lies in the editor's picture
         int width, height;
         int allowedPixels;  // edge pixels of tiles turned by other than quarter turns sample differently
+        Color background = WHITE; // the map's background colour
     };
     // The .tmj maps are the editor's JSON exports of the .tmx maps of the same name.
     const Case cases[] = {
-        {"layers.tmx", 0, 1, 128, 96, 0},      // flips, oversized and offset tiles, opacity, groups, image layer, objects
-        {"colour_keys.tmx", 0, 0, 96, 64, 0},  // keyed tileset and image layer beside the same image unkeyed
+        {"layers.tmx", 0, 1, 128, 96, 0}, // flips, oversized and offset tiles, opacity, groups, image layer, objects
+        {"colour_keys.tmx", 0, 0, 96, 64, 0}, // keyed tileset and image layer beside the same image unkeyed
         {"colour_keys.tmj", 0, 0, 96, 64, 0},
-        {"infinite.tmx", 0, 0, 512, 512, 0},   // chunks at negative positions: the picture spans the chunks
-        {"turned_cells.tmx", 0, 0, 320, 256, 0},  // every flip with and without the diagonal, square and not
+        {"infinite.tmx", 0, 0, 512, 512, 0},     // chunks at negative positions: the picture spans the chunks
+        {"turned_cells.tmx", 0, 0, 320, 256, 0}, // every flip with and without the diagonal, square and not
         {"turned_cells.tmj", 0, 0, 320, 256, 0},
-        {"turned_objects.tmx", 0, 0, 160, 128, 64},  // quarter turns either way, and one tile tilted by 30 degrees
+        {"turned_objects.tmx", 0, 0, 160, 128, 64}, // quarter turns either way, and one tile tilted by 30 degrees
+        // Images at their files' sizes, not the sizes written; layers repeated along x and y; parallax factors left
+        // out, as in the editor's export; the background colour.
+        {"image_layers.tmx", 0, 0, 128, 96, 0, {48, 80, 160, 255}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.map);
         const std::filesystem::path map = kRenderData / c.map;
         ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), c.left, c.top,
-                            c.width, c.height, c.allowedPixels);
+                            c.width, c.height, c.allowedPixels, c.background);
     }
 }
 
@@ -162,4 +167,44 @@ TEST_F(MapRender, DrawsTheEditorsExampleMapsAsTheEditorDoes)
         ExpectEditorPicture(corpus / name, reference, 0, 0, editor.width, editor.height);
         UnloadImage(editor);
     }
+}
+
+// The sticker-knight example draws its pictures in layer order, which objects sorted with the sprites would bury;
+// with "ysort" false on every object layer the game draws it as the editor does, on its background colour.
+TEST_F(MapRender, ObjectLayersWithoutYSortDrawTheEditorsExampleAsTheEditorDoes)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples" / "sticker-knight" / "map";
+    if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no ../shared/corpus beside the clone";
+    if (std::system("command -v tmxrasterizer > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the editor's tmxrasterizer is not installed (Debian package tiled)";
+
+    // A copy in the scratch folder: its tileset named by absolute path, ysort false in every object layer, and
+    // without the template instances, which the editor's 1.8 renderer draws as empty placeholders.
+    std::ifstream in(folder / "sandbox.tmx");
+    std::string map;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("template=\"") != std::string::npos) continue;
+        map += line + "\n";
+    }
+    map.insert(map.find("source=\"") + 8, folder.string() + "/");
+    const std::string ysort = "<properties><property name=\"ysort\" type=\"bool\" value=\"false\"/></properties>";
+    for (std::size_t at = map.find("<objectgroup"); at != std::string::npos; at = map.find("<objectgroup", at + 1))
+        map.insert(map.find('>', at) + 1, ysort);
+    const std::string copy = WriteFile(scratch / "sandbox.tmx", map);
+
+    const auto reference = scratch / "editor_sandbox.png";
+    std::string command = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing ";
+    AppendQuoted(command, copy);
+    command += ' ';
+    AppendQuoted(command, reference.string());
+    command += " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const Image editor = LoadImage(reference.string().c_str());
+    ASSERT_NE(editor.data, nullptr);
+    // About a thousand edge pixels of stretched and tilted pictures sample differently in the two renderers; sorted
+    // with the sprites, the same map differs in over 300,000.
+    ExpectEditorPicture(copy, reference, 0, 0, editor.width, editor.height, 2000, {0x27, 0xb9, 0x9a, 255});
+    UnloadImage(editor);
 }

@@ -512,3 +512,29 @@ TEST_F(RendererSystemWithMap, EllipseObjectsDrawTheirOutlineInsideTheirBox)
     EXPECT_EQ(frame.At(100, 60), WHITE) << "an outline, not a fill";
     EXPECT_FALSE(frame.Near(40, 42, 1, BLUE)) << "the box's corner stays empty";
 }
+
+TEST_F(RendererSystemWithMap, ClearsToTheMapsBackgroundColourWhenItSetsOne)
+{
+    const struct
+    {
+        const char* name;
+        Color set;
+        Color cleared;
+    } cases[] = {{"none set", {0, 0, 0, 0}, WHITE},
+                 {"opaque", {48, 80, 160, 255}, {48, 80, 160, 255}},
+                 {"translucent, over white", {0, 0, 255, 128}, {127, 127, 255, 255}}};
+    AddTileLayer(0, 0, kGreenTile, false);
+    AddMapEntity();
+    for (const auto& c : cases)
+    {
+        map->Meta().backgroundColor = c.set;
+        const Frame frame = Draw();
+        EXPECT_EQ(frame.At(150, 150), c.cleared) << c.name << ": around the tiles";
+        EXPECT_EQ(frame.At(10, 10), GREEN) << c.name << ": the tiles";
+    }
+    registry.get<TilemapComponent>(registry.view<TilemapComponent>().entities().front()).visible = false;
+    map->Meta().backgroundColor = {48, 80, 160, 255};
+    EXPECT_EQ(Draw().At(150, 150), WHITE) << "a hidden map's colour";
+    registry.clear();
+    EXPECT_EQ(Draw().At(150, 150), WHITE) << "no map";
+}

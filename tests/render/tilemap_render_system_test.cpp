@@ -18,6 +18,7 @@
 #include <vector>
 
 using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::ParallaxMode;
 using tilemap_render_system_detail::RenderTilemaps;
 
 namespace
@@ -428,22 +429,71 @@ TEST_F(TilemapRenderSystemTest, AnimationWithoutDurationOrWithACycleStaysBounded
     ExpectColorNear(frame.At(88, 24), kFrameB, "cycle starting at B");
 }
 
-TEST_F(TilemapRenderSystemTest, ImageLayerIsStretchedToItsStatedSizeAtTheLayerOffset)
+tiled::LayerData ImageLayer(const std::string& textureId, Vector2 offset, bool repeatX = false, bool repeatY = false)
 {
-    auto map = MakeMap();
     tiled::LayerData layer;
     layer.type = tiled::LayerType::Image;
-    layer.offset = {16.0f, 32.0f};
-    layer.imageLayer.textureId = kPictureId;
-    layer.imageLayer.imageSize = {40.0f, 24.0f};
-    layer.imageLayer.repeatX = true; // not applied
+    layer.offset = offset;
+    layer.imageLayer.textureId = textureId;
+    layer.imageLayer.repeatX = repeatX;
+    layer.imageLayer.repeatY = repeatY;
+    return layer;
+}
+
+TEST_F(TilemapRenderSystemTest, ImageLayerIsDrawnAtItsImagesRealSizeWhateverTheFileStates)
+{
+    auto map = MakeMap();
+    tiled::LayerData layer = ImageLayer(kPictureId, {16.0f, 32.0f});
+    layer.imageLayer.imageSize = {40.0f, 24.0f}; // an old size the file still states; the texture is 8 x 8
     map->Layers().push_back(Group({layer}));
     SetMap(map);
 
     const Frame frame = Render(IdentityCamera());
-    ExpectColorNear(frame.At(18, 34), kFrameB, "top left of the stretched image");
-    ExpectColorNear(frame.At(54, 54), kFrameB, "bottom right of the stretched image");
-    ExpectColorNear(frame.At(60, 40), kBackground, "no repetition to the right");
+    ExpectColorNear(frame.At(17, 33), kFrameB, "top left of the picture");
+    ExpectColorNear(frame.At(22, 38), kFrameB, "bottom right of the picture");
+    ExpectColorNear(frame.At(26, 34), kBackground, "not stretched to the stated width");
+    ExpectColorNear(frame.At(18, 42), kBackground, "not stretched to the stated height");
+}
+
+TEST_F(TilemapRenderSystemTest, RepeatingImageLayersTileAlongTheirAxesAcrossTheView)
+{
+    struct Case
+    {
+        const char* name;
+        bool repeatX, repeatY;
+    };
+    // The 8 x 8 picture anchored at (21, 13): copies every 8 pixels from there, in both directions; columns -8..17
+    // and rows -2..15 cover both views.
+    const Case cases[] = {{"along x", true, false}, {"along y", false, true}, {"both", true, true}};
+    const Camera2D moved{{0.0f, 0.0f}, {-37.0f, 5.0f}, 0.0f, 1.0f};
+    for (const Case& c : cases)
+    {
+        registry.clear();
+        auto map = MakeMap();
+        map->Layers().push_back(ImageLayer(kPictureId, {21.0f, 13.0f}, c.repeatX, c.repeatY));
+        SetMap(map);
+        for (const Camera2D& camera : {IdentityCamera(), moved})
+        {
+            const Frame frame = Render(camera);
+            const auto screen = [&](float x, float y) {
+                return std::pair{int(x - camera.target.x), int(y - camera.target.y)};
+            };
+            int seen = 0;
+            for (int row = -2; row <= 15; ++row)
+            {
+                for (int column = -8; column <= 17; ++column)
+                {
+                    const auto [x, y] = screen(21.0f + 8.0f * float(column) + 4.0f, 13.0f + 8.0f * float(row) + 4.0f);
+                    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) continue;
+                    const bool expected = (c.repeatX || column == 0) && (c.repeatY || row == 0);
+                    if (frame.At(x, y) == kFrameB) ++seen;
+                    EXPECT_EQ(frame.At(x, y) == kFrameB, expected)
+                        << c.name << ", camera at " << camera.target.x << ": copy " << column << ", " << row;
+                }
+            }
+            EXPECT_GT(seen, 1) << c.name;
+        }
+    }
 }
 
 TEST_F(TilemapRenderSystemTest, TileObjectsSitOnTheirPositionOrStretchToTheirBounds)
@@ -626,4 +676,210 @@ TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
         EXPECT_GT(full.CountDifferentFrom(kBackground), 0) << "camera " << i << " shows something";
         EXPECT_TRUE(culled.SameAs(full)) << "camera " << i;
     }
+}
+
+// A layer of factor f is shifted by (1 - f) x (view centre - parallax origin): at 1 it moves with the map, at 0 it
+// keeps its place on the screen, and factors multiply down the groups.
+TEST_F(TilemapRenderSystemTest, ParallaxShiftsLayersByTheirFactorAgainstTheViewCentre)
+{
+    struct Case
+    {
+        const char* name;
+        Vector2 groupFactor, layerFactor;
+        int row; // the layer's one tile sits at column 2 of this row
+    };
+    const Case cases[] = {{"with the map", {1.0f, 1.0f}, {1.0f, 1.0f}, 2},
+                          {"on the screen", {1.0f, 1.0f}, {0.0f, 0.0f}, 3},
+                          {"half", {1.0f, 1.0f}, {0.5f, 0.5f}, 4},
+                          {"a quarter, through its group", {0.5f, 1.0f}, {0.5f, 0.25f}, 0}};
+    auto map = MakeMap();
+    map->Meta().parallaxOrigin = {20.0f, 10.0f};
+    for (const Case& c : cases)
+    {
+        tiled::LayerData layer = TileLayer({{2, c.row, kWhite, 0}});
+        layer.parallaxFactor = c.layerFactor;
+        tiled::LayerData group = Group({layer});
+        group.parallaxFactor = c.groupFactor;
+        map->Layers().push_back(group);
+    }
+    SetMap(map);
+
+    // Two views of the screen (the suite shares one window, whatever size it was opened at).
+    const Vector2 half{0.5f * float(GetScreenWidth()), 0.5f * float(GetScreenHeight())};
+    const Camera2D views[] = {IdentityCamera(), {{80.0f, 60.0f}, {100.0f, 75.0f}, 0.0f, 1.0f}};
+    for (const Camera2D& camera : views)
+    {
+        const Vector2 centre{camera.target.x - camera.offset.x + half.x, camera.target.y - camera.offset.y + half.y};
+        const Frame culled = Render(camera);
+        for (const Case& c : cases)
+        {
+            const Vector2 f{c.groupFactor.x * c.layerFactor.x, c.groupFactor.y * c.layerFactor.y};
+            const float worldX = 32.0f + (1.0f - f.x) * (centre.x - 20.0f);
+            const float worldY = 16.0f * float(c.row) + (1.0f - f.y) * (centre.y - 10.0f);
+            const int x = int(worldX - centre.x + half.x) + 8;
+            const int y = int(worldY - centre.y + half.y) + 8;
+            const std::string label = std::string(c.name) + ", view centre " + std::to_string(int(centre.x));
+            if (x < 0 || y < 0 || x >= GetScreenWidth() || y >= GetScreenHeight())
+            {
+                ADD_FAILURE() << label << ": the tile should be in view at (" << x << ", " << y << ")";
+                continue;
+            }
+            ExpectColorNear(culled.At(x, y), kPlainWhite, label);
+        }
+        // What is in view follows the shift: walking only the cells in view leaves out nothing.
+        EXPECT_TRUE(culled.SameAs(Render(camera, CellWalk::AllCells))) << "view centre " << centre.x;
+    }
+}
+
+TEST_F(TilemapRenderSystemTest, StillParallaxLeavesEveryLayerWhereTheMapFilePutsIt)
+{
+    auto map = MakeMap();
+    tiled::LayerData layer = TileLayer({{2, 2, kWhite, 0}});
+    layer.parallaxFactor = {0.25f, 0.0f};
+    map->Layers().push_back(layer);
+    SetMap(map);
+
+    const Camera2D camera{{0.0f, 0.0f}, {10.0f, 5.0f}, 0.0f, 1.0f};
+    BeginDrawing();
+    ClearBackground(kBackground);
+    BeginMode2D(camera);
+    RenderQueue queue;
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, 0, ParallaxMode::Still);
+    EndMode2D();
+    const Frame frame(LoadImageFromScreen());
+    EndDrawing();
+    ExpectColorNear(frame.At(32 + 8 - 10, 32 + 8 - 5), kPlainWhite, "cell (2, 2), unshifted");
+}
+
+namespace
+{
+
+// Outlines are one pixel wide and land within a pixel of their ideal line, depending on the rasteriser.
+bool LitNear(const Frame& frame, int x, int y, Color color)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (frame.At(x + dx, y + dy) == color) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(TilemapRenderSystemTest, TurnedShapesTurnClockwiseAboutTheirPosition)
+{
+    auto map = MakeMap();
+    tiled::ObjectData rectangle = ShapeObject(tiled::ObjectShape::Rectangle, {40.0f, 10.0f, 40.0f, 10.0f});
+    rectangle.rotation = 90.0f;
+    tiled::ObjectData ellipse = ShapeObject(tiled::ObjectShape::Ellipse, {100.0f, 10.0f, 40.0f, 10.0f});
+    ellipse.rotation = 90.0f;
+    tiled::ObjectData line = ShapeObject(tiled::ObjectShape::Polyline, {20.0f, 70.0f, 40.0f, 0.0f});
+    line.points.points = {{0.0f, 0.0f}, {40.0f, 0.0f}};
+    line.rotation = 90.0f;
+    tiled::ObjectData triangle = ShapeObject(tiled::ObjectShape::Polygon, {120.0f, 70.0f, 30.0f, 10.0f});
+    triangle.points.points = {{0.0f, 0.0f}, {30.0f, 0.0f}, {0.0f, 10.0f}};
+    triangle.rotation = -90.0f;
+    // Out of view upright (x 190..230); half a turn brings it to x 150..190.
+    tiled::ObjectData far = ShapeObject(tiled::ObjectShape::Rectangle, {190.0f, 100.0f, 40.0f, 10.0f});
+    far.rotation = 180.0f;
+    tiled::LayerData layer = ObjectLayer({rectangle, ellipse, line, triangle, far}, tiled::ObjectDrawOrder::Index);
+    layer.objectLayer.color = kFrameA;
+    map->Layers().push_back(layer);
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    // The rectangle now hangs below its position: x 30..40, y 10..50.
+    EXPECT_TRUE(LitNear(frame, 40, 30, kFrameA)) << "rectangle: its top edge, turned down";
+    EXPECT_TRUE(LitNear(frame, 30, 30, kFrameA)) << "rectangle: its bottom edge, turned to the left";
+    EXPECT_FALSE(LitNear(frame, 62, 10, kFrameA)) << "rectangle: nothing where its top edge lay";
+    // The ellipse's long axis now runs down from its position: centre (95, 30), tips at y 10 and 50.
+    EXPECT_TRUE(LitNear(frame, 95, 50, kFrameA)) << "ellipse: lower tip";
+    EXPECT_TRUE(LitNear(frame, 90, 30, kFrameA)) << "ellipse: left side";
+    EXPECT_FALSE(LitNear(frame, 139, 15, kFrameA)) << "ellipse: nothing at its upright right tip";
+    EXPECT_TRUE(LitNear(frame, 20, 90, kFrameA)) << "polyline: turned down";
+    EXPECT_FALSE(LitNear(frame, 45, 70, kFrameA)) << "polyline: nothing where it lay";
+    EXPECT_TRUE(LitNear(frame, 120, 55, kFrameA)) << "polygon: turned back a quarter, its long side points up";
+    EXPECT_FALSE(LitNear(frame, 142, 70, kFrameA)) << "polygon: nothing where its long side lay";
+    EXPECT_TRUE(LitNear(frame, 155, 90, kFrameA)) << "culled by its turned bounds, not its upright ones";
+}
+
+TEST_F(TilemapRenderSystemTest, LayerWithoutYSortDrawsItsObjectsInTheEditorsOrderAtItsPlace)
+{
+    const auto objects = [] {
+        // Listed first but lower: the editor draws it last in top-down order, first in index order.
+        return std::vector<tiled::ObjectData>{TileObject(kA, {48.0f, 48.0f}, {16.0f, 16.0f}),
+                                              TileObject(kB, {56.0f, 44.0f}, {16.0f, 16.0f}),
+                                              TileObject(kA, {16.0f, 32.0f}, {16.0f, 16.0f})};
+    };
+    struct Case
+    {
+        const char* name;
+        bool ySorted;
+        tiled::ObjectDrawOrder order;
+        Color overlap;      // at (60, 38), where the first two objects overlap
+        Color underLayer;   // at (24, 24), where the tile layer above the object layer covers the third
+        std::size_t queued; // items left in the queue for the sprite sort
+    };
+    const Case cases[] = {
+        {"sorted with the sprites", true, tiled::ObjectDrawOrder::TopDown, kFrameA, kFrameA, 3},
+        {"top-down, in place", false, tiled::ObjectDrawOrder::TopDown, kFrameA, kPlainWhite, 0},
+        {"index, in place", false, tiled::ObjectDrawOrder::Index, kFrameB, kPlainWhite, 0},
+    };
+    for (const Case& c : cases)
+    {
+        registry.clear();
+        auto map = MakeMap();
+        tiled::LayerData layer = ObjectLayer(objects(), c.order);
+        layer.runtimeFlags.ySorted = c.ySorted;
+        map->Layers().push_back(layer);
+        map->Layers().push_back(TileLayer({{1, 1, kWhite, 0}}));
+        SetMap(map);
+
+        RenderQueue queue;
+        RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+        EXPECT_EQ(queue.size(), c.queued) << c.name;
+        const Frame frame = Render(IdentityCamera());
+        ExpectColorNear(frame.At(60, 38), c.overlap, std::string(c.name) + ": overlap");
+        ExpectColorNear(frame.At(24, 24), c.underLayer, std::string(c.name) + ": under the later tile layer");
+    }
+}
+
+TEST_F(TilemapRenderSystemTest, GridSizedTilesetsFillTheirCellsByTheirFillMode)
+{
+    auto map = MakeMap();
+    map->Tilesets()[1].renderSize = tiled::TileRenderSize::Grid; // the 48-pixel tile, offset (4, -8)
+    for (const tiled::FillMode mode : {tiled::FillMode::PreserveAspectFit, tiled::FillMode::Stretch})
+    {
+        // 32 x 16 tiles cut from the test image: the four-colour quad, then plain white.
+        tiled::TilesetData wide = TilesTileset();
+        wide.name = mode == tiled::FillMode::Stretch ? "stretched" : "fitted";
+        wide.tiles.clear();
+        wide.firstGid = mode == tiled::FillMode::Stretch ? 30 : 20;
+        wide.lastGid = wide.firstGid + 3;
+        wide.columns = 2;
+        wide.tileSize = {32.0f, 16.0f};
+        wide.renderSize = tiled::TileRenderSize::Grid;
+        wide.fillMode = mode;
+        map->Tilesets().push_back(wide);
+    }
+    map->Tilesets()[0].fillMode = tiled::FillMode::PreserveAspectFit; // for the resized tile object
+    map->Layers().push_back(TileLayer({{2, 5, kHuge, 0}, {4, 1, 20, 0}, {6, 1, 30, 0}}));
+    map->Layers().push_back(
+        ObjectLayer({TileObject(kWhite, {16.0f, 112.0f}, {32.0f, 16.0f})}, tiled::ObjectDrawOrder::TopDown));
+    SetMap(map);
+
+    const Frame frame = Render(IdentityCamera());
+    ExpectColorNear(frame.At(44, 80), kBig, "48-pixel tile drawn in its 16-pixel cell, offset (4, -8)");
+    ExpectColorNear(frame.At(44, 60), kBackground, "nothing where the tile's own size would reach");
+    // Fitted: 16 x 8, centred in cell (4, 1) at x 64..80, y 20..28; the quad takes its left half.
+    ExpectColorNear(frame.At(66, 22), kQuadTopLeft, "fitted: quad");
+    ExpectColorNear(frame.At(76, 24), kPlainWhite, "fitted: white half");
+    ExpectColorNear(frame.At(70, 18), kBackground, "fitted: above");
+    ExpectColorNear(frame.At(70, 30), kBackground, "fitted: below");
+    // Stretched: squeezed to 16 x 16 in cell (6, 1) at x 96..112, y 16..32.
+    ExpectColorNear(frame.At(98, 18), kQuadTopLeft, "stretched: quad");
+    ExpectColorNear(frame.At(108, 30), kPlainWhite, "stretched: white half, down to the cell bottom");
+    // A square tile in a 32 x 16 object box keeps its shape: 16 x 16, centred.
+    ExpectColorNear(frame.At(32, 104), kPlainWhite, "fitted tile object");
+    ExpectColorNear(frame.At(20, 104), kBackground, "fitted tile object: left margin");
+    ExpectColorNear(frame.At(44, 104), kBackground, "fitted tile object: right margin");
 }

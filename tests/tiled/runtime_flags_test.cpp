@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -27,6 +28,10 @@ tiled::Property Int(const std::string& name, std::int32_t value)
 tiled::Property Float(const std::string& name, float value)
 {
     return {name, "", tiled::PropertyType::Float, value};
+}
+tiled::Property String(const std::string& name, const std::string& value)
+{
+    return {name, "", tiled::PropertyType::String, value};
 }
 
 TEST(TileRuntimeFlags, DefaultsWithoutProperties)
@@ -83,6 +88,17 @@ TEST(LayerRuntimeFlags, ReadsFlagsAndSortingLayerOnlyFromInt)
     EXPECT_TRUE(flags.trigger);
     EXPECT_EQ(flags.sortingLayer, 2);
     EXPECT_EQ(tiled::ReadLayerRuntimeFlags(Bag({Float("sortingLayer", 2.0f)})).sortingLayer, 0);
+}
+
+TEST(LayerRuntimeFlags, ObjectsSortWithTheSpritesUnlessYSortIsFalse)
+{
+    const std::tuple<const char*, tiled::PropertyBag, bool> cases[] = {
+        {"no property", Bag({}), true},
+        {"ysort false", Bag({Bool("ysort", false)}), false},
+        {"ysort true", Bag({Bool("ysort", true)}), true},
+        {"a string is not a bool", Bag({String("ysort", "false")}), true},
+        {"names are exact", Bag({Bool("ySort", false)}), true}};
+    for (const auto& [name, bag, sorted] : cases) EXPECT_EQ(tiled::ReadLayerRuntimeFlags(bag).ySorted, sorted) << name;
 }
 
 TEST(ObjectRuntimeFlags, ReadsEitherTriggerNameAndSpawn)

@@ -51,6 +51,21 @@ TEST(TmjReader, ReadsTheClassNamesAndTileRectanglesOfNewerEditors)
     EXPECT_EQ(door->terrainIndices, (std::array<std::int32_t, 4>{0, -1, 2, -1}));
 }
 
+// Tiled 1.9's tileset drawing settings and the map's parallax origin read as the TMX attributes do.
+TEST(TmjReader, ReadsTileRenderSizeFillModeAndTheParallaxOrigin)
+{
+    const ScratchMaps scratch;
+    const std::string members =
+        R"("parallaxoriginx":12.5,"parallaxoriginy":-40,"tilesets":[{"firstgid":1,"name":"g","tilewidth":16,)"
+        R"("tileheight":16,"tilecount":8,"columns":4,"image":"tiles.png","tilerendersize":"grid",)"
+        R"("fillmode":"preserve-aspect-fit"}],"layers":[])";
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmj", MapJson(members)));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    EXPECT_EQ(outcome.map->Tilesets()[0].renderSize, tiled::TileRenderSize::Grid);
+    EXPECT_EQ(outcome.map->Tilesets()[0].fillMode, tiled::FillMode::PreserveAspectFit);
+    EXPECT_EQ(outcome.map->Meta().parallaxOrigin, (Vector2{12.5f, -40.0f}));
+}
+
 TEST(TmjReader, ClassValuesTakeTheirMemberTypesFromTheJsonValues)
 {
     const ScratchMaps scratch;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -437,6 +438,65 @@ TEST(TmxReader, ReadsMapMetadata)
     EXPECT_EQ(meta.tileCount, (Vector2{5.0f, 6.0f}));
     EXPECT_EQ(meta.tileSize, (Vector2{64.0f, 32.0f}));
     EXPECT_EQ(meta.backgroundColor, (Color{16, 32, 48, 128}));
+}
+
+} // namespace
+
+namespace
+{
+
+// The editor draws an image at the size of the file it loads; tree.png is 32 x 48.
+TEST(TmxReader, ImagesTakeTheRealSizeOfTheirFileOverTheWrittenOne)
+{
+    const std::string body =
+        "<tileset firstgid=\"1\" name=\"collection\" tilewidth=\"96\" tileheight=\"96\" tilecount=\"3\" columns=\"0\">"
+        "<tile id=\"0\"><image source=\"tree.png\" width=\"96\" height=\"96\"/></tile>"
+        "<tile id=\"1\" x=\"2\" y=\"4\" width=\"10\" height=\"12\"><image source=\"tree.png\" width=\"96\" "
+        "height=\"96\"/></tile>"
+        "<tile id=\"2\"><image source=\"no_such_picture.png\" width=\"40\" height=\"20\"/></tile>"
+        "</tileset>"
+        "<imagelayer id=\"1\" name=\"sky\"><image source=\"tree.png\" width=\"96\" height=\"96\"/></imagelayer>";
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmx", MapXml(body)));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    const tiled::TilesetData& tileset = outcome.map->Tilesets().at(0);
+    EXPECT_EQ(tileset.tiles.at(1).imageSize, (Vector2{32.0f, 48.0f})) << "the file's size";
+    EXPECT_EQ(tileset.tiles.at(2).imageSize, (Vector2{10.0f, 12.0f})) << "a part of the image the tile states";
+    EXPECT_EQ(tileset.tiles.at(2).imagePosition, (Vector2{2.0f, 4.0f}));
+    EXPECT_EQ(tileset.tiles.at(3).imageSize, (Vector2{40.0f, 20.0f})) << "no header to read: the written size";
+    EXPECT_EQ(outcome.map->Layers().at(0).imageLayer.imageSize, (Vector2{32.0f, 48.0f})) << "image layer";
+}
+
+TEST(TmxReader, ReadsTileRenderSizeFillModeAndTheParallaxOrigin)
+{
+    const auto tileset = [](int firstGid, const std::string& attributes) {
+        return "<tileset firstgid=\"" + std::to_string(firstGid) + "\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" " +
+               "tilecount=\"8\" columns=\"4\" " + attributes + "><image source=\"tiles.png\"/></tileset>";
+    };
+    const std::tuple<const char*, std::string, tiled::TileRenderSize, tiled::FillMode> cases[] = {
+        {"defaults", "", tiled::TileRenderSize::Tile, tiled::FillMode::Stretch},
+        {"grid, fitted", "tilerendersize=\"grid\" fillmode=\"preserve-aspect-fit\"", tiled::TileRenderSize::Grid,
+         tiled::FillMode::PreserveAspectFit},
+        {"written out", "tilerendersize=\"tile\" fillmode=\"stretch\"", tiled::TileRenderSize::Tile,
+         tiled::FillMode::Stretch},
+        {"unknown words", "tilerendersize=\"huge\" fillmode=\"cover\"", tiled::TileRenderSize::Tile,
+         tiled::FillMode::Stretch}};
+    std::string body;
+    int firstGid = 1;
+    for (const auto& [name, attributes, size, mode] : cases) body += tileset(firstGid, attributes), firstGid += 8;
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(
+        scratch.Write("map.tmx", MapXml(body, 4, 3, "parallaxoriginx=\"12.5\" parallaxoriginy=\"-40\"")));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& [name, attributes, size, mode] = cases[i];
+        EXPECT_EQ(outcome.map->Tilesets().at(i).renderSize, size) << name;
+        EXPECT_EQ(outcome.map->Tilesets().at(i).fillMode, mode) << name;
+    }
+    EXPECT_EQ(outcome.map->Meta().parallaxOrigin, (Vector2{12.5f, -40.0f}));
+    EXPECT_EQ(ReadCapturingErrors(scratch.Write("plain.tmx", MapXml(""))).map->Meta().parallaxOrigin,
+              (Vector2{0.0f, 0.0f}));
 }
 
 } // namespace

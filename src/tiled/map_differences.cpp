@@ -1,0 +1,44 @@
+// map_differences.cpp: looks the loaded map over for features the game leaves out or treats otherwise.
+#include "tiled/map_differences.h"
+
+namespace tiled
+{
+namespace
+{
+
+// Collision shapes are placed at the tile's own size; drawn at the grid size, the picture no longer matches them.
+bool GridSizedTilesCollide(const MapRuntime& map)
+{
+    const Vector2 cell = map.Meta().tileSize;
+    for (const TilesetData& tileset : map.Tilesets())
+    {
+        if (tileset.renderSize != TileRenderSize::Grid) continue;
+        if (tileset.tileSize.x == cell.x && tileset.tileSize.y == cell.y) continue;
+        for (const auto& [gid, tile] : tileset.tiles)
+            if (!tile.collisionObjects.empty()) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
+{
+    std::vector<std::string> differences;
+    if (map.Meta().orientation == Orientation::None)
+        differences.emplace_back("an orientation the game does not know: nothing is drawn and nothing collides");
+    if (GridSizedTilesCollide(map))
+        differences.emplace_back("tiles drawn at the grid size (tilerendersize) collide at their own size");
+    return differences;
+}
+
+std::string DescribeDrawingDifferences(const MapRuntime& map)
+{
+    const std::vector<std::string> differences = ListDrawingDifferences(map);
+    if (differences.empty()) return {};
+    std::string line = map.Meta().mapPath + ": differs from the editor: ";
+    for (std::size_t i = 0; i < differences.size(); ++i) line += (i > 0 ? "; " : "") + differences[i];
+    return line;
+}
+
+} // namespace tiled

@@ -1,0 +1,79 @@
+// map_differences_test.cpp: what of a map the game names as drawn differently from the editor, and the one line
+// the importer prints for it at load.
+#include "headless_window.h"
+#include "scratch_maps.h"
+#include "tiled/importer.h"
+#include "tiled/map_differences.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+std::shared_ptr<tiled::MapRuntime> OrthogonalMap()
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().mapPath = "/maps/level.tmx";
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileSize = {16.0f, 16.0f};
+    return map;
+}
+
+// A tileset of 32-pixel tiles drawn at the grid size; its tile gid 1 may carry a collision shape.
+tiled::TilesetData GridSizedTileset(bool withShape, tiled::TileRenderSize size)
+{
+    tiled::TilesetData tileset;
+    tileset.firstGid = 1;
+    tileset.lastGid = 4;
+    tileset.tileSize = {32.0f, 32.0f};
+    tileset.renderSize = size;
+    tiled::TileData tile;
+    tile.gid = 1;
+    if (withShape) tile.collisionObjects.emplace_back();
+    tileset.tiles[1] = tile;
+    return tileset;
+}
+
+TEST(MapDifferences, NamesWhatTheGameDoesNotDrawAsTheEditorDoes)
+{
+    auto plain = OrthogonalMap();
+    plain->Tilesets().push_back(GridSizedTileset(false, tiled::TileRenderSize::Grid));
+    plain->Tilesets().push_back(GridSizedTileset(true, tiled::TileRenderSize::Tile));
+    EXPECT_TRUE(tiled::ListDrawingDifferences(*plain).empty()) << "grid-sized without shapes, shapes at tile size";
+    EXPECT_EQ(tiled::DescribeDrawingDifferences(*plain), "");
+
+    auto odd = OrthogonalMap();
+    odd->Meta().orientation = tiled::Orientation::None;
+    odd->Tilesets().push_back(GridSizedTileset(true, tiled::TileRenderSize::Grid));
+    const std::vector<std::string> differences = tiled::ListDrawingDifferences(*odd);
+    ASSERT_EQ(differences.size(), 2u);
+    EXPECT_NE(differences[0].find("orientation"), std::string::npos) << differences[0];
+    EXPECT_NE(differences[1].find("tilerendersize"), std::string::npos) << differences[1];
+    EXPECT_EQ(tiled::DescribeDrawingDifferences(*odd),
+              "/maps/level.tmx: differs from the editor: " + differences[0] + "; " + differences[1]);
+}
+
+class MapDifferencesAtLoad : public HeadlessWindowTest
+{
+};
+
+TEST_F(MapDifferencesAtLoad, TheImporterNamesThemInOneLineOnStandardError)
+{
+    const ScratchMaps scratch;
+    const tiled::Importer importer(ResourceManager::Instance());
+    const std::string odd = scratch.Write("odd.tmx", "<map orientation=\"diamond\" width=\"2\" height=\"2\" "
+                                                     "tilewidth=\"16\" tileheight=\"16\"/>");
+    testing::internal::CaptureStderr();
+    ASSERT_NO_THROW(importer.LoadFromFile(odd));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_EQ(printed.rfind(odd + ": differs from the editor: ", 0), 0u) << printed;
+
+    testing::internal::CaptureStderr();
+    ASSERT_NO_THROW(importer.LoadFromFile(scratch.Write("plain.tmx", MapXml(""))));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to name";
+}
+
+} // namespace
