@@ -233,7 +233,7 @@ TEST(AsperiteAnimationLoaderErrors, BadFilesKeepThePreviousSheet)
     std::remove(pipe.c_str());
     // 100,000 nested arrays overflowed the stack while the parsed object grew.
     const std::string deep = testing::TempDir() + "sheet_deep.json";
-    std::ofstream(deep) << "{\"frames\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+    std::ofstream(deep) << "{\"a\": " << std::string(100000, '[') << std::string(100000, ']') << ", \"b\": 0}";
     EXPECT_EQ(MessageOf([&] { loader.LoadFromJson(deep); }), deep + ": Aseprite JSON nested deeper than 64 levels");
     std::remove(deep.c_str());
     EXPECT_THROW(loader.LoadFromJson(Fixture("truncated.json")), nlohmann::json::parse_error);

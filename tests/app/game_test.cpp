@@ -98,13 +98,13 @@ TEST_F(Game, MissingMapIsReportedAndThePlayerStillWalks)
 }
 
 // Without a readable player's sheet the game cannot show its hero: it reports why and ends before the first frame.
-// A sheet of 100,000 nested arrays used to overflow the stack (exit 139, no message) instead.
+// A sheet of 100,000 nested arrays in a growing object used to overflow the stack (exit 139, no message) instead.
 TEST_F(Game, UnreadablePlayerSheetEndsWithExitCodeMinusOne)
 {
     namespace fs = std::filesystem;
     const std::pair<const char*, std::string> sheets[] = {
         {"missing", ""},
-        {"nested 100,000 deep", "{\"frames\": " + std::string(100000, '[') + std::string(100000, ']') + "}"}};
+        {"nested 100,000 deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"b\": 0}"}};
     for (const auto& [label, contents] : sheets)
     {
         const fs::path runDir = scratch / "run";
