@@ -6,6 +6,7 @@
 #include "ecs/world.h"
 #include "platform/core.h"
 #include "tiled/importer.h"
+#include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
 
 #include <algorithm>
@@ -35,6 +36,12 @@ std::string ShortenPaths(std::string text)
     return text;
 }
 
+bool IsMapFile(const std::string& path)
+{
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return extension == ".tmx" || extension == ".tmj";
+}
+
 void RequireFilesPresent(const std::vector<std::string>& files, std::string& blamed)
 {
     for (const std::string& file : files)
@@ -48,15 +55,17 @@ void RequireFilesPresent(const std::vector<std::string>& files, std::string& bla
 } // namespace
 
 LiveReload::LiveReload(MapReloadTarget map, AsperiteAnimationLoader& sheetLoader, ecs::Entity playerEntity,
-                       FileWatchMethod method)
-    : mapTarget(std::move(map)), loader(sheetLoader), player(playerEntity), watcher(method)
+                       std::optional<FileWatchMethod> watch)
+    : mapTarget(std::move(map)), loader(sheetLoader), player(playerEntity)
 {
+    if (watch) watcher = std::make_unique<FileWatcher>(*watch);
     WatchLoadedFiles();
 }
 
 void LiveReload::Update(double nowSeconds)
 {
-    const std::vector<std::string> changed = watcher.TakeChanges(nowSeconds);
+    if (!watcher) return;
+    const std::vector<std::string> changed = watcher->TakeChanges(nowSeconds);
     if (!changed.empty()) Apply(changed);
 }
 
@@ -86,6 +95,25 @@ void LiveReload::Apply(const std::vector<std::string>& changedFiles)
             file, {file}, [&] { ReloadAudio(*mapTarget.resources, mapTarget.world->Registry(), file); }, counts.audio);
     // A good map or sheet may pull in other files than before; a failed one leaves the last good set watched.
     if (filesMayDiffer) WatchLoadedFiles();
+}
+
+void LiveReload::LoadDropped(const std::vector<std::string>& files)
+{
+    std::vector<std::string> dropped;
+    for (const std::string& file : files) dropped.push_back(tiled::NormalizePath(file));
+    for (const std::string& file : dropped)
+        if (IsMapFile(file)) droppedMap = file;
+    if (droppedMap.empty())
+    {
+        Apply(dropped);
+        return;
+    }
+    MapReloadTarget target = mapTarget;
+    target.mapPath = droppedMap;
+    if (!Attempt("map", {droppedMap}, [&] { ReloadMap(target, dropped); }, counts.map)) return;
+    mapTarget.mapPath = droppedMap;
+    droppedMap.clear();
+    WatchLoadedFiles();
 }
 
 const std::string& LiveReload::Notice() const
@@ -128,10 +156,11 @@ void LiveReload::Fail(const std::string& source, const std::string& reason)
 
 void LiveReload::WatchLoadedFiles()
 {
+    if (!watcher) return;
     std::vector<std::string> files = MapFiles();
     for (std::string& file : SheetFiles()) files.push_back(std::move(file));
     for (std::string& file : AudioFiles()) files.push_back(std::move(file));
-    watcher.Watch(files);
+    watcher->Watch(files);
 }
 
 std::vector<std::string> LiveReload::MapFiles() const

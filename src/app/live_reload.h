@@ -1,12 +1,15 @@
 // live_reload.h: the authoring loop. Watches every file the game loaded (the map and all it pulls in, the player's
 // sheet and image, the audio files) and reloads what a settled save changed; asset_reload.h does each reload.
 // A save that does not load leaves the game running as it was and raises a one-line notice until a good save.
+// A map dropped onto the window replaces the running one the same way.
 #pragma once
 
 #include "app/asset_reload.h"
 #include "platform/file_watcher.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +24,21 @@ struct ReloadCounts
 class LiveReload
 {
   public:
-    // Everything is borrowed from the entry point, which outlives this. Starts watching at once.
+    // Everything is borrowed from the entry point, which outlives this. Starts watching at once; without a watch
+    // method it reloads only what Apply and LoadDropped are given.
     LiveReload(MapReloadTarget map, AsperiteAnimationLoader& loader, ecs::Entity player,
-               FileWatchMethod method = FileWatchMethod::Notify);
+               std::optional<FileWatchMethod> watch = FileWatchMethod::Notify);
 
     // Reloads whatever settled since the last call; nowSeconds is a monotonic clock reading. Once a frame.
     void Update(double nowSeconds);
     // Reloads for these changed files at once, as Update does for the files the watcher reports.
     void Apply(const std::vector<std::string>& changedFiles);
+
+    // Files dropped onto the window: the last map among them (.tmx or .tmj) replaces the running map, the player
+    // keeping its place, and from then on is the map that saves reload. Without a map among them they count as
+    // saves of the files they name; and while a dropped map has not loaded yet, they retry it (a map dropped
+    // first, its tileset after).
+    void LoadDropped(const std::vector<std::string>& files);
 
     const ReloadCounts& Counts() const
     {
@@ -57,7 +67,8 @@ class LiveReload
     MapReloadTarget mapTarget;
     AsperiteAnimationLoader& loader;
     ecs::Entity player;
-    FileWatcher watcher;
+    std::unique_ptr<FileWatcher> watcher; // null when only told of changes
+    std::string droppedMap;               // a dropped map that has not loaded yet
     ReloadCounts counts;
     std::vector<Failure> failures; // oldest first
 };

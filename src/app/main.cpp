@@ -16,6 +16,7 @@
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
 #include "platform/core.h"
+#include "platform/frame_loop.h"
 #include "render/renderer_system.h"
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
@@ -37,6 +38,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,14 +205,97 @@ void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
 
 // The world through the camera that follows the player (read after the physics step), then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button, const LiveReload* liveReload, const DeveloperView& view, const FrameProfile& profile)
+               UiButton& button, const LiveReload& liveReload, const DeveloperView& view, const FrameProfile& profile)
 {
     RendererSystem(registry, FollowCamera(registry, player), view.colliders);
     if (view.overlay) DrawOverlay(map, guiFontLoaded);
     DrawFPS(GetScreenWidth() - 110, 20);
     button.Draw();
-    if (liveReload) DrawReloadNotice(*liveReload);
+    DrawReloadNotice(liveReload);
     if (view.frameGraph) DrawFrameTimeGraph(profile, {GetScreenWidth() - FrameTimeGraphSize().x - 10.0f, 50.0f});
+}
+
+// Files dropped onto the window since the last frame, loaded as a reload loads saved ones.
+void ReloadDroppedFiles(LiveReload& liveReload)
+{
+    if (!IsFileDropped()) return;
+    const FilePathList dropped = LoadDroppedFiles();
+    liveReload.LoadDropped(std::vector<std::string>(dropped.paths, dropped.paths + dropped.count));
+    UnloadDroppedFiles(dropped);
+}
+
+// What the frame loop works on, borrowed from RunGame, and the loop's own counters.
+struct Session
+{
+    const LaunchOptions& options;
+    const std::vector<ScriptedKeyEvent>& script;
+    World& world;
+    ecs::Entity player;
+    ecs::Entity mapEntity;
+    std::shared_ptr<tiled::MapRuntime>& map;
+    bool guiFontLoaded;
+    UiButton& button;
+    LiveReload& liveReload;
+    AudioManager& audio;
+    std::size_t nextScripted = 0;
+    DeveloperView view;
+    FrameProfile profile;
+    int frame = 0;
+};
+
+// One turn of the frame loop; false once the game should stop (before anything of that frame ran).
+bool RunFrame(Session& session)
+{
+    const LaunchOptions& options = session.options;
+    if (ReceivedStopSignal() || WindowShouldClose() || (options.frames >= 0 && session.frame >= options.frames))
+        return false;
+    StageTimes times{};
+    StageClock clock;
+    HandleDeveloperKeys(session.view);
+    session.liveReload.Update(GetTime());
+    ReloadDroppedFiles(session.liveReload);
+    StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
+    UpdateFrame(session.world, session.button, GetFrameTime(), times);
+    clock.Lap();
+    BeginDrawing();
+    DrawFrame(session.world.Registry(), session.player, session.map.get(), session.guiFontLoaded, session.button,
+              session.liveReload, session.view, session.profile);
+    InjectScriptedKeys(session.script, session.nextScripted, session.frame + 1);
+    StageTime(times, FrameStage::Drawing) = clock.Lap();
+    EndDrawing();
+    StageTime(times, FrameStage::Drawing) += static_cast<float>(GetLastDrawFinishDuration() * 1000.0);
+    StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
+    RecordFrame(session.profile, times);
+    if (session.view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
+    session.view.screenshotRequested = false;
+    ++session.frame;
+    return true;
+}
+
+// The output files the options ask for, written once the loop has ended; the exit code (1 when a write failed).
+int WriteOutputs(const Session& session)
+{
+    const LaunchOptions& options = session.options;
+    bool written = options.screenshotPath.empty() || SaveScreenshot(options.screenshotPath);
+    if (!options.profilePath.empty())
+        written = WriteOutputFile(options.profilePath, BuildProfileJson(session.profile).dump(2) + '\n', "profile") &&
+                  written;
+    if (!options.dumpStatePath.empty())
+    {
+        const GameStateSnapshot snapshot{session.frame,
+                                         &session.world.Registry(),
+                                         session.player,
+                                         session.mapEntity,
+                                         session.map.get(),
+                                         session.audio.IsInitialized(),
+                                         session.audio.CurrentTrackId(),
+                                         session.guiFontLoaded,
+                                         session.liveReload.Counts(),
+                                         session.liveReload.Notice()};
+        written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
+                  written;
+    }
+    return written ? 0 : 1;
 }
 
 // The fallback texture lies one folder above the working folder, so started elsewhere the game finds none of its
@@ -280,61 +365,27 @@ int RunGame(const LaunchOptions& options)
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
     UiButton button(10.0f, 10.0f, 100.0f, 20.0f, "Кнопка", [] {});
-    std::unique_ptr<LiveReload> liveReload;
-    if (options.watch.value_or(!options.headless))
-        liveReload = std::make_unique<LiveReload>(
-            MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader, player);
+    const bool watch = options.watch.value_or(!options.headless);
+    LiveReload liveReload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader,
+                          player, watch ? std::optional(FileWatchMethod::Notify) : std::nullopt);
 
-    std::size_t nextScripted = 0;
-    InjectScriptedKeys(script, nextScripted, 0);
-    PollInputEvents();
-
-    DeveloperView view;
     FrameProfile profile;
     profile.keepRun = !options.profilePath.empty();
-    DeferStopSignals();
-    int frame = 0;
-    while (!ReceivedStopSignal() && !WindowShouldClose() && (options.frames < 0 || frame < options.frames))
-    {
-        StageTimes times{};
-        StageClock clock;
-        HandleDeveloperKeys(view);
-        if (liveReload) liveReload->Update(GetTime());
-        StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
-        UpdateFrame(world, button, GetFrameTime(), times);
-        clock.Lap();
-        BeginDrawing();
-        DrawFrame(registry, player, map.get(), guiFontLoaded, button, liveReload.get(), view, profile);
-        InjectScriptedKeys(script, nextScripted, frame + 1);
-        StageTime(times, FrameStage::Drawing) = clock.Lap();
-        EndDrawing();
-        StageTime(times, FrameStage::Drawing) += static_cast<float>(GetLastDrawFinishDuration() * 1000.0);
-        StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
-        RecordFrame(profile, times);
-        if (view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
-        view.screenshotRequested = false;
-        ++frame;
-    }
+    Session session{options, script, world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio, 0, {},
+                    profile, 0};
+    InjectScriptedKeys(script, session.nextScripted, 0);
+    PollInputEvents();
 
-    bool written = options.screenshotPath.empty() || SaveScreenshot(options.screenshotPath);
-    if (!options.profilePath.empty())
-        written = WriteOutputFile(options.profilePath, BuildProfileJson(profile).dump(2) + '\n', "profile") && written;
-    if (!options.dumpStatePath.empty())
-    {
-        const GameStateSnapshot snapshot{frame, &registry, player, mapEntity, map.get(), audio.IsInitialized(),
-                                         audio.CurrentTrackId(), guiFontLoaded,
-                                         liveReload ? liveReload->Counts() : ReloadCounts{},
-                                         liveReload ? liveReload->Notice() : std::string()};
-        written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
-                  written;
-    }
+    DeferStopSignals();
+    const int exitCode =
+        RunFrameLoop([&session] { return RunFrame(session); }, [&session] { return WriteOutputs(session); });
 
     resources.UnloadAll();
     audio.Shutdown();
     ShutdownGuiRussianFont();
     CloseWindow();
     if (const int signal = ReceivedStopSignal()) EndByStopSignal(signal);
-    return written ? 0 : 1;
+    return exitCode;
 }
 
 }  // namespace

@@ -68,6 +68,14 @@ void InjectMouseWheel(float amount);
 // Applies queued and OS events now, as EndDrawing does; lets tests step input without drawing.
 void PollInputEvents();
 
+// Files dropped onto the window (from a file manager, or onto the page in a browser), gathered at each poll until
+// they are loaded. LoadDroppedFiles hands over every path gathered so far, oldest first, and starts a new list.
+bool IsFileDropped();
+FilePathList LoadDroppedFiles();
+void UnloadDroppedFiles(FilePathList files);
+// A drop made by a program (tests, the browser page): gathered at the next poll like one from the window.
+void InjectDroppedFile(const char* path);
+
 // Gamepads: SDL game controllers in up to four slots, numbered from 0 in the order they were plugged in. Pads
 // plugged in or out while the game runs are picked up at the next poll; an unplugged pad reads as released.
 bool IsGamepadAvailable(int gamepad);

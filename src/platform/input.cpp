@@ -130,6 +130,9 @@ void ApplyQueued(InputState& input, const QueuedInput& event)
     case QueuedInput::Kind::GamepadAxis:
         ApplyQueuedGamepadEvent(input, event);
         break;
+    case QueuedInput::Kind::DroppedFile:
+        AddDroppedFile(input, event.path.c_str());
+        break;
     }
 }
 
@@ -157,6 +160,10 @@ void ApplySdlEvent(InputState& input, const SDL_Event& event)
         break;
     case SDL_MOUSEWHEEL:
         SetWheel(input, event.wheel.preciseX, event.wheel.preciseY);
+        break;
+    case SDL_DROPFILE:
+        AddDroppedFile(input, event.drop.file);
+        SDL_free(event.drop.file);
         break;
     default:
         ApplyGamepadEvent(input, event);
@@ -252,6 +259,15 @@ void InjectMouseMove(Vector2 position)
 void InjectMouseWheel(float amount)
 {
     Enqueue({QueuedInput::Kind::MouseWheel, 0, false, {0.0f, amount}});
+}
+
+void InjectDroppedFile(const char* path)
+{
+    if (path == nullptr || *path == '\0') return;
+    QueuedInput event;
+    event.kind = QueuedInput::Kind::DroppedFile;
+    event.path = path;
+    Enqueue(event);
 }
 
 void PollInputEvents()

@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform_detail
@@ -29,13 +30,15 @@ struct QueuedInput
         MouseMove,
         MouseWheel,
         GamepadButton,
-        GamepadAxis
+        GamepadAxis,
+        DroppedFile
     };
     Kind kind = Kind::Key;
     int code = 0; // key, button or axis
     bool down = false;
     Vector2 value{}; // position, wheel amount (in y) or axis value (in x)
     int gamepad = 0;
+    std::string path; // a dropped file
 };
 
 // One gamepad slot: an opened SDL game controller, a scripted pad, or empty.
@@ -60,6 +63,7 @@ struct InputState
     float wheel = 0.0f;
     bool closeRequested = false;
     std::vector<QueuedInput> queue;
+    std::vector<std::string> droppedFiles; // not yet handed over by LoadDroppedFiles
     std::array<GamepadState, kMaxGamepads> gamepads;
 };
 
@@ -153,6 +157,11 @@ void CloseGamepadSupport();
 void BeginGamepadPoll(InputState& input);
 void ApplyQueuedGamepadEvent(InputState& input, const QueuedInput& event);
 void ApplyGamepadEvent(InputState& input, const SDL_Event& event);
+// Called by PollInputEvents: a file dropped onto the window, by the OS or by InjectDroppedFile.
+void AddDroppedFile(InputState& input, const char* path);
+// Whether the window must be drawn off screen (asked for, or no display to show it on); otherwise names the video
+// driver to try where that matters. Chosen by the build: desktop/video_output.cpp or web/video_output.cpp.
+bool ChooseHeadlessVideo(bool headlessRequested);
 // Called by PollInputEvents: a window that changed size gets a frame canvas of its new size.
 void ApplyWindowEvent(const SDL_Event& event);
 

@@ -51,6 +51,14 @@ struct Texture
 using Texture2D = Texture;
 
 // CPU-side RGBA8 pixels (format is always PIXELFORMAT_UNCOMPRESSED_R8G8B8A8).
+// Paths handed over by LoadDroppedFiles; UnloadDroppedFiles frees them.
+struct FilePathList
+{
+    unsigned int capacity = 0;
+    unsigned int count = 0;
+    char** paths = nullptr;
+};
+
 struct Image
 {
     void* data = nullptr;

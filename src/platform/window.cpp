@@ -7,7 +7,6 @@
 #include <SDL_ttf.h>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace platform_detail
@@ -36,11 +35,6 @@ namespace
 
 constexpr int kMaxWindowSide = 16384;
 
-bool NoDisplayAvailable()
-{
-    return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-}
-
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool headless)
 {
     if (!headless)
@@ -67,11 +61,7 @@ void SelectHeadlessVideo(Context& context)
 bool InitVideo(Context& context)
 {
     context.headless = false;
-    if (context.headlessRequested || NoDisplayAvailable()) SelectHeadlessVideo(context);
-    // With only an X display named, SDL would try Wayland next (whose library prints to the terminal), then draw
-    // off screen: ask for X alone, so a stale DISPLAY fails quietly. SDL_VIDEODRIVER still takes precedence.
-    else if (std::getenv("WAYLAND_DISPLAY") == nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (ChooseHeadlessVideo(context.headlessRequested)) SelectHeadlessVideo(context);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
     if (!context.headless)
     {

@@ -4,9 +4,10 @@
 
 #include "platform/types.h"
 
-// Copies of one repeating layer drawn in a frame at most; a tiny picture repeated across a wide view stops there
-// rather than costing seconds a frame.
-inline constexpr long long kMaxImageLayerCopies = 65536;
+// Copies of one repeating layer drawn in a frame at most: a 16 x 16 picture fills a 4K screen at zoom 0.5 within it,
+// while a tinier one across a wider view stops there rather than costing seconds a frame (the map loader names such
+// pictures, see map_differences.h).
+inline constexpr long long kMaxImageLayerCopies = 262144;
 
 // Draws `texture` at its own size with its top-left corner at `anchor` (world pixels) and, along x when repeatX and
 // along y when repeatY, again every image width or height in both directions as far as `view` reaches.

@@ -20,6 +20,22 @@ bool GridSizedTilesCollide(const MapRuntime& map)
     return false;
 }
 
+// A repeating picture this small needs more copies than the renderer draws a frame to fill a 4K screen at half zoom.
+constexpr float kSmallestFullyRepeatedArea = 128.0f; // square pixels
+
+bool RepeatsATinyPicture(const std::vector<LayerData>& layers)
+{
+    for (const LayerData& layer : layers)
+    {
+        const ImageLayerData& image = layer.imageLayer;
+        const bool repeats = layer.type == LayerType::Image && (image.repeatX || image.repeatY);
+        const float area = image.imageSize.x * image.imageSize.y; // 0 when the size is unknown: nothing to say
+        if (repeats && area > 0.0f && area < kSmallestFullyRepeatedArea) return true;
+        if (RepeatsATinyPicture(layer.children)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
@@ -29,6 +45,9 @@ std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
         differences.emplace_back("an orientation the game does not know: nothing is drawn and nothing collides");
     if (GridSizedTilesCollide(map))
         differences.emplace_back("tiles drawn at the grid size (tilerendersize) collide at their own size");
+    if (RepeatsATinyPicture(map.Layers()))
+        differences.emplace_back("an image layer repeats a picture under 128 square pixels, which a very large view "
+                                 "fills only in part");
     return differences;
 }
 

@@ -84,10 +84,27 @@ struct ObjectDraft
     float height = 0.0f;
 };
 
+// A file the map names that is not there; FindMissingMapFile tells which.
+class MissingFile : public ReadFailure
+{
+  public:
+    explicit MissingFile(std::string missingPath)
+        : ReadFailure(missingPath + ": file not found or not a file"), path(std::move(missingPath))
+    {
+    }
+    const std::string& Path() const
+    {
+        return path;
+    }
+
+  private:
+    std::string path;
+};
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) throw ReadFailure(path + ": file not found or not a file");
+    if (!std::filesystem::is_regular_file(path, error)) throw MissingFile(path);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) throw ReadFailure(path + ": cannot read the file size");
     if (size == 0) throw ReadFailure(path + ": the file is empty");
@@ -1022,6 +1039,49 @@ std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, cons
                                                  const TmxReadLimits& limits)
 {
     return ReadGuarded(path, limits, contents, nullptr);
+}
+
+namespace
+{
+
+void ListLayerImagePaths(const std::vector<LayerData>& layers, std::vector<std::string>& paths)
+{
+    for (const LayerData& layer : layers)
+    {
+        paths.push_back(layer.imageLayer.imagePath);
+        ListLayerImagePaths(layer.children, paths);
+    }
+}
+
+} // namespace
+
+std::string FindMissingMapFile(const std::string& path)
+{
+    const std::string normalised = NormalizePath(path);
+    auto map = MapRuntime::Create();
+    try
+    {
+        Reader(*map, {}).ReadMap(ReadWholeFile(normalised), normalised);
+    }
+    catch (const MissingFile& missing)
+    {
+        return missing.Path();
+    }
+    catch (const std::exception&) // any other fault is the load's to report
+    {
+        return {};
+    }
+    std::vector<std::string> images;
+    for (const TilesetData& tileset : map->Tilesets())
+    {
+        images.push_back(tileset.imagePath);
+        for (const auto& [gid, tile] : tileset.tiles) images.push_back(tile.imagePath);
+    }
+    ListLayerImagePaths(map->Layers(), images);
+    std::error_code error;
+    for (const std::string& image : images)
+        if (!image.empty() && !std::filesystem::is_regular_file(image, error)) return image;
+    return {};
 }
 
 } // namespace tiled

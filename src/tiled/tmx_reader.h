@@ -31,4 +31,9 @@ std::shared_ptr<MapRuntime> ReadTmxMap(const std::string& path, const TmxReadLim
 std::shared_ptr<MapRuntime> ReadTmxMapFromMemory(std::string_view contents, const std::string& path,
                                                  const TmxReadLimits& limits = {});
 
+// The first file that the map at path needs and that is not there: the map itself, an external tileset or template
+// (in the order the reader opens them), or an image. Empty when all are there, or when the map fails for another
+// reason (loading it reports that). Prints nothing. The browser page fetches a map's files one by one with it.
+std::string FindMissingMapFile(const std::string& path);
+
 } // namespace tiled

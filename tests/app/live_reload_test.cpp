@@ -357,3 +357,57 @@ TEST_F(LiveReloadTest, UpdateReloadsWhatTheWatcherReports)
 }
 
 } // namespace
+
+// A map dropped onto the window: it replaces the running map as a save does (the player stays where it is), and from
+// then on its own saves reload it. Without watching, as in a headless run, drops still load.
+TEST_F(LiveReloadTest, DroppedMapReplacesTheRunningOneAndItsSavesReloadIt)
+{
+    LiveReload reload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources(), Path("map.tmx")}, loader,
+                      player, std::nullopt);
+    const fs::path elsewhere = scratch / "dropped";
+    fs::create_directories(elsewhere);
+    for (const char* name : {"tiles.tsx", "tiles.png"}) fs::copy_file(content / name, elsewhere / name);
+    std::ofstream(elsewhere / "other.tmx") << MapWithWalls(kFourWalls);
+    const b2Body* body = world.Registry().get<Rigidbody2DComponent>(player).bodyId;
+    const b2Vec2 position = body->GetPosition();
+
+    reload.LoadDropped({(elsewhere / "other.tmx").string(), (elsewhere / "tiles.tsx").string()});
+    const std::string other = tiled::NormalizePath((elsewhere / "other.tmx").string());
+    EXPECT_EQ(map->Meta().mapPath, other);
+    EXPECT_EQ(Colliders(), 4u);
+    EXPECT_EQ(reload.Counts().map, 1);
+    EXPECT_EQ(reload.Notice(), "");
+    EXPECT_EQ(body->GetPosition().x, position.x);
+    EXPECT_EQ(body->GetPosition().y, position.y);
+
+    std::ofstream(elsewhere / "other.tmx", std::ios::trunc) << MapWithWalls(kTwoWalls);
+    reload.Apply({other});
+    EXPECT_EQ(map->Meta().mapPath, other) << "a save reloads the dropped map, not the first one";
+    EXPECT_EQ(Colliders(), 2u);
+    EXPECT_EQ(reload.Counts().map, 2);
+}
+
+// A map dropped before its tileset fails with the reason and leaves the running map; the tileset dropped after it
+// brings the map in.
+TEST_F(LiveReloadTest, DroppedMapWaitsForItsTilesetDroppedLater)
+{
+    LiveReload reload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources(), Path("map.tmx")}, loader,
+                      player, std::nullopt);
+    const auto before = map;
+    const fs::path elsewhere = scratch / "dropped";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "other.tmx") << MapWithWalls(kFourWalls);
+
+    reload.LoadDropped({(elsewhere / "other.tmx").string()});
+    EXPECT_EQ(map, before);
+    EXPECT_EQ(Colliders(), 2u);
+    EXPECT_NE(reload.Notice().find("dropped/tiles.tsx"), std::string::npos) << reload.Notice();
+    EXPECT_EQ(reload.Counts().map, 0);
+
+    for (const char* name : {"tiles.tsx", "tiles.png"}) fs::copy_file(content / name, elsewhere / name);
+    reload.LoadDropped({(elsewhere / "tiles.tsx").string(), (elsewhere / "tiles.png").string()});
+    EXPECT_EQ(map->Meta().mapPath, tiled::NormalizePath((elsewhere / "other.tmx").string()));
+    EXPECT_EQ(Colliders(), 4u);
+    EXPECT_EQ(reload.Notice(), "");
+    EXPECT_EQ(reload.Counts().map, 1);
+}

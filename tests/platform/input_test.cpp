@@ -1,7 +1,10 @@
 // Scripted keyboard and mouse input across polls and frames: pressed and released last exactly one frame.
 #include "headless_window.h"
 
+#include <SDL.h>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -104,6 +107,32 @@ TEST_F(ScriptedInput, EscapeAsksToCloseForTheFrameItWasPressed)
     EXPECT_TRUE(WindowShouldClose());
     EndDrawing();
     EXPECT_FALSE(WindowShouldClose()) << "holding Escape is not a new request";
+}
+
+// Files dropped by the window system and by a program gather in order until LoadDroppedFiles hands them over.
+TEST_F(ScriptedInput, DroppedFilesGatherAtEachPollUntilHandedOver)
+{
+    EXPECT_FALSE(IsFileDropped());
+    InjectDroppedFile("/maps/a.tmx");
+    InjectDroppedFile("");
+    EXPECT_FALSE(IsFileDropped()) << "queued drops wait for the next poll";
+    EndDrawing();
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    drop.drop.file = SDL_strdup("/maps/tiles.tsx");
+    ASSERT_EQ(SDL_PushEvent(&drop), 1);
+    EndDrawing();
+    ASSERT_TRUE(IsFileDropped()) << "a drop stays until it is loaded, whatever the frames in between";
+
+    FilePathList files = LoadDroppedFiles();
+    EXPECT_FALSE(IsFileDropped());
+    ASSERT_EQ(files.count, 2u) << "an empty path is no drop";
+    EXPECT_EQ(std::vector<std::string>(files.paths, files.paths + files.count),
+              (std::vector<std::string>{"/maps/a.tmx", "/maps/tiles.tsx"}));
+    UnloadDroppedFiles(files);
+    files = LoadDroppedFiles();
+    EXPECT_EQ(files.count, 0u);
+    UnloadDroppedFiles(files);
 }
 
 TEST(WindowShouldClose, IsTrueWithoutAWindow)

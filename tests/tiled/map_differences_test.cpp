@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -53,6 +54,33 @@ TEST(MapDifferences, NamesWhatTheGameDoesNotDrawAsTheEditorDoes)
     EXPECT_NE(differences[1].find("tilerendersize"), std::string::npos) << differences[1];
     EXPECT_EQ(tiled::DescribeDrawingDifferences(*odd),
               "/maps/level.tmx: differs from the editor: " + differences[0] + "; " + differences[1]);
+}
+
+TEST(MapDifferences, NamesRepeatingPicturesTooSmallToFillAVeryLargeView)
+{
+    const auto picture = [](Vector2 size, bool repeatX, bool repeatY) {
+        tiled::LayerData layer;
+        layer.type = tiled::LayerType::Image;
+        layer.imageLayer.imageSize = size;
+        layer.imageLayer.repeatX = repeatX;
+        layer.imageLayer.repeatY = repeatY;
+        return layer;
+    };
+    const std::tuple<const char*, tiled::LayerData, bool> cases[] = {
+        {"8 x 8 along x", picture({8.0f, 8.0f}, true, false), true},
+        {"4 x 30 along y", picture({4.0f, 30.0f}, false, true), true},
+        {"16 x 16 both ways", picture({16.0f, 16.0f}, true, true), false},
+        {"8 x 8 once", picture({8.0f, 8.0f}, false, false), false},
+        {"size unknown", picture({0.0f, 0.0f}, true, true), false}};
+    for (const auto& [name, layer, named] : cases)
+    {
+        auto map = OrthogonalMap();
+        tiled::LayerData group;
+        group.type = tiled::LayerType::Group;
+        group.children.push_back(layer);
+        map->Layers().push_back(group);
+        EXPECT_EQ(tiled::ListDrawingDifferences(*map).size(), named ? 1u : 0u) << name;
+    }
 }
 
 class MapDifferencesAtLoad : public HeadlessWindowTest
