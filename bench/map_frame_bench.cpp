@@ -1,5 +1,6 @@
 // map_frame_bench.cpp: one game frame (physics step and drawing, as the game runs them) on the 256² and 2048²
-// benchmark maps, with and without collider outlines, and with the 2048² map's ground layer collidable too. The view
+// benchmark maps, with and without collider outlines, with the 2048² map's ground layer collidable too, and laid out
+// as isometric and hexagonal maps. The view
 // is the game's (1200 x 800 at zoom 0.5, around the player's start), which both maps fill; a frame of the large map
 // should cost about what one of the small map does. Also: start-up to the first frame's end, and quitting.
 #include "bench_maps.h"
@@ -44,12 +45,26 @@ struct LoadedMap
     ecs::Entity mapEntity = ecs::null;
 };
 
-LoadedMap Load(const std::string& path, bool groundCollidable)
+// The generator writes orthogonal maps only; the same cells are laid out as the editor's other orientations by
+// changing the loaded map's grid: isometric, or hexagonal with rows shifted and 8-pixel sides.
+void Reorient(tiled::MapRuntime& map, tiled::Orientation orientation)
+{
+    tiled::MapRuntime::Metadata& meta = map.Meta();
+    meta.orientation = orientation;
+    if (orientation != tiled::Orientation::Hexagonal) return;
+    meta.staggerAxis = tiled::StaggerAxis::Y;
+    meta.staggerIndex = tiled::StaggerIndex::Odd;
+    meta.hexSideLength = 8.0f;
+}
+
+LoadedMap Load(const std::string& path, bool groundCollidable,
+               tiled::Orientation orientation = tiled::Orientation::Orthogonal)
 {
     LoadedMap loaded;
     World& world = *loaded.world;
     world.Init({0.0f, 0.0f});
     auto map = tiled::Importer(ResourceManager::Instance()).LoadFromFile(path);
+    Reorient(*map, orientation);
     if (groundCollidable) map->Layers().front().runtimeFlags.collidable = true;
     loaded.mapEntity = world.CreateEntity();
     world.Registry().get<SpriteComponent>(loaded.mapEntity).visible = false;
@@ -88,6 +103,17 @@ void BM_Frame(benchmark::State& state)
         double(loaded.world->Registry().get<TilemapComponent>(loaded.mapEntity).colliderEntities.size());
 }
 
+// Arguments: map size, orientation (tiled::Orientation: 0 orthogonal, 1 isometric, 3 hexagonal). A frame of the
+// large map should cost about what one of the small map does, on every orientation.
+void BM_OrientedFrame(benchmark::State& state)
+{
+    const std::string path = MapPath(state, int(state.range(0)));
+    if (path.empty()) return;
+    LoadedMap loaded = Load(path, false, tiled::Orientation(state.range(1)));
+    RunFrame(*loaded.world, false);
+    for (auto _ : state) RunFrame(*loaded.world, false);
+}
+
 // Load, colliders and the first frame; then quitting (the world going), timed apart.
 void BM_StartAndQuit(benchmark::State& state)
 {
@@ -118,6 +144,10 @@ BENCHMARK(BM_Frame)
     ->Args({2048, 0, 0})
     ->Args({256, 1, 1})
     ->Args({2048, 1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrientedFrame)
+    ->ArgNames({"size", "orientation"})
+    ->ArgsProduct({{256, 2048}, {0, 1, 3}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartAndQuit)
     ->ArgNames({"size", "ground"})

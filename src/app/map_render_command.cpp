@@ -8,10 +8,12 @@
 #include "render/renderer_system.h"
 #include "resources/resource_manager.h"
 #include "tiled/importer.h"
+#include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -59,16 +61,23 @@ void WidenByChunks(const std::vector<tiled::LayerData>& layers, ChunkSpan& span)
     }
 }
 
-// Cells times cell size; for an infinite map the bounds of its chunks.
+// The editor's exported picture: the map's cells, for an infinite map those of its chunks, as its orientation
+// lays them out.
 PixelArea MapArea(const tiled::MapRuntime& map)
 {
-    const Vector2 cell = map.Meta().tileSize;
+    const tiled::MapRuntime::Metadata& meta = map.Meta();
     ChunkSpan span;
     WidenByChunks(map.Layers(), span);
-    if (span.right > span.left)
-        return {span.left * cell.x, span.top * cell.y, (span.right - span.left) * cell.x,
-                (span.bottom - span.top) * cell.y};
-    return {0.0, 0.0, double(map.Meta().tileCount.x) * cell.x, double(map.Meta().tileCount.y) * cell.y};
+    const bool chunked = span.right > span.left;
+    const auto index = [](double cells) { // absurd sizes stay defined; the picture's size check refuses them
+        return std::int64_t(std::clamp(cells, -1099511627776.0, 1099511627776.0));
+    };
+    const tiled::CellBounds cells =
+        chunked ? tiled::CellBounds{index(std::floor(span.left)), index(std::floor(span.top)),
+                                    index(std::ceil(span.right)) - 1, index(std::ceil(span.bottom)) - 1}
+                : tiled::CellBounds{0, 0, index(meta.tileCount.x) - 1, index(meta.tileCount.y) - 1};
+    const Rectangle r = tiled::MapPictureBounds(tiled::MakeMapProjection(meta), cells, meta.tileCount.y, chunked);
+    return {double(r.x), double(r.y), double(r.width), double(r.height)};
 }
 
 void CopyPiece(const Image& piece, Image& picture, int left, int top)

@@ -82,11 +82,33 @@ double RoundPixels(float worldUnits)
     return std::round(double(worldUnits) * kPixelsPerUnit * 100.0) / 100.0;
 }
 
-// Every tile collider as [x, y, width, height] in world pixels (top-left corner) and its sensor flag, in creation
-// order, so automation can check collision without a physics query.
+// The collider's corners as [[x, y], ...] in world pixels: its outline, or its box clockwise from the top left.
+nlohmann::ordered_json ColliderCorners(const TransformComponent& transform, const ColliderPolygonComponent* outline,
+                                       Rectangle box)
+{
+    nlohmann::ordered_json corners = nlohmann::ordered_json::array();
+    if (outline != nullptr && outline->count >= 3)
+    {
+        for (std::size_t i = 0; i < outline->count && i < outline->vertices.size(); ++i)
+        {
+            const Vector2 corner = transform.position + outline->vertices[i];
+            corners.push_back({RoundPixels(corner.x), RoundPixels(corner.y)});
+        }
+        return corners;
+    }
+    corners.push_back({RoundPixels(box.x), RoundPixels(box.y)});
+    corners.push_back({RoundPixels(box.x + box.width), RoundPixels(box.y)});
+    corners.push_back({RoundPixels(box.x + box.width), RoundPixels(box.y + box.height)});
+    corners.push_back({RoundPixels(box.x), RoundPixels(box.y + box.height)});
+    return corners;
+}
+
+// Every tile collider as [x, y, width, height] in world pixels (top-left corner), its corners and its sensor flag,
+// in creation order, so automation can check collision without a physics query.
 void AddColliderBoxes(const ecs::Registry& registry, const TilemapComponent* tilemap, nlohmann::ordered_json& json)
 {
     json["colliderBoxes"] = nlohmann::ordered_json::array();
+    json["colliderPolygons"] = nlohmann::ordered_json::array();
     json["colliderTriggers"] = nlohmann::ordered_json::array();
     if (tilemap == nullptr) return;
     for (const ecs::Entity collider : tilemap->colliderEntities)
@@ -98,6 +120,8 @@ void AddColliderBoxes(const ecs::Registry& registry, const TilemapComponent* til
         if (!transform || !bounds || !box) continue;
         const Rectangle r = SpatialUtils::ComputeColliderWorldBox(*transform, *bounds, *box);
         json["colliderBoxes"].push_back({RoundPixels(r.x), RoundPixels(r.y), RoundPixels(r.width), RoundPixels(r.height)});
+        json["colliderPolygons"].push_back(
+            ColliderCorners(*transform, registry.try_get<ColliderPolygonComponent>(collider), r));
         json["colliderTriggers"].push_back(box->isSensor);
     }
 }

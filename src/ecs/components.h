@@ -7,6 +7,7 @@
 #include "ecs/registry.h"
 #include "platform/types.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -190,6 +191,15 @@ struct BoxColliderComponent
     float restitution = 0.0f;
     bool isSensor = false;
     b2Fixture* shapeId = nullptr;  // owned by the body; null while there is none
+};
+
+// A convex outline the collider's shape takes instead of its box, for map cells that are not rectangles
+// (isometric diamonds and runs of them, hexagons). BoundsComponent then holds the outline's axis-aligned size, and
+// BoxColliderComponent its material.
+struct ColliderPolygonComponent
+{
+    std::array<Vector2, 8> vertices{};  // world units, relative to the entity's position
+    std::uint8_t count = 0;             // vertices in use; fewer than 3 leaves the box
 };
 
 // Facing and motion state.

@@ -113,15 +113,45 @@ Vector2 Rotate(Vector2 v, float radians)
     return {v.x * cosine - v.y * sine, v.x * sine + v.y * cosine};
 }
 
-// The box of the collider, or nothing when Box2D could not collide it. centre and angle are in body coordinates.
-bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent& collider, Vector2 centre,
-                       float angle, b2PolygonShape& box, b2FixtureDef& fixtureDef)
+// Whether Box2D can make a convex polygon of the outline: three or more corners, each edge longer than the slop
+// it welds points within, and an area (a sliver would fail its hull).
+bool IsUsablePolygon(const b2Vec2* corners, int count)
 {
-    const Vector2 size = SpatialUtils::ComputeColliderWorldSize(bounds, collider);
-    const float halfWidth = 0.5f * size.x;
-    const float halfHeight = 0.5f * size.y;
-    if (!IsUsableHalfExtent(halfWidth) || !IsUsableHalfExtent(halfHeight)) return false;
-    box.SetAsBox(halfWidth, halfHeight, ToB2Vec2(centre), angle);
+    if (count < 3 || count > b2_maxPolygonVertices) return false;
+    float doubledArea = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const b2Vec2 a = corners[i];
+        const b2Vec2 b = corners[(i + 1) % count];
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || (b - a).Length() < b2_linearSlop) return false;
+        doubledArea += a.x * b.y - a.y * b.x;
+    }
+    return std::abs(doubledArea) >= 2.0f * b2_linearSlop * b2_linearSlop;
+}
+
+// The collider's box (or its outline, when it has one), or nothing when Box2D could not collide it. centre and
+// angle are in body coordinates.
+bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent& collider,
+                       const ColliderPolygonComponent* outline, Vector2 centre, float angle, b2PolygonShape& box,
+                       b2FixtureDef& fixtureDef)
+{
+    if (outline != nullptr && outline->count >= 3)
+    {
+        b2Vec2 corners[b2_maxPolygonVertices];
+        const int count = std::min<int>(outline->count, b2_maxPolygonVertices);
+        for (int i = 0; i < count; ++i)
+            corners[i] = ToB2Vec2(centre + Rotate(outline->vertices[std::size_t(i)], angle));
+        if (!IsUsablePolygon(corners, count)) return false;
+        box.Set(corners, count);
+    }
+    else
+    {
+        const Vector2 size = SpatialUtils::ComputeColliderWorldSize(bounds, collider);
+        const float halfWidth = 0.5f * size.x;
+        const float halfHeight = 0.5f * size.y;
+        if (!IsUsableHalfExtent(halfWidth) || !IsUsableHalfExtent(halfHeight)) return false;
+        box.SetAsBox(halfWidth, halfHeight, ToB2Vec2(centre), angle);
+    }
     fixtureDef.shape = &box;
     fixtureDef.density = collider.density;
     fixtureDef.friction = collider.friction;
@@ -241,7 +271,8 @@ void World::CreateOwnBody(ecs::Entity entity, Rigidbody2DComponent& rigidbody)
     // Centred at the offset in body coordinates and not rotated relative to the body.
     b2PolygonShape box;
     b2FixtureDef fixtureDef;
-    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), *collider, collider->offset, 0.0f, box, fixtureDef))
+    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), *collider,
+                           registry_.try_get<ColliderPolygonComponent>(entity), collider->offset, 0.0f, box, fixtureDef))
         return;
     fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
     collider->shapeId = rigidbody.bodyId->CreateFixture(&fixtureDef);
@@ -259,8 +290,9 @@ void World::CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& ri
     const Vector2 origin{float(column) * kSharedBodyRegion, float(row) * kSharedBodyRegion};
     b2PolygonShape box;
     b2FixtureDef fixtureDef;
-    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), collider, centre - origin, transform.rotation, box,
-                           fixtureDef))
+    if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), collider,
+                           registry_.try_get<ColliderPolygonComponent>(entity), centre - origin, transform.rotation,
+                           box, fixtureDef))
         return;
     fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
     b2Body* body = SharedBody(column, row, origin);

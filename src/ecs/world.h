@@ -49,10 +49,11 @@ class World
     ecs::Registry& Registry();
     const ecs::Registry& Registry() const;
 
-    // Builds the body (and its box shape when the entity has a BoxColliderComponent) from the entity's
-    // transform, bounds and rigid body, replacing any body it had. Entities lacking one of those are ignored.
+    // Builds the body (and its box shape when the entity has a BoxColliderComponent; the shape of its
+    // ColliderPolygonComponent when it has one too) from the entity's transform, bounds and rigid body, replacing
+    // any body it had. Entities lacking one of those are ignored.
     // A static sharedBody entity with a collider instead gets its box as a fixture of its region's shared body;
-    // when the box is too thin to collide it gets neither. Throws std::runtime_error "World is not initialized"
+    // when the box (or outline) is too thin to collide it gets neither. Throws std::runtime_error "World is not initialized"
     // before Init.
     void CreatePhysicsBody(ecs::Entity entity);
 

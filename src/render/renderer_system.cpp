@@ -77,9 +77,11 @@ void FlushRenderQueue(RenderQueue& queue)
     queue.clear();
 }
 
-// Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view.
+// Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view. A collider
+// with an outline of its own is drawn as that outline.
 void DrawColliderOutline(const TransformComponent& transform, const BoundsComponent& bounds,
-                         const BoxColliderComponent& collider, Rectangle cameraBounds)
+                         const BoxColliderComponent& collider, const ColliderPolygonComponent* outline,
+                         Rectangle cameraBounds)
 {
     const Rectangle box = SpatialUtils::ComputeColliderWorldBox(transform, bounds, collider);
     const Rectangle reach{box.x * kPixelsPerUnit - kColliderCentreRadius, box.y * kPixelsPerUnit - kColliderCentreRadius,
@@ -89,14 +91,17 @@ void DrawColliderOutline(const TransformComponent& transform, const BoundsCompon
 
     const Vector2 centre = transform.position + RotateVector(collider.offset, transform.rotation);
     const Vector2 half = SpatialUtils::ComputeColliderWorldSize(bounds, collider) * 0.5f;
-    const Vector2 local[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-    Vector2 corners[4];
-    for (int i = 0; i < 4; ++i)
+    const bool outlined = outline != nullptr && outline->count >= 3;
+    const Vector2 boxCorners[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    const Vector2* local = outlined ? outline->vertices.data() : boxCorners;
+    const int count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
+    Vector2 corners[8];
+    for (int i = 0; i < count; ++i)
     {
         const Vector2 world = centre + RotateVector(local[i], transform.rotation);
         corners[i] = SpatialUtils::WorldToPixels(world, kPixelsPerUnit);
     }
-    for (int i = 0; i < 4; ++i) DrawLineV(corners[i], corners[(i + 1) % 4], kColliderOutlineColor);
+    for (int i = 0; i < count; ++i) DrawLineV(corners[i], corners[(i + 1) % count], kColliderOutlineColor);
     DrawCircleV(SpatialUtils::WorldToPixels(centre, kPixelsPerUnit), kColliderCentreRadius, kColliderCentreColor);
 }
 
@@ -115,7 +120,9 @@ void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
             const auto* transform = registry.try_get<TransformComponent>(entity);
             const auto* bounds = registry.try_get<BoundsComponent>(entity);
             const auto* collider = registry.try_get<BoxColliderComponent>(entity);
-            if (transform && bounds && collider) DrawColliderOutline(*transform, *bounds, *collider, cameraBounds);
+            if (transform && bounds && collider)
+                DrawColliderOutline(*transform, *bounds, *collider, registry.try_get<ColliderPolygonComponent>(entity),
+                                    cameraBounds);
         }
     });
 }
@@ -126,7 +133,7 @@ void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
     registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent, const BoxColliderComponent>()
         .each([cameraBounds](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
                              const BoxColliderComponent& collider) {
-            DrawColliderOutline(transform, bounds, collider, cameraBounds);
+            DrawColliderOutline(transform, bounds, collider, nullptr, cameraBounds);
         });
     RenderMapColliderDebug(registry, cameraBounds);
 }

@@ -11,6 +11,7 @@
 #include "render/object_outline.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
+#include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
@@ -54,15 +55,6 @@ struct ResolvedTileDrawData
     tiled::FillMode fillMode = tiled::FillMode::Stretch;
 };
 
-// How far any drawable tile of a map reaches from its cell: x from the cell's left edge, y from its bottom edge.
-struct TileReach
-{
-    float left = 0.0f;
-    float right = 0.0f;
-    float top = 0.0f;
-    float bottom = 0.0f;
-};
-
 // What one map's drawing shares between the helpers.
 struct MapDrawContext
 {
@@ -73,7 +65,8 @@ struct MapDrawContext
     RenderQueue* queue;    // where objects go; a layer drawn in the editor's order swaps in its own
     std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
     CellWalk walk;
-    TileReach reach;
+    tiled::AnchorReach reach;
+    tiled::MapProjection projection;
     // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
     // times it. Zero when layers stay where the editor's exported image puts them.
     Vector2 parallaxLever;
@@ -193,7 +186,7 @@ bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, Resol
 // Cell ranges in view
 //------------------------------------------------------------------------------------------------------------------
 
-void Widen(TileReach& reach, Vector2 offset, Vector2 size)
+void Widen(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
 {
     reach.left = std::min({reach.left, offset.x, offset.x + size.x});
     reach.right = std::max({reach.right, offset.x, offset.x + size.x});
@@ -201,17 +194,36 @@ void Widen(TileReach& reach, Vector2 offset, Vector2 size)
     reach.bottom = std::max({reach.bottom, offset.y, offset.y - size.y});
 }
 
-// The union of every drawable tile's rectangle relative to its cell: tileset tiles and tiles with their own image,
-// each upright and transposed. Animation frames are tiles of these tilesets, so they are covered too.
-TileReach ComputeTileReach(const tiled::MapRuntime& map)
+// A tile of `size` standing on the anchor, turned any way about its centre (hexagonal maps): the square around the
+// circle its corners sweep.
+void WidenByTurns(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
 {
-    TileReach reach;
+    const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
+    const Vector2 centre{offset.x + 0.5f * size.x, offset.y - 0.5f * size.y};
+    Widen(reach, {centre.x - radius, centre.y + radius}, {2.0f * radius, 2.0f * radius});
+}
+
+// Every way a tile of `size` can stand on its anchor: upright and transposed, and turned on hexagonal maps.
+void WidenByTile(tiled::AnchorReach& reach, Vector2 offset, Vector2 size, bool turns)
+{
+    Widen(reach, offset, size);
+    Widen(reach, offset, {size.y, size.x});
+    if (turns) WidenByTurns(reach, offset, size);
+}
+
+// The union of every drawable tile's rectangle relative to its cell's anchor: tileset tiles and tiles with their
+// own image, each upright and transposed (or turned). Animation frames are tiles of these tilesets, so they are
+// covered too.
+tiled::AnchorReach ComputeTileReach(const tiled::MapRuntime& map)
+{
+    tiled::AnchorReach reach;
     const ResourceManager& resources = ResourceManager::Instance();
+    const bool turns = map.Meta().orientation == tiled::Orientation::Hexagonal;
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
-        if (tileset.renderSize == tiled::TileRenderSize::Grid) Widen(reach, tileset.tileOffset, map.Meta().tileSize);
-        Widen(reach, tileset.tileOffset, tileset.tileSize);
-        Widen(reach, tileset.tileOffset, {tileset.tileSize.y, tileset.tileSize.x});
+        if (tileset.renderSize == tiled::TileRenderSize::Grid)
+            WidenByTile(reach, tileset.tileOffset, map.Meta().tileSize, turns);
+        WidenByTile(reach, tileset.tileOffset, tileset.tileSize, turns);
         for (const auto& [gid, tile] : tileset.tiles)
         {
             if (tile.textureId.empty()) continue;
@@ -219,53 +231,10 @@ TileReach ComputeTileReach(const tiled::MapRuntime& map)
             if (texture == nullptr) continue;
             const Vector2 size{tile.imageSize.x > 0.0f ? tile.imageSize.x : float(texture->width),
                                tile.imageSize.y > 0.0f ? tile.imageSize.y : float(texture->height)};
-            Widen(reach, tileset.tileOffset, size);
-            Widen(reach, tileset.tileOffset, {size.y, size.x});
+            WidenByTile(reach, tileset.tileOffset, size, turns);
         }
     }
     return reach;
-}
-
-// Inclusive index range; first > last means empty.
-struct IndexRange
-{
-    std::int64_t first;
-    std::int64_t last;
-};
-
-constexpr IndexRange kEveryIndex{std::numeric_limits<std::int64_t>::min() / 2,
-                                 std::numeric_limits<std::int64_t>::max() / 2};
-
-// Indices k whose span [base + step·k + low, base + step·k + high] can overlap (viewMin, viewMax). One index of
-// slack on each side absorbs float rounding; the exact per-tile test still decides, so the picture is unchanged.
-IndexRange SpanInView(double viewMin, double viewMax, double base, double step, double low, double high)
-{
-    if (!(step > 0.0)) return kEveryIndex;
-    const double first = std::floor((viewMin - base - high) / step) - 1.0;
-    const double last = std::ceil((viewMax - base - low) / step) + 1.0;
-    if (!std::isfinite(first) || !std::isfinite(last)) return kEveryIndex; // a degenerate camera or tile size
-    const double limit = double(kEveryIndex.last);
-    return {std::int64_t(std::clamp(first, -limit, limit)), std::int64_t(std::clamp(last, -limit, limit))};
-}
-
-struct CellWindow
-{
-    IndexRange columns;
-    IndexRange rows;
-};
-
-CellWindow ComputeCellWindow(const MapDrawContext& context, Vector2 layerOrigin)
-{
-    if (context.walk == CellWalk::AllCells) return {kEveryIndex, kEveryIndex};
-    const Vector2 cell = context.map.Meta().tileSize;
-    const Rectangle view = context.cameraBounds;
-    const TileReach& reach = context.reach;
-    const IndexRange columns =
-        SpanInView(view.x, double(view.x) + view.width, layerOrigin.x, cell.x, reach.left, reach.right);
-    // Tiles hang from their cell's bottom edge, which for row r lies at step·(r + 1).
-    const IndexRange bottoms =
-        SpanInView(view.y, double(view.y) + view.height, layerOrigin.y, cell.y, reach.top, reach.bottom);
-    return {columns, {bottoms.first - 1, bottoms.last - 1}};
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -280,14 +249,6 @@ std::int64_t TruncateToIndex(float value)
     return std::int64_t(std::clamp(value, -kLimit, kLimit));
 }
 
-Rectangle BuildTileDestination(const MapDrawContext& context, Vector2 layerOrigin, const ResolvedTileDrawData& data,
-                               std::int64_t column, std::int64_t row, std::uint8_t flipFlags)
-{
-    const Rectangle placed =
-        tiled::PlaceTile(context.map.Meta().tileSize, column, row, data.destinationSize, data.tileOffset, flipFlags);
-    return {layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
-}
-
 // A tileset drawn at the grid size fills each cell by its fill mode; the picture keeps its own proportions (turned
 // with a transposed tile) when it preserves them.
 Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::uint8_t flipFlags)
@@ -297,68 +258,165 @@ Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::
     return tiled::FitTile(placed, own, data.fillMode);
 }
 
+// A hexagonal map turns a tile about its centre instead of transposing it: 60 degrees for the diagonal bit, 120
+// for the map's own bit, after the mirrors.
+float HexagonalTurn(std::uint8_t flags)
+{
+    return ((flags & tiled::kFlipDiagonal) != 0 ? 60.0f : 0.0f) +
+           ((flags & tiled::kRotateHexagonal120) != 0 ? 120.0f : 0.0f);
+}
+
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
                       std::int64_t column, std::int64_t row)
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
+    const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
+    const std::uint8_t placement = hexagonal ? std::uint8_t(cell.flipFlags & ~tiled::kFlipDiagonal) : cell.flipFlags;
     const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
-    const Vector2 own = data.destinationSize;
-    if (gridSized) data.destinationSize = context.map.Meta().tileSize;
-    Rectangle destination = BuildTileDestination(context, layerOrigin, data, column, row, cell.flipFlags);
-    if (gridSized)
+    const Rectangle placed =
+        tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
+                         gridSized ? context.map.Meta().tileSize : data.destinationSize, data.tileOffset, placement);
+    Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
+    if (gridSized) destination = FillGridCell(data, destination, placement);
+    const float turn = hexagonal ? HexagonalTurn(cell.flipFlags) : 0.0f;
+    if (turn == 0.0f)
     {
-        data.destinationSize = own;
-        destination = FillGridCell(data, destination, cell.flipFlags);
+        if (!Intersects(destination, context.cameraBounds)) return;
+        DrawFlippedTile(*data.texture, data.source, destination, placement, tint);
+        return;
     }
-    if (!Intersects(destination, context.cameraBounds)) return;
-    DrawFlippedTile(*data.texture, data.source, destination, cell.flipFlags, tint);
+    const Vector2 centre{destination.x + 0.5f * destination.width, destination.y + 0.5f * destination.height};
+    if (!Intersects(TurnedBounds(destination, centre, turn), context.cameraBounds)) return;
+    Rectangle source = data.source;
+    ApplyFlipFlags(source, cell.flipFlags);
+    const Rectangle quad{centre.x, centre.y, destination.width, destination.height};
+    DrawTexturePro(*data.texture, source, quad, {0.5f * destination.width, 0.5f * destination.height}, turn, tint);
 }
 
-// Draws the cells of a row-major block (a chunk, or the whole layer) that fall inside the window, in index order.
-void DrawCellBlock(const MapDrawContext& context, Vector2 layerOrigin, Color tint,
-                   const std::vector<tiled::TileInstance>& tiles, std::int64_t width, std::int64_t left,
-                   std::int64_t top, const CellWindow& window)
+// A row-major block of cells: the whole layer, or one chunk.
+struct CellBlock
 {
-    const auto count = std::int64_t(tiles.size());
-    const std::int64_t rowCount = (count + width - 1) / width;
-    const std::int64_t firstRow = std::max<std::int64_t>(0, window.rows.first - top);
-    const std::int64_t lastRow = std::min<std::int64_t>(rowCount - 1, window.rows.last - top);
-    const std::int64_t firstColumn = std::max<std::int64_t>(0, window.columns.first - left);
-    const std::int64_t lastColumn = std::min<std::int64_t>(width - 1, window.columns.last - left);
-    for (std::int64_t row = firstRow; row <= lastRow; ++row)
-    {
-        for (std::int64_t column = firstColumn; column <= lastColumn; ++column)
-        {
-            const std::int64_t index = row * width + column;
-            if (index >= count) break;
-            const tiled::TileInstance cell = tiles[std::size_t(index)];
-            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, left + column, top + row);
-        }
-    }
+    const std::vector<tiled::TileInstance>* tiles = nullptr;
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+CellBlock MakeCellBlock(const std::vector<tiled::TileInstance>& tiles, std::int64_t left, std::int64_t top,
+                        std::int64_t width)
+{
+    return {&tiles, left, top, width, (std::int64_t(tiles.size()) + width - 1) / width};
 }
 
-void RenderTileLayerOrthogonal(const MapDrawContext& context, const tiled::LayerData& layer,
-                               const LayerRenderState& state)
+bool Holds(const CellBlock& block, std::int64_t column, std::int64_t row)
+{
+    return column >= block.left && column < block.left + block.width && row >= block.top &&
+           row < block.top + block.height;
+}
+
+// The layer's cell at (column, row), or an empty cell. The block that held the last cell is tried first, as
+// neighbouring cells of a line mostly share a chunk.
+tiled::TileInstance CellAt(const std::vector<CellBlock>& blocks, std::size_t& last, std::int64_t column,
+                           std::int64_t row)
+{
+    if (last >= blocks.size() || !Holds(blocks[last], column, row))
+    {
+        const auto found = std::find_if(blocks.begin(), blocks.end(),
+                                        [column, row](const CellBlock& block) { return Holds(block, column, row); });
+        if (found == blocks.end()) return {};
+        last = std::size_t(found - blocks.begin());
+    }
+    const CellBlock& block = blocks[last];
+    const std::int64_t index = (row - block.top) * block.width + (column - block.left);
+    return index < std::int64_t(block.tiles->size()) ? (*block.tiles)[std::size_t(index)] : tiled::TileInstance{};
+}
+
+// The layer's blocks of cells (its chunks, or the whole layer), and the cells they span together.
+tiled::CellBounds CollectBlocks(const tiled::MapRuntime& map, const tiled::TileLayerData& data,
+                                std::vector<CellBlock>& blocks)
+{
+    blocks.clear();
+    if (data.chunks.empty())
+    {
+        const std::int64_t width = TruncateToIndex(map.Meta().tileCount.x);
+        if (width > 0 && !data.tiles.empty()) blocks.push_back(MakeCellBlock(data.tiles, 0, 0, width));
+    }
+    for (const tiled::ChunkData& chunk : data.chunks)
+    {
+        const std::int64_t width = TruncateToIndex(chunk.size.x);
+        if (width <= 0 || chunk.tiles.empty()) continue;
+        blocks.push_back(
+            MakeCellBlock(chunk.tiles, TruncateToIndex(chunk.position.x), TruncateToIndex(chunk.position.y), width));
+    }
+    tiled::CellBounds cells;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        const CellBlock& block = blocks[i];
+        cells.firstColumn = i == 0 ? block.left : std::min(cells.firstColumn, block.left);
+        cells.firstRow = i == 0 ? block.top : std::min(cells.firstRow, block.top);
+        cells.lastColumn = i == 0 ? block.left + block.width - 1 : std::max(cells.lastColumn, block.left + block.width - 1);
+        cells.lastRow = i == 0 ? block.top + block.height - 1 : std::max(cells.lastRow, block.top + block.height - 1);
+    }
+    return cells;
+}
+
+// The view in the layer's pixels; with AllCells, a view that takes in every cell.
+Rectangle LayerView(const MapDrawContext& context, Vector2 layerOrigin)
+{
+    if (context.walk == CellWalk::AllCells)
+    {
+        const float huge = std::numeric_limits<float>::max() / 4.0f;
+        return {-huge, -huge, 2.0f * huge, 2.0f * huge};
+    }
+    const Rectangle view = context.cameraBounds;
+    return {view.x - layerOrigin.x, view.y - layerOrigin.y, view.width, view.height};
+}
+
+// Only blocks a line of the view touches are searched per cell, so a map of many chunks costs what its view does.
+void KeepBlocksInLines(std::vector<CellBlock>& blocks, const std::vector<tiled::CellLine>& lines)
+{
+    if (blocks.size() <= 1 || lines.empty()) return;
+    tiled::CellBounds span{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
+                           std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
+    for (const tiled::CellLine& line : lines)
+    {
+        const std::int64_t endColumn = line.column + (line.count - 1) * line.columnStep;
+        const std::int64_t endRow = line.row + (line.count - 1) * line.rowStep;
+        span.firstColumn = std::min({span.firstColumn, line.column, endColumn});
+        span.lastColumn = std::max({span.lastColumn, line.column, endColumn});
+        span.firstRow = std::min({span.firstRow, line.row, endRow});
+        span.lastRow = std::max({span.lastRow, line.row, endRow});
+    }
+    const auto outside = [&span](const CellBlock& block) {
+        return block.left > span.lastColumn || block.left + block.width <= span.firstColumn ||
+               block.top > span.lastRow || block.top + block.height <= span.firstRow;
+    };
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), outside), blocks.end());
+}
+
+// Draws the layer's cells that can reach the view, line by line in the editor's order.
+void RenderTileLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const Vector2 layerOrigin = context.origin + state.offset;
     const Color tint = ApplyOpacity(state.tint, state.opacity);
-    const CellWindow window = ComputeCellWindow(context, layerOrigin);
-    const tiled::TileLayerData& data = layer.tileLayer;
-    if (!data.chunks.empty())
+    std::vector<CellBlock> blocks;
+    const tiled::CellBounds cells = CollectBlocks(context.map, layer.tileLayer, blocks);
+    std::vector<tiled::CellLine> lines;
+    tiled::CellLinesInView(context.projection, cells, LayerView(context, layerOrigin), context.reach, lines);
+    KeepBlocksInLines(blocks, lines);
+    std::size_t lastBlock = 0;
+    for (const tiled::CellLine& line : lines)
     {
-        for (const tiled::ChunkData& chunk : data.chunks)
+        std::int64_t column = line.column;
+        std::int64_t row = line.row;
+        for (std::int64_t k = 0; k < line.count; ++k, column += line.columnStep, row += line.rowStep)
         {
-            const std::int64_t width = TruncateToIndex(chunk.size.x);
-            if (width <= 0) continue;
-            DrawCellBlock(context, layerOrigin, tint, chunk.tiles, width, TruncateToIndex(chunk.position.x),
-                          TruncateToIndex(chunk.position.y), window);
+            const tiled::TileInstance cell = CellAt(blocks, lastBlock, column, row);
+            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, column, row);
         }
-        return;
     }
-    const std::int64_t width = TruncateToIndex(context.map.Meta().tileCount.x);
-    if (width <= 0) return;
-    DrawCellBlock(context, layerOrigin, tint, data.tiles, width, 0, 0, window);
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -407,28 +465,44 @@ float ScaledOffset(float offset, float objectSide, float tileSide)
     return tileSide > 0.0f ? offset * objectSide / tileSide : offset;
 }
 
+// Where an orthogonal, staggered or hexagonal map draws a tile object before any turn: stretched over its box.
+Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+{
+    Rectangle bounds = ComputeObjectBounds(object, base);
+    if (bounds.width <= 0.0f || bounds.height <= 0.0f)
+    {
+        // No size of its own: the tile at its natural size, with the object position as its bottom-left corner.
+        return {base.x + object.position.x + data.tileOffset.x,
+                base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
+                data.destinationSize.y};
+    }
+    bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
+    bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
+    return tiled::FitTile(bounds, data.destinationSize, data.fillMode); // resized: by its tileset's fill mode
+}
+
+// An isometric map stands a tile object's bottom centre on its projected position (editor).
+Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+{
+    const bool sized = object.aabb.width > 0.0f && object.aabb.height > 0.0f;
+    const Vector2 size = sized ? Vector2{object.aabb.width, object.aabb.height} : data.destinationSize;
+    const Rectangle bounds{pivot.x - 0.5f * size.x + ScaledOffset(data.tileOffset.x, size.x, data.destinationSize.x),
+                           pivot.y - size.y + ScaledOffset(data.tileOffset.y, size.y, data.destinationSize.y), size.x,
+                           size.y};
+    return sized ? tiled::FitTile(bounds, data.destinationSize, data.fillMode) : bounds;
+}
+
 void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
                      const tiled::ObjectData& object, bool topDown)
 {
     ResolvedTileDrawData data;
     if (object.tileId == 0 || !ResolveTileDrawData(context, object.tileId, data)) return;
-    Rectangle bounds = ComputeObjectBounds(object, base);
-    if (bounds.width <= 0.0f || bounds.height <= 0.0f)
-    {
-        // No size of its own: the tile at its natural size, with the object position as its bottom-left corner.
-        bounds = {base.x + object.position.x + data.tileOffset.x,
-                  base.y + object.position.y - data.destinationSize.y + data.tileOffset.y, data.destinationSize.x,
-                  data.destinationSize.y};
-    }
-    else
-    {
-        bounds.x += ScaledOffset(data.tileOffset.x, bounds.width, data.destinationSize.x);
-        bounds.y += ScaledOffset(data.tileOffset.y, bounds.height, data.destinationSize.y);
-        bounds = tiled::FitTile(bounds, data.destinationSize, data.fillMode); // resized: by its tileset's fill mode
-    }
-    // The editor turns a tile object around its position: the bottom-left corner, unless its tileset aligns
-    // objects otherwise.
-    const Vector2 pivot = base + object.position;
+    const Vector2 pivot = base + tiled::ObjectToMapPixels(context.projection, object.position);
+    const Rectangle bounds = context.projection.orientation == tiled::Orientation::Isometric
+                                 ? IsometricTileObjectBounds(pivot, object, data)
+                                 : PlainTileObjectBounds(base, object, data);
+    // The editor turns a tile object around its position: the bottom-left corner (bottom centre on isometric
+    // maps), unless its tileset aligns objects otherwise.
     if (!Intersects(TurnedBounds(bounds, pivot, object.rotation), context.cameraBounds)) return;
     Rectangle source = data.source;
     ApplyFlipFlags(source, object.flipFlags);
@@ -484,15 +558,94 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
     Append(context, state, shown, topDown, std::move(draw));
 }
 
+// An isometric map's shape outline in map pixels: its corners, curve or points through the projection, then
+// turned on screen around its projected position as the editor turns objects. Empty for shapes without an outline.
+std::vector<Vector2> ProjectedOutline(const tiled::MapProjection& projection, const tiled::ObjectData& object,
+                                      Vector2 base)
+{
+    constexpr int kEllipseSegments = 48;
+    const Vector2 at = object.position;
+    const float w = object.aabb.width;
+    const float h = object.aabb.height;
+    std::vector<Vector2> points;
+    switch (object.shape)
+    {
+    case tiled::ObjectShape::Rectangle:
+        points = {at, {at.x + w, at.y}, {at.x + w, at.y + h}, {at.x, at.y + h}};
+        break;
+    case tiled::ObjectShape::Ellipse:
+        for (int k = 0; k < kEllipseSegments; ++k)
+        {
+            const float angle = 6.2831853f * float(k) / float(kEllipseSegments);
+            points.push_back({at.x + 0.5f * w * (1.0f + std::cos(angle)), at.y + 0.5f * h * (1.0f + std::sin(angle))});
+        }
+        break;
+    case tiled::ObjectShape::Polygon:
+    case tiled::ObjectShape::Polyline:
+        for (const Vector2 point : object.points.points) points.push_back(at + point);
+        break;
+    default:
+        break;
+    }
+    const Vector2 pivot = base + tiled::ObjectToMapPixels(projection, at);
+    const float radians = object.rotation * 0.017453292519943295f;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    for (Vector2& point : points)
+    {
+        const Vector2 d = base + tiled::ObjectToMapPixels(projection, point) + Vector2{-pivot.x, -pivot.y};
+        point = {pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
+    }
+    return points;
+}
+
+Rectangle PointsBounds(const std::vector<Vector2>& points, Vector2 fallback)
+{
+    if (points.empty()) return {fallback.x, fallback.y, 0.0f, 0.0f};
+    float left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+    for (const Vector2 point : points)
+    {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+        bottom = std::max(bottom, point.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
+                         const tiled::ObjectData& object, Color color, bool topDown)
+{
+    const Vector2 point = base + tiled::ObjectToMapPixels(context.projection, object.position);
+    std::vector<Vector2> outline = ProjectedOutline(context.projection, object, base);
+    const Rectangle bounds = PointsBounds(outline, point);
+    const Rectangle reach{bounds.x - kPointRadius, bounds.y - kPointRadius, bounds.width + 2.0f * kPointRadius,
+                          bounds.height + 2.0f * kPointRadius};
+    if (!Intersects(reach, context.cameraBounds)) return;
+    const Color c = ApplyOpacity(color, state.opacity);
+    std::function<void()> draw;
+    if (object.shape == tiled::ObjectShape::Point || object.shape == tiled::ObjectShape::Text)
+        draw = ShapeDraw(object, bounds, point, c);
+    else if (!outline.empty())
+        draw = [outline = std::move(outline), closed = object.shape != tiled::ObjectShape::Polyline, c] {
+            DrawPointsOutline(outline, {0.0f, 0.0f}, 0.0f, c, closed);
+        };
+    if (!draw) return;
+    Append(context, state, bounds, topDown, std::move(draw));
+}
+
 void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state,
                  const tiled::ObjectData& object, bool topDown)
 {
     if (!object.visible) return;
     const Vector2 base = context.origin + state.offset;
+    const Color color = MultiplyColor(state.tint, layer.objectLayer.color);
     if (object.tileId != 0)
         QueueTileObject(context, state, base, object, topDown);
+    else if (context.projection.orientation == tiled::Orientation::Isometric)
+        QueueIsometricShape(context, state, base, object, color, topDown);
     else
-        QueueShapeObject(context, state, base, object, MultiplyColor(state.tint, layer.objectLayer.color), topDown);
+        QueueShapeObject(context, state, base, object, color, topDown);
 }
 
 void QueueObjectLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
@@ -559,12 +712,12 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
     const bool wantsForeground = context.pass == TilemapRenderPass::Foreground;
     if (state.foreground != wantsForeground) return;
-    if (context.map.Meta().orientation != tiled::Orientation::Orthogonal) return;
+    if (context.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not drawn
     const LayerRenderState placed = Shifted(context, state);
     switch (layer.type)
     {
     case tiled::LayerType::Tile:
-        RenderTileLayerOrthogonal(context, layer, placed);
+        RenderTileLayer(context, layer, placed);
         break;
     case tiled::LayerType::Object:
         if (layer.runtimeFlags.ySorted)
@@ -610,7 +763,8 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
                                      &queue,
                                      clockMs,
                                      walk,
-                                     walk == CellWalk::InView ? ComputeTileReach(map) : TileReach{},
+                                     walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
+                                     tiled::MakeMapProjection(map.Meta()),
                                      ParallaxLever(map, origin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
     });

@@ -104,7 +104,9 @@ enum class ObjectDrawOrder : std::int32_t
 // flipFlags bits of a placed tile or tile object. Gids in the model never carry the file's flip bits.
 inline constexpr std::uint8_t kFlipHorizontal = 0x8;
 inline constexpr std::uint8_t kFlipVertical = 0x4;
-inline constexpr std::uint8_t kFlipDiagonal = 0x2; // transposed before the mirrors apply (tile_placement.h)
+inline constexpr std::uint8_t kFlipDiagonal = 0x2; // transposed before the mirrors apply (tile_placement.h);
+                                                   // on hexagonal maps a 60-degree turn instead
+inline constexpr std::uint8_t kRotateHexagonal120 = 0x1; // hexagonal maps: a further 120-degree turn
 
 // One cell of a tile layer or chunk. Packed to 5 bytes: a large map holds tens of millions of cells, and the three
 // bytes of padding an aligned cell would carry were over a third of its tile memory. The compiler reads the
@@ -122,13 +124,13 @@ inline bool operator==(TileInstance a, TileInstance b)
     return a.gid == b.gid && a.flipFlags == b.flipFlags;
 }
 
-// Splits a gid as the file stores it into the bare gid and flipFlags. The fourth flag bit (hexagonal
-// 120-degree rotation) is cleared and dropped. Inline: it runs once per decoded cell.
+// Splits a gid as the file stores it into the bare gid and flipFlags. Inline: it runs once per decoded cell.
 inline TileInstance DecodeGid(std::uint32_t raw)
 {
     const auto flags = static_cast<std::uint8_t>(((raw & 0x80000000u) ? kFlipHorizontal : 0) |
                                                  ((raw & 0x40000000u) ? kFlipVertical : 0) |
-                                                 ((raw & 0x20000000u) ? kFlipDiagonal : 0));
+                                                 ((raw & 0x20000000u) ? kFlipDiagonal : 0) |
+                                                 ((raw & 0x10000000u) ? kRotateHexagonal120 : 0));
     return {raw & 0x0FFFFFFFu, flags};
 }
 

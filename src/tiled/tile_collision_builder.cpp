@@ -1,10 +1,12 @@
 // tile_collision_builder.cpp: the layer walk with inherited visibility, collidability, trigger and offset, the
-// per-tile decision, and the greedy same-material merge of full cells into rectangles.
+// per-tile decision, and the greedy same-material merge of full cells into rectangles (parallelograms on isometric
+// maps; staggered and hexagonal cells stay one outline each).
 #include "tiled/tile_collision_builder.h"
 
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
+#include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tile_placement.h"
 
@@ -48,7 +50,7 @@ struct FullTileColliderRect
     float restitution = 0.0f;
 };
 
-// One collider to be made, in world units.
+// One collider to be made, in world units: a box, or the convex outline inside it.
 struct PlannedCollider
 {
     Vector2 centre;
@@ -56,6 +58,7 @@ struct PlannedCollider
     bool sensor = false;
     float friction = 0.0f;
     float restitution = 0.0f;
+    ColliderPolygonComponent outline; // relative to centre; no corners for a box
 };
 
 // What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
@@ -63,6 +66,7 @@ struct PlannedCollider
 struct CollisionBuild
 {
     const tiled::MapRuntime& map;
+    tiled::MapProjection projection;
     Vector2 origin;                                // world units: the map entity's position
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
     std::vector<std::uint8_t> collidesAlone;       // by gid as above: 1 when the tile collides in any layer
@@ -120,13 +124,33 @@ Vector2 PixelsToWorld(Vector2 pixels)
 
 // Stops planning as soon as the registry is known to be too small, before anything is built for the map.
 void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
-                      float restitution)
+                      float restitution, const ColliderPolygonComponent& outline = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     if (build.planned.size() >= build.room)
         throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
                                 " the entity registry has room for");
-    build.planned.push_back({centre, size, sensor, friction, restitution});
+    build.planned.push_back({centre, size, sensor, friction, restitution, outline});
+}
+
+// A convex outline given in map pixels of the layer (offset not yet applied): its bounds become the box.
+void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionState& state, const Vector2* corners,
+                         int count, bool sensor, float friction, float restitution)
+{
+    Vector2 low = corners[0];
+    Vector2 high = corners[0];
+    for (int i = 1; i < count; ++i)
+    {
+        low = {std::min(low.x, corners[i].x), std::min(low.y, corners[i].y)};
+        high = {std::max(high.x, corners[i].x), std::max(high.y, corners[i].y)};
+    }
+    const Vector2 centre{0.5f * (low.x + high.x), 0.5f * (low.y + high.y)};
+    ColliderPolygonComponent outline;
+    outline.count = std::uint8_t(std::min<int>(count, int(outline.vertices.size())));
+    for (std::size_t i = 0; i < outline.count; ++i)
+        outline.vertices[i] = PixelsToWorld({corners[i].x - centre.x, corners[i].y - centre.y});
+    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin,
+                     PixelsToWorld({high.x - low.x, high.y - low.y}), sensor, friction, restitution, outline);
 }
 
 ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planned)
@@ -145,6 +169,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planne
     box.isSensor = planned.sensor;
     box.friction = planned.friction;
     box.restitution = planned.restitution;
+    if (planned.outline.count >= 3) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
     try
     {
         world.CreatePhysicsBody(entity);
@@ -157,9 +182,33 @@ ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planne
     return entity;
 }
 
+// An isometric block of cells is a parallelogram: the top corner of its first cell, the right corner of the last
+// cell of its first row, the bottom corner of its last cell and the left corner of the first cell of its last row.
+void CreateIsometricBlockCollider(const CollisionBuild& build, const TilemapCollisionState& state,
+                                  const FullTileColliderRect& block)
+{
+    const tiled::MapProjection& p = build.projection;
+    const std::int64_t lastColumn = std::int64_t(block.column) + block.width - 1;
+    const std::int64_t lastRow = std::int64_t(block.row) + block.height - 1;
+    const Vector2 top = tiled::CellBoxCorner(p, block.column, block.row);
+    const Vector2 right = tiled::CellBoxCorner(p, lastColumn, block.row);
+    const Vector2 bottom = tiled::CellBoxCorner(p, lastColumn, lastRow);
+    const Vector2 left = tiled::CellBoxCorner(p, block.column, lastRow);
+    const Vector2 corners[] = {{left.x, left.y + 0.5f * p.tileHeight},
+                               {top.x + 0.5f * p.tileWidth, top.y},
+                               {right.x + p.tileWidth, right.y + 0.5f * p.tileHeight},
+                               {bottom.x + 0.5f * p.tileWidth, bottom.y + p.tileHeight}};
+    PlanOutlineCollider(build, state, corners, 4, block.trigger, block.friction, block.restitution);
+}
+
 void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
                               const FullTileColliderRect& block)
 {
+    if (build.projection.orientation == tiled::Orientation::Isometric)
+    {
+        CreateIsometricBlockCollider(build, state, block);
+        return;
+    }
     const Vector2 size{cellSize.x * float(block.width), cellSize.y * float(block.height)};
     const Vector2 centre{cellSize.x * (float(block.column) + 0.5f * float(block.width)) + state.offset.x,
                          cellSize.y * (float(block.row) + 0.5f * float(block.height)) + state.offset.y};
@@ -253,9 +302,29 @@ std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCe
     return blocks;
 }
 
+// Staggered and hexagonal cells join into no convex shape larger than one cell: each gets its own outline.
+void BuildCellOutlineColliders(const CollisionBuild& build, const TilemapCollisionState& state,
+                               std::vector<FullTileColliderCell> cells)
+{
+    SortIntoRows(cells);
+    for (const FullTileColliderCell& cell : cells)
+    {
+        Vector2 corners[6];
+        const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
+        if (count >= 3)
+            PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution);
+    }
+}
+
 void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
                               std::vector<FullTileColliderCell> cells)
 {
+    const tiled::Orientation orientation = build.projection.orientation;
+    if (orientation == tiled::Orientation::Staggered || orientation == tiled::Orientation::Hexagonal)
+    {
+        BuildCellOutlineColliders(build, state, std::move(cells));
+        return;
+    }
     for (const FullTileColliderRect& block : MergeIntoBlocks(std::move(cells)))
         CreateMergedTileCollider(build, cellSize, state, block);
 }
@@ -278,7 +347,7 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
     const tiled::TilesetData* tileset = build.map.FindTilesetByGid(cell.gid);
     const Vector2 tileOffset = tileset != nullptr ? tileset->tileOffset : Vector2{0.0f, 0.0f};
     const Rectangle placed =
-        tiled::PlaceTile(build.map.Meta().tileSize, column, row, size, tileOffset, cell.flipFlags);
+        tiled::PlaceTile(tiled::CellTileAnchor(build.projection, column, row), size, tileOffset, cell.flipFlags);
     for (const tiled::ObjectData& object : tile.collisionObjects)
     {
         if (object.aabb.width <= 0.0f || object.aabb.height <= 0.0f) continue; // points and degenerate shapes
@@ -372,8 +441,8 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
         for (const tiled::LayerData& child : layer.children) TraverseLayerCollision(build, child, state);
         return;
     }
-    if (build.map.Meta().orientation != tiled::Orientation::Orthogonal) return;
     if (layer.type != tiled::LayerType::Tile) return;
+    if (build.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not colliding
     BuildTileLayerCollision(build, layer, state);
 }
 
@@ -408,7 +477,8 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     std::vector<PlannedCollider> planned;
     std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
     std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
-    const CollisionBuild build{*map, origin, std::move(tileByGid), std::move(collidesAlone), room, planned};
+    const CollisionBuild build{*map,        tiled::MakeMapProjection(map->Meta()), origin, std::move(tileByGid),
+                               std::move(collidesAlone), room, planned};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
 
     tilemap->colliderEntities.reserve(planned.size());

@@ -6,13 +6,11 @@
 namespace tiled
 {
 
-Rectangle PlaceTile(Vector2 cellSize, std::int64_t column, std::int64_t row, Vector2 size, Vector2 tileOffset,
-                    std::uint8_t flipFlags)
+Rectangle PlaceTile(Vector2 anchor, Vector2 size, Vector2 tileOffset, std::uint8_t flipFlags)
 {
     const bool transposed = (flipFlags & kFlipDiagonal) != 0;
     const Vector2 placed = transposed ? Vector2{size.y, size.x} : size;
-    return {cellSize.x * float(column) + tileOffset.x, cellSize.y * float(row + 1) - placed.y + tileOffset.y,
-            placed.x, placed.y};
+    return {anchor.x + tileOffset.x, anchor.y - placed.y + tileOffset.y, placed.x, placed.y};
 }
 
 Rectangle FlipTileRect(Rectangle local, Vector2 size, std::uint8_t flipFlags)

@@ -9,11 +9,10 @@
 namespace tiled
 {
 
-// The rectangle a tile of `size` pixels covers in the cell (column, row) of a grid of `cellSize`, relative to its
-// layer's origin: standing on the cell's bottom edge at the cell's left, moved by its tileset's offset. A
-// transposed tile (diagonal flip) stands there with its sides swapped.
-Rectangle PlaceTile(Vector2 cellSize, std::int64_t column, std::int64_t row, Vector2 size, Vector2 tileOffset,
-                    std::uint8_t flipFlags);
+// The rectangle a tile of `size` pixels covers in a cell whose tile anchor (map_projection.h: the bottom-left
+// corner of the cell's box) is `anchor`, relative to its layer's origin: standing on the anchor, moved by its
+// tileset's offset. A transposed tile (diagonal flip) stands there with its sides swapped.
+Rectangle PlaceTile(Vector2 anchor, Vector2 size, Vector2 tileOffset, std::uint8_t flipFlags);
 
 // Where `local`, a rectangle in the pixels of an unflipped tile of `size`, lands within the tile's placed rectangle
 // (relative to its top-left corner) under `flipFlags`: transposed first, then mirrored, as the tile is drawn.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 using namespace game_test;
 
@@ -115,6 +116,99 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
     }
 }
 
+// Each orientation, stagger setting and render order. Tiles are 40 x 24 on smaller grids, so neighbours overlap and
+// the drawing order shows; the editor draws every orientation but the orthogonal one in the same order whatever the
+// render order says. The .tmx files come from one generator (see the README there).
+TEST_F(MapRender, DrawsEveryOrientationAsTheEditorDoes)
+{
+    struct Case
+    {
+        const char* map;
+        int width, height;
+        // Hexagonal maps turn tiles by 60 and 120 degrees: their edges sample differently. Where two translucent
+        // tiles overlap on a third, the editor's blend and SDL's round up to 3 apart.
+        int allowedPixels;
+    };
+    const Case cases[] = {
+        {"orthogonal_right-down.tmx", 160, 64, 0},
+        {"orthogonal_right-up.tmx", 160, 64, 0},
+        {"orthogonal_left-down.tmx", 160, 64, 0},
+        {"orthogonal_left-up.tmx", 160, 64, 0},
+        {"isometric_right-down.tmx", 144, 72, 0}, // (5 + 4) x 32 / 2 by (5 + 4) x 16 / 2
+        {"isometric_right-up.tmx", 144, 72, 0},
+        {"isometric_left-down.tmx", 144, 72, 0},
+        {"isometric_left-up.tmx", 144, 72, 0},
+        {"isometric_infinite.tmx", 1024, 512, 0}, // chunks at negative columns and rows
+        {"isometric_tile_objects.tmx", 144, 72, 160},
+        {"staggered_x_odd.tmx", 96, 72, 24},
+        {"staggered_x_even.tmx", 96, 72, 24},
+        {"staggered_y_odd.tmx", 176, 40, 24},
+        {"staggered_y_even.tmx", 176, 40, 24},
+        {"staggered_left-up.tmx", 96, 72, 24},
+        {"hexagonal_x_odd.tmx", 116, 126, 500},
+        {"hexagonal_x_even.tmx", 116, 126, 500},
+        {"hexagonal_y_odd.tmx", 176, 85, 500},
+        {"hexagonal_y_even.tmx", 176, 85, 500},
+        {"hexagonal_right-up.tmx", 176, 85, 500},
+        {"hexagonal_infinite.tmx", 1040, 617, 0},
+        {"hexagonal_tile_objects.tmx", 116, 126, 500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        const std::filesystem::path map = kRenderData / c.map;
+        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), 0, 0, c.width,
+                            c.height, c.allowedPixels);
+    }
+}
+
+// Shape objects are outlines by design, where the editor fills them, draws them thick with a shadow and pins its
+// points: every pixel the game draws must lie on the editor's drawing, and most of the editor's drawing must lie
+// near the game's outlines, so each shape is where the editor puts it.
+TEST_F(MapRender, DrawsShapeObjectsWhereTheEditorDoes)
+{
+    for (const char* name : {"isometric_shapes.tmx", "hexagonal_shapes.tmx"})
+    {
+        SCOPED_TRACE(name);
+        const auto out = scratch / (std::string(name) + ".png");
+        const GameRun run = RunGame({"--render-map", (kRenderData / name).string(), out.string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Image game = LoadImage(out.string().c_str());
+        const Image editor =
+            LoadImage((kRenderData / "reference" / std::filesystem::path(name).replace_extension(".png")).string().c_str());
+        ASSERT_NE(game.data, nullptr);
+        ASSERT_NE(editor.data, nullptr);
+        const auto drawnByGame = [&](int x, int y) {
+            const Color c = GetImageColor(game, x, y);
+            return c.r != 255 || c.g != 255 || c.b != 255;
+        };
+        const auto drawnByEditor = [&](int x, int y) { return GetImageColor(editor, x, y).a >= 128; };
+        const auto near = [&](int x, int y, int radius, const auto& drawn) {
+            for (int dy = -radius; dy <= radius; ++dy)
+                for (int dx = -radius; dx <= radius; ++dx)
+                {
+                    const int nx = x + dx, ny = y + dy;
+                    if (dx * dx + dy * dy > radius * radius || nx < 0 || ny < 0) continue;
+                    if (nx < game.width && ny < game.height && nx < editor.width && ny < editor.height && drawn(nx, ny))
+                        return true;
+                }
+            return false;
+        };
+        int gamePixels = 0, gameAstray = 0, editorPixels = 0, editorAstray = 0;
+        for (int y = 0; y < game.height; ++y)
+            for (int x = 0; x < game.width; ++x)
+            {
+                if (drawnByGame(x, y)) ++gamePixels, gameAstray += !near(x, y, 3, drawnByEditor);
+                if (drawnByEditor(x, y)) ++editorPixels, editorAstray += !near(x, y, 5, drawnByGame);
+            }
+        EXPECT_GT(gamePixels, 200);
+        EXPECT_EQ(gameAstray, 0);
+        EXPECT_LT(editorAstray * 5, editorPixels) << editorAstray << " of " << editorPixels << " far from the game's";
+        UnloadImage(game);
+        UnloadImage(editor);
+    }
+}
+
 TEST_F(MapRender, UnloadableMapIsReportedWithExitCodeOne)
 {
     const auto out = scratch / "out.png";
@@ -152,7 +246,13 @@ TEST_F(MapRender, DrawsTheEditorsExampleMapsAsTheEditorDoes)
     if (std::system("command -v tmxrasterizer > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "the editor's tmxrasterizer is not installed (Debian package tiled)";
     // Maps without shape objects, which the game outlines by design.
-    for (const char* name : {"sewers.tmx", "desert.tmx", "perspective_walls.tmx"})
+    const std::pair<const char*, int> maps[] = {
+        {"sewers.tmx", 0},
+        {"desert.tmx", 0},
+        {"perspective_walls.tmx", 0},
+        {"isometric_staggered_grass_and_water.tmx", 600}, // translucent tile edges three deep: blends round 3 apart
+    };
+    for (const auto& [name, allowedPixels] : maps)
     {
         SCOPED_TRACE(name);
         const auto reference = scratch / (std::string("editor_") + name + ".png");
@@ -164,7 +264,7 @@ TEST_F(MapRender, DrawsTheEditorsExampleMapsAsTheEditorDoes)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const Image editor = LoadImage(reference.string().c_str());
         ASSERT_NE(editor.data, nullptr);
-        ExpectEditorPicture(corpus / name, reference, 0, 0, editor.width, editor.height);
+        ExpectEditorPicture(corpus / name, reference, 0, 0, editor.width, editor.height, allowedPixels);
         UnloadImage(editor);
     }
 }

@@ -72,6 +72,34 @@ TEST(StateDump, ListsTileCollidersAsWorldPixelBoxesInCreationOrder)
     const std::vector<std::vector<double>> expected{{100, 50, 64, 32}, {164, 50, 32, 32}, {196, 114, 32, 32}};
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(json["colliderTriggers"], (nlohmann::ordered_json{false, true, false}));
+    const std::vector<std::vector<std::vector<double>>> corners = json["colliderPolygons"];
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[2], (std::vector<std::vector<double>>{{196, 114}, {228, 114}, {228, 146}, {196, 146}}))
+        << "a box's corners, clockwise from its top left";
+}
+
+TEST(StateDump, ListsTheCornersOfIsometricColliders)
+{
+    World world;
+    world.Init({0.0f, 0.0f});
+    const ecs::Entity mapEntity = world.CreateEntity();
+    auto map = MakeMap();
+    map->Meta().orientation = tiled::Orientation::Isometric;
+    map->Meta().tileSize = {64.0f, 32.0f};
+    tiled::LayerData layer;
+    layer.runtimeFlags.collidable = true;
+    layer.tileLayer.tiles.resize(12);
+    layer.tileLayer.tiles[5].gid = 1; // column 1, row 1: its diamond's top corner at (0, 32)
+    map->Layers().push_back(std::move(layer));
+    world.Registry().emplace<TilemapComponent>(mapEntity).map = map;
+    RebuildTilemapCollision(world, mapEntity);
+
+    const nlohmann::ordered_json json = BuildStateDump(Snapshot(world, mapEntity, *map))["map"];
+    const std::vector<std::vector<std::vector<double>>> corners = json["colliderPolygons"];
+    const std::vector<std::vector<double>> diamond{{-32, 48}, {0, 32}, {32, 48}, {0, 64}};
+    EXPECT_EQ(corners, (std::vector<std::vector<std::vector<double>>>{diamond}));
+    const std::vector<std::vector<double>> boxes = json["colliderBoxes"];
+    EXPECT_EQ(boxes, (std::vector<std::vector<double>>{{-32, 32, 64, 32}})) << "the diamond's bounds";
 }
 
 TEST(StateDump, MapWithoutCollidersHasEmptyColliderLists)
@@ -84,5 +112,6 @@ TEST(StateDump, MapWithoutCollidersHasEmptyColliderLists)
     const nlohmann::ordered_json dump = BuildStateDump(Snapshot(world, mapEntity, *map));
 
     EXPECT_EQ(dump["map"]["colliderBoxes"], nlohmann::ordered_json::array());
+    EXPECT_EQ(dump["map"]["colliderPolygons"], nlohmann::ordered_json::array());
     EXPECT_EQ(dump["map"]["colliderTriggers"], nlohmann::ordered_json::array());
 }

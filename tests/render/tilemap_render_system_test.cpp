@@ -593,20 +593,13 @@ TEST_F(TilemapRenderSystemTest, ObjectsCarryInheritedSortingLayerAndBottomEdge)
     EXPECT_TRUE(queue.empty()) << "no foreground layers";
 }
 
-TEST_F(TilemapRenderSystemTest, OnlyVisibleOrthogonalMapsAreDrawn)
+TEST_F(TilemapRenderSystemTest, HiddenMapsAreNotDrawn)
 {
-    auto isometric = MakeMap();
-    isometric->Meta().orientation = tiled::Orientation::Isometric;
-    isometric->Layers().push_back(TileLayer({{1, 1, kWhite, 0}}));
-    isometric->Layers().push_back(
-        ObjectLayer({TileObject(kWhite, {16, 48}, {16, 16})}, tiled::ObjectDrawOrder::TopDown));
-    SetMap(isometric);
     auto hidden = MakeMap();
     hidden->Layers().push_back(TileLayer({{3, 3, kWhite, 0}}));
+    hidden->Layers().push_back(ObjectLayer({TileObject(kWhite, {16, 48}, {16, 16})}, tiled::ObjectDrawOrder::TopDown));
     SetMap(hidden);
-    registry.view<TilemapComponent>().each([&](TilemapComponent& tilemap) {
-        if (tilemap.map == hidden) tilemap.visible = false;
-    });
+    registry.view<TilemapComponent>().each([&](TilemapComponent& tilemap) { tilemap.visible = false; });
 
     RenderQueue queue;
     RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
@@ -626,7 +619,8 @@ TEST_F(TilemapRenderSystemTest, MapEntityPositionMovesTheMap)
     ExpectColorNear(frame.At(8, 8), kBackground, "nothing at the world origin");
 }
 
-// The view-bounded walk must give exactly the full walk's pixels, also for tiles that reach far out of their cell.
+// The view-bounded walk must give exactly the full walk's pixels on every orientation and render order, also for
+// tiles that reach far out of their cell.
 TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
 {
     auto map = tiled::MapRuntime::Create();
@@ -664,17 +658,51 @@ TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
         {{80.0f, 60.0f}, {500.0f, 400.0f}, 0.0f, 1.0f},
         {{80.0f, 60.0f}, {300.0f, 250.0f}, 0.0f, 0.5f},
         {{80.0f, 60.0f}, {0.0f, 0.0f}, 30.0f, 2.0f},
-        {{80.0f, 60.0f}, {1020.0f, 1030.0f}, 0.0f, 1.0f}, // the map's far corner
+        {{80.0f, 60.0f}, {1020.0f, 1030.0f}, 0.0f, 1.0f}, // the orthogonal map's far corner
         {{80.0f, 60.0f}, {-100.0f, -120.0f}, 0.0f, 1.0f}, // mostly outside, chunks only
         {{80.0f, 60.0f}, {512.0f, 512.0f}, 0.0f, 0.05f},  // the whole map and more
         {{0.0f, 0.0f}, {101.5f, 33.25f}, -10.0f, 1.7f},   // fractional, rotated
+        {{80.0f, 60.0f}, {-500.0f, 510.0f}, 0.0f, 1.0f},  // the isometric map's left corner
     };
-    for (std::size_t i = 0; i < std::size(cameras); ++i)
+    struct Grid
     {
-        const Frame culled = Render(cameras[i], CellWalk::InView, 250);
-        const Frame full = Render(cameras[i], CellWalk::AllCells, 250);
-        EXPECT_GT(full.CountDifferentFrom(kBackground), 0) << "camera " << i << " shows something";
-        EXPECT_TRUE(culled.SameAs(full)) << "camera " << i;
+        const char* label;
+        tiled::Orientation orientation;
+        tiled::RenderOrder renderOrder;
+        tiled::StaggerAxis axis;
+        tiled::StaggerIndex index;
+        float hexSide;
+    };
+    using O = tiled::Orientation;
+    using R = tiled::RenderOrder;
+    using A = tiled::StaggerAxis;
+    using I = tiled::StaggerIndex;
+    const Grid grids[] = {
+        {"orthogonal", O::Orthogonal, R::RightDown, A::None, I::None, 0.0f},
+        {"orthogonal left-up", O::Orthogonal, R::LeftUp, A::None, I::None, 0.0f},
+        {"isometric", O::Isometric, R::RightDown, A::None, I::None, 0.0f},
+        {"staggered y odd", O::Staggered, R::RightDown, A::Y, I::Odd, 0.0f},
+        {"staggered x even", O::Staggered, R::LeftUp, A::X, I::Even, 0.0f},
+        {"hexagonal x odd", O::Hexagonal, R::RightDown, A::X, I::Odd, 6.0f},
+        {"hexagonal y even", O::Hexagonal, R::RightDown, A::Y, I::Even, 8.0f},
+    };
+    for (const Grid& grid : grids)
+    {
+        tiled::MapRuntime::Metadata& meta = map->Meta();
+        meta.orientation = grid.orientation;
+        meta.renderOrder = grid.renderOrder;
+        meta.staggerAxis = grid.axis;
+        meta.staggerIndex = grid.index;
+        meta.hexSideLength = grid.hexSide;
+        std::size_t showingSomething = 0;
+        for (std::size_t i = 0; i < std::size(cameras); ++i)
+        {
+            const Frame culled = Render(cameras[i], CellWalk::InView, 250);
+            const Frame full = Render(cameras[i], CellWalk::AllCells, 250);
+            showingSomething += full.CountDifferentFrom(kBackground) > 0;
+            EXPECT_TRUE(culled.SameAs(full)) << grid.label << ", camera " << i;
+        }
+        EXPECT_GE(showingSomething, std::size(cameras) - 2) << grid.label; // one far corner misses each map
     }
 }
 

@@ -12,7 +12,7 @@ TEST(DecodeGid, SplitsFlipBitsFromTileId)
     const std::tuple<const char*, std::uint32_t, tiled::TileInstance> cases[] = {
         {"plain", 0x00000007u, {7u, 0x0}},         {"horizontal", 0x80000007u, {7u, 0x8}},
         {"vertical", 0x40000007u, {7u, 0x4}},      {"diagonal", 0x20000007u, {7u, 0x2}},
-        {"hexagonal 120", 0x10000007u, {7u, 0x0}}, {"all four", 0xF0000007u, {7u, 0xE}},
+        {"hexagonal 120", 0x10000007u, {7u, 0x1}}, {"all four", 0xF0000007u, {7u, 0xF}},
         {"empty flipped", 0x80000000u, {0u, 0x8}}, {"largest id", 0x0FFFFFFFu, {0x0FFFFFFFu, 0x0}}};
     for (const auto& [name, raw, expected] : cases) EXPECT_EQ(tiled::DecodeGid(raw), expected) << name;
 }

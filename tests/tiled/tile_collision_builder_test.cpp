@@ -178,6 +178,38 @@ class TileCollisionBuilderTest : public ::testing::Test
         return boxes;
     }
 
+    // Each collider's outline as corners in map pixels, in the order stored; empty for a plain box. Sorted by
+    // their first corners.
+    std::vector<std::vector<std::array<float, 2>>> Outlines()
+    {
+        std::vector<std::vector<std::array<float, 2>>> outlines;
+        auto& registry = world.Registry();
+        for (const ecs::Entity entity : registry.get<TilemapComponent>(mapEntity).colliderEntities)
+        {
+            std::vector<std::array<float, 2>> corners;
+            const auto* outline = registry.try_get<ColliderPolygonComponent>(entity);
+            const Vector2 centre = registry.get<TransformComponent>(entity).position;
+            for (std::size_t i = 0; outline != nullptr && i < outline->count; ++i)
+                corners.push_back({Round((centre.x + outline->vertices[i].x) * 100.0f),
+                                   Round((centre.y + outline->vertices[i].y) * 100.0f)});
+            outlines.push_back(corners);
+        }
+        std::sort(outlines.begin(), outlines.end());
+        return outlines;
+    }
+
+    // Whether a fixture of the map's colliders holds the point (world units).
+    bool AnyFixtureHolds(Vector2 point)
+    {
+        auto& registry = world.Registry();
+        for (const ecs::Entity entity : registry.get<TilemapComponent>(mapEntity).colliderEntities)
+        {
+            const b2Fixture* fixture = registry.get<BoxColliderComponent>(entity).shapeId;
+            if (fixture != nullptr && fixture->TestPoint({point.x, point.y})) return true;
+        }
+        return false;
+    }
+
     World world;
     ecs::Entity mapEntity = ecs::null;
 };
@@ -575,14 +607,8 @@ TEST_F(TileCollisionBuilderTest, RebuildsBeforeAndAfterAStepGiveTheSameBoxes)
     EXPECT_EQ(ComponentBoxes(), built);
 }
 
-TEST_F(TileCollisionBuilderTest, OnlyOrthogonalTileLayersCollide)
+TEST_F(TileCollisionBuilderTest, ObjectLayersDoNotCollide)
 {
-    auto isometric = MakeMap(4, 4);
-    isometric->Meta().orientation = tiled::Orientation::Isometric;
-    isometric->Layers().push_back(TileLayer(*isometric, {{0, 0, kSolid}, {1, 1, kShaped}}, true));
-    Build(isometric);
-    EXPECT_TRUE(Colliders().empty()) << "isometric map";
-
     auto objects = MakeMap(4, 4);
     tiled::LayerData layer;
     layer.type = tiled::LayerType::Object;
@@ -593,7 +619,101 @@ TEST_F(TileCollisionBuilderTest, OnlyOrthogonalTileLayersCollide)
     layer.objectLayer.objects.push_back(object);
     objects->Layers().push_back(layer);
     Build(objects);
-    EXPECT_TRUE(Colliders().empty()) << "object layer";
+    EXPECT_TRUE(Colliders().empty());
+}
+
+TEST_F(TileCollisionBuilderTest, OrthogonalCellsKeepPlainBoxes)
+{
+    auto map = MakeMap(4, 4);
+    map->Layers().push_back(TileLayer(*map, {{0, 0, kSolid}, {1, 0, kSolid}}, false));
+    Build(map);
+    ASSERT_EQ(Colliders().size(), 1u);
+    EXPECT_TRUE(Outlines().front().empty()) << "a box needs no outline";
+}
+
+// Hand-worked cells of each orientation: every collider's outline in map pixels, and Box2D's fixture agreeing
+// with it (a point inside the outline collides, one inside its box but outside the outline does not).
+TEST_F(TileCollisionBuilderTest, CellsOfEveryOrientationCollideInTheirDrawnShape)
+{
+    using Outline = std::vector<std::array<float, 2>>;
+    struct Case
+    {
+        const char* label;
+        tiled::Orientation orientation;
+        Vector2 tileSize;
+        tiled::StaggerAxis axis;
+        tiled::StaggerIndex index;
+        float hexSide;
+        std::vector<std::tuple<int, int, std::uint32_t>> cells;
+        std::vector<Outline> outlines; // sorted as Outlines() sorts them
+        Vector2 inside, outside;       // pixels
+    };
+    using O = tiled::Orientation;
+    const Case cases[] = {
+        // A run of three cells along the column axis is one parallelogram; a lone cell is a diamond.
+        {"isometric run",
+         O::Isometric,
+         {64.0f, 32.0f},
+         tiled::StaggerAxis::None,
+         tiled::StaggerIndex::None,
+         0.0f,
+         {{0, 0, kPlain}, {1, 0, kPlain}, {2, 0, kPlain}, {0, 2, kPlain}},
+         {{{-96, 48}, {-64, 32}, {-32, 48}, {-64, 64}}, {{-32, 16}, {0, 0}, {96, 48}, {64, 64}}},
+         {40.0f, 30.0f},
+         {-40.0f, 34.0f}},
+        {"staggered y odd",
+         O::Staggered,
+         {64.0f, 32.0f},
+         tiled::StaggerAxis::Y,
+         tiled::StaggerIndex::Odd,
+         0.0f,
+         {{0, 1, kPlain}},
+         {{{32, 32}, {64, 16}, {96, 32}, {64, 48}}},
+         {64.0f, 32.0f},
+         {34.0f, 18.0f}},
+        // Two neighbouring hexagons stay two colliders; the odd column is shifted down by half a cell.
+        {"hexagonal x odd",
+         O::Hexagonal,
+         {32.0f, 32.0f},
+         tiled::StaggerAxis::X,
+         tiled::StaggerIndex::Odd,
+         16.0f,
+         {{0, 0, kPlain}, {1, 0, kPlain}},
+         {{{0, 16}, {8, 0}, {24, 0}, {32, 16}, {24, 32}, {8, 32}},
+          {{24, 32}, {32, 16}, {48, 16}, {56, 32}, {48, 48}, {32, 48}}},
+         {40.0f, 40.0f},
+         {26.0f, 46.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        auto map = MakeMap(4, 4);
+        map->Meta().orientation = c.orientation;
+        map->Meta().tileSize = c.tileSize;
+        map->Meta().staggerAxis = c.axis;
+        map->Meta().staggerIndex = c.index;
+        map->Meta().hexSideLength = c.hexSide;
+        map->Layers().push_back(TileLayer(*map, c.cells, true));
+        Build(map);
+        EXPECT_EQ(Outlines(), c.outlines);
+        EXPECT_TRUE(AnyFixtureHolds({c.inside.x / 100.0f, c.inside.y / 100.0f}));
+        EXPECT_FALSE(AnyFixtureHolds({c.outside.x / 100.0f, c.outside.y / 100.0f}));
+    }
+}
+
+// A tile's own collision shapes stay boxes on its drawn picture, which stands on its cell's bottom-left corner.
+TEST_F(TileCollisionBuilderTest, IsometricTileShapesSitOnTheDrawnTile)
+{
+    auto map = MakeMap(4, 4);
+    map->Meta().orientation = tiled::Orientation::Isometric;
+    map->Meta().tileSize = {64.0f, 32.0f};
+    map->Layers().push_back(TileLayer(*map, {{1, 1, kShaped}}, false));
+    Build(map);
+    // Cell (1, 1): its box's left edge at x = -32, its bottom at y = 64; the 32 x 32 tile hangs up from there.
+    const std::vector<std::array<float, 4>> expected = {{-0.32f, 0.48f, 0.0f, 0.64f}, {-0.28f, 0.34f, -0.2f, 0.4f}};
+    std::vector<std::array<float, 4>> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(ComponentBoxes(), sorted);
 }
 
 TEST_F(TileCollisionBuilderTest, ChunksAtNegativePositionsMergeAcrossChunkBorders)

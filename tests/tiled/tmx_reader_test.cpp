@@ -59,7 +59,7 @@ TEST(TmxReader, EveryEncodingAndCompressionGivesTheSameCells)
     const std::vector<std::uint32_t> gids = {1,           2,           0, 3, 0x80000011u, 0x40000002u,
                                              0x20000003u, 0xF0000001u, 7, 0, 0,           8};
     const std::vector<TileInstance> expected = {{1, 0},   {2, 0},   {0, 0}, {3, 0}, {17, 0x8}, {2, 0x4},
-                                                {3, 0x2}, {1, 0xE}, {7, 0}, {0, 0}, {0, 0},    {8, 0}};
+                                                {3, 0x2}, {1, 0xF}, {7, 0}, {0, 0}, {0, 0},    {8, 0}};
     std::string xmlTiles;
     for (const std::uint32_t gid : gids) xmlTiles += gid ? "<tile gid=\"" + std::to_string(gid) + "\"/>" : "<tile/>";
     const std::string raw = LittleEndianBytes(gids);
