@@ -1,21 +1,36 @@
 // map_differences.cpp: looks the loaded map over for features the game leaves out or treats otherwise.
 #include "tiled/map_differences.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tiled
 {
 namespace
 {
 
-// Collision shapes are placed at the tile's own size; drawn at the grid size, the picture no longer matches them.
-bool GridSizedTilesCollide(const MapRuntime& map)
+bool TurnedOnHexagons(std::uint8_t flags)
 {
-    const Vector2 cell = map.Meta().tileSize;
-    for (const TilesetData& tileset : map.Tilesets())
+    return (flags & (kFlipDiagonal | kRotateHexagonal120)) != 0;
+}
+
+// Hexagonal maps turn cells by 60 and 120 degrees; the game turns their pictures but neither tile objects so
+// flagged nor the collision shapes of turned cells.
+bool HexagonalTurnsLeftOut(const MapRuntime& map, const std::vector<LayerData>& layers)
+{
+    for (const LayerData& layer : layers)
     {
-        if (tileset.renderSize != TileRenderSize::Grid) continue;
-        if (tileset.tileSize.x == cell.x && tileset.tileSize.y == cell.y) continue;
-        for (const auto& [gid, tile] : tileset.tiles)
-            if (!tile.collisionObjects.empty()) return true;
+        for (const ObjectData& object : layer.objectLayer.objects)
+            if (object.tileId != 0 && TurnedOnHexagons(object.flipFlags)) return true;
+        const auto collides = [&map](TileInstance cell) {
+            if (!TurnedOnHexagons(cell.flipFlags)) return false;
+            const TileData* tile = map.FindTileByGid(cell.gid);
+            return tile != nullptr && !tile->collisionObjects.empty();
+        };
+        if (std::any_of(layer.tileLayer.tiles.begin(), layer.tileLayer.tiles.end(), collides)) return true;
+        for (const ChunkData& chunk : layer.tileLayer.chunks)
+            if (std::any_of(chunk.tiles.begin(), chunk.tiles.end(), collides)) return true;
+        if (HexagonalTurnsLeftOut(map, layer.children)) return true;
     }
     return false;
 }
@@ -43,8 +58,9 @@ std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
     std::vector<std::string> differences;
     if (map.Meta().orientation == Orientation::None)
         differences.emplace_back("an orientation the game does not know: nothing is drawn and nothing collides");
-    if (GridSizedTilesCollide(map))
-        differences.emplace_back("tiles drawn at the grid size (tilerendersize) collide at their own size");
+    if (map.Meta().orientation == Orientation::Hexagonal && HexagonalTurnsLeftOut(map, map.Layers()))
+        differences.emplace_back("tile objects and collision shapes of hexagonal tiles turned by 60 or 120 degrees "
+                                 "stay unturned");
     if (RepeatsATinyPicture(map.Layers()))
         differences.emplace_back("an image layer repeats a picture under 128 square pixels, which a very large view "
                                  "fills only in part");

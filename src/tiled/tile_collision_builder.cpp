@@ -8,6 +8,7 @@
 #include "ecs/world.h"
 #include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
+#include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
@@ -338,20 +339,38 @@ Vector2 DrawnTileSize(const tiled::MapRuntime& map, std::uint32_t gid, const til
     return map.Meta().tileSize;
 }
 
-// One box per collision shape, each the shape's bounding box, placed on the tile as drawn (see tile_placement.h)
-// and carried through the cell's flips; the shape's kind and rotation are not consulted.
+// Where the tile's own pixels land in its cell, as the renderer draws them: at their own size, or (a tileset drawn at
+// the grid size) in the cell's box, filled by the tileset's fill mode. `turned` is the tile's size as it stands.
+Rectangle PlaceDrawnTile(const CollisionBuild& build, const tiled::TilesetData* tileset, Vector2 size, Vector2 turned,
+                         std::int32_t column, std::int32_t row, std::uint8_t flipFlags)
+{
+    const Vector2 tileOffset = tileset != nullptr ? tileset->tileOffset : Vector2{0.0f, 0.0f};
+    const Vector2 anchor = tiled::CellTileAnchor(build.projection, column, row);
+    if (tileset == nullptr || tileset->renderSize != tiled::TileRenderSize::Grid)
+        return tiled::PlaceTile(anchor, size, tileOffset, flipFlags);
+    const Rectangle cell = tiled::PlaceTile(anchor, build.map.Meta().tileSize, tileOffset, flipFlags);
+    return tiled::FitTile(cell, turned, tileset->fillMode);
+}
+
+// One box per collision shape, each the shape's bounding box, placed on the tile as drawn (see tile_placement.h),
+// carried through the cell's flips and scaled with a tile drawn at another size than its own; the shape's kind and
+// rotation are not consulted.
 void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
                             std::int32_t column, std::int32_t row, const tiled::TileData& tile)
 {
     const Vector2 size = DrawnTileSize(build.map, cell.gid, tile);
-    const tiled::TilesetData* tileset = build.map.FindTilesetByGid(cell.gid);
-    const Vector2 tileOffset = tileset != nullptr ? tileset->tileOffset : Vector2{0.0f, 0.0f};
-    const Rectangle placed =
-        tiled::PlaceTile(tiled::CellTileAnchor(build.projection, column, row), size, tileOffset, cell.flipFlags);
+    const bool transposed = (cell.flipFlags & tiled::kFlipDiagonal) != 0;
+    const Vector2 turned = transposed ? Vector2{size.y, size.x} : size;
+    const Rectangle placed = PlaceDrawnTile(build, build.map.FindTilesetByGid(cell.gid), size, turned, column, row,
+                                            cell.flipFlags);
+    const Vector2 scale{turned.x > 0.0f ? placed.width / turned.x : 1.0f,
+                        turned.y > 0.0f ? placed.height / turned.y : 1.0f};
     for (const tiled::ObjectData& object : tile.collisionObjects)
     {
         if (object.aabb.width <= 0.0f || object.aabb.height <= 0.0f) continue; // points and degenerate shapes
-        const Rectangle r = tiled::FlipTileRect(object.aabb, size, cell.flipFlags);
+        const Rectangle flipped = tiled::FlipTileRect(object.aabb, size, cell.flipFlags);
+        const Rectangle r{flipped.x * scale.x, flipped.y * scale.y, flipped.width * scale.x,
+                          flipped.height * scale.y};
         const Vector2 centre{state.offset.x + placed.x + r.x + 0.5f * r.width,
                              state.offset.y + placed.y + r.y + 0.5f * r.height};
         const bool sensor = state.trigger || tile.runtimeFlags.trigger || object.runtimeFlags.trigger;

@@ -106,6 +106,7 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
         // Images at their files' sizes, not the sizes written; layers repeated along x and y; parallax factors left
         // out, as in the editor's export; the background colour.
         {"image_layers.tmx", 0, 0, 128, 96, 0, {48, 80, 160, 255}},
+        {"image_layers.tmj", 0, 0, 128, 96, 0, {48, 80, 160, 255}},
     };
     for (const Case& c : cases)
     {

@@ -22,38 +22,67 @@ std::shared_ptr<tiled::MapRuntime> OrthogonalMap()
     return map;
 }
 
-// A tileset of 32-pixel tiles drawn at the grid size; its tile gid 1 may carry a collision shape.
-tiled::TilesetData GridSizedTileset(bool withShape, tiled::TileRenderSize size)
+// A tileset of gids 1 to 4 whose tile 1 carries a collision shape.
+tiled::TilesetData ShapedTileset()
 {
     tiled::TilesetData tileset;
     tileset.firstGid = 1;
     tileset.lastGid = 4;
-    tileset.tileSize = {32.0f, 32.0f};
-    tileset.renderSize = size;
+    tileset.tileSize = {16.0f, 16.0f};
     tiled::TileData tile;
     tile.gid = 1;
-    if (withShape) tile.collisionObjects.emplace_back();
+    tile.collisionObjects.emplace_back();
     tileset.tiles[1] = tile;
     return tileset;
 }
 
 TEST(MapDifferences, NamesWhatTheGameDoesNotDrawAsTheEditorDoes)
 {
-    auto plain = OrthogonalMap();
-    plain->Tilesets().push_back(GridSizedTileset(false, tiled::TileRenderSize::Grid));
-    plain->Tilesets().push_back(GridSizedTileset(true, tiled::TileRenderSize::Tile));
-    EXPECT_TRUE(tiled::ListDrawingDifferences(*plain).empty()) << "grid-sized without shapes, shapes at tile size";
+    const auto plain = OrthogonalMap();
+    EXPECT_TRUE(tiled::ListDrawingDifferences(*plain).empty());
     EXPECT_EQ(tiled::DescribeDrawingDifferences(*plain), "");
 
     auto odd = OrthogonalMap();
     odd->Meta().orientation = tiled::Orientation::None;
-    odd->Tilesets().push_back(GridSizedTileset(true, tiled::TileRenderSize::Grid));
+    tiled::LayerData tiny;
+    tiny.type = tiled::LayerType::Image;
+    tiny.imageLayer.imageSize = {4.0f, 4.0f};
+    tiny.imageLayer.repeatX = true;
+    odd->Layers().push_back(tiny);
     const std::vector<std::string> differences = tiled::ListDrawingDifferences(*odd);
     ASSERT_EQ(differences.size(), 2u);
     EXPECT_NE(differences[0].find("orientation"), std::string::npos) << differences[0];
-    EXPECT_NE(differences[1].find("tilerendersize"), std::string::npos) << differences[1];
+    EXPECT_NE(differences[1].find("repeats"), std::string::npos) << differences[1];
     EXPECT_EQ(tiled::DescribeDrawingDifferences(*odd),
               "/maps/level.tmx: differs from the editor: " + differences[0] + "; " + differences[1]);
+}
+
+TEST(MapDifferences, NamesHexagonalTurnsTheGameDoesNotApply)
+{
+    auto map = OrthogonalMap();
+    map->Meta().orientation = tiled::Orientation::Hexagonal;
+    map->Meta().tileCount = {2.0f, 1.0f};
+    map->Tilesets().push_back(ShapedTileset());
+    tiled::LayerData cells;
+    cells.tileLayer.tiles = {{2, tiled::kRotateHexagonal120}, {1, 0}};
+    map->Layers().push_back(cells);
+    EXPECT_TRUE(tiled::ListDrawingDifferences(*map).empty()) << "turned cells without shapes draw as the editor's";
+
+    map->Layers()[0].tileLayer.tiles[1].flipFlags = tiled::kFlipDiagonal; // the tile with a collision shape
+    ASSERT_EQ(tiled::ListDrawingDifferences(*map).size(), 1u);
+    EXPECT_NE(tiled::ListDrawingDifferences(*map)[0].find("hexagonal"), std::string::npos);
+
+    map->Layers()[0].tileLayer.tiles[1].flipFlags = 0;
+    tiled::LayerData objects;
+    objects.type = tiled::LayerType::Object;
+    tiled::ObjectData object;
+    object.tileId = 2;
+    object.flipFlags = tiled::kFlipDiagonal;
+    objects.objectLayer.objects.push_back(object);
+    map->Layers().push_back(objects);
+    EXPECT_EQ(tiled::ListDrawingDifferences(*map).size(), 1u) << "a turned tile object";
+    map->Meta().orientation = tiled::Orientation::Isometric;
+    EXPECT_TRUE(tiled::ListDrawingDifferences(*map).empty()) << "only hexagonal maps turn by 60 degrees";
 }
 
 TEST(MapDifferences, NamesRepeatingPicturesTooSmallToFillAVeryLargeView)

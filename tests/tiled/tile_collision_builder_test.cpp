@@ -495,6 +495,46 @@ TEST_F(TileCollisionBuilderTest, TileShapesLandWhereTheTileIsDrawnWithItsFlips)
     }
 }
 
+// A tileset drawn at the grid size (Tiled 1.9) draws its tiles in the 64-pixel cell: their shapes shrink with them.
+TEST_F(TileCollisionBuilderTest, TilesDrawnAtTheGridSizeScaleTheirShapesWithThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t tileset; // 0: the 192 x 192 tree, 3: the 64 x 128 pillar
+        tiled::TileRenderSize size;
+        tiled::FillMode mode;
+        tiled::TileInstance tile;
+        int column, row;
+        Rectangle expected; // map pixels
+    };
+    const Case cases[] = {
+        {"at its own size", 0, tiled::TileRenderSize::Tile, tiled::FillMode::Stretch, {1, 0}, 2, 5, {192, 352, 32, 32}},
+        {"tree stretched to the cell: a third", 0, tiled::TileRenderSize::Grid, tiled::FillMode::Stretch, {1, 0}, 2, 5,
+         {128.0f + 64.0f / 3.0f, 320.0f + 160.0f / 3.0f, 32.0f / 3.0f, 32.0f / 3.0f}},
+        {"pillar fitted: half, centred", 3, tiled::TileRenderSize::Grid, tiled::FillMode::PreserveAspectFit, {4, 0}, 3,
+         3, {208, 240, 32, 16}},
+        {"pillar fitted lying on its side", 3, tiled::TileRenderSize::Grid, tiled::FillMode::PreserveAspectFit,
+         {4, tiled::kFlipDiagonal}, 3, 3, {240, 208, 16, 32}},
+    };
+    for (const Case& c : cases)
+    {
+        auto map = MakeDrawnPlacementMap();
+        map->Tilesets()[c.tileset].renderSize = c.size;
+        map->Tilesets()[c.tileset].fillMode = c.mode;
+        tiled::LayerData layer;
+        layer.tileLayer.tiles.resize(64);
+        layer.tileLayer.tiles[std::size_t(c.row * 8 + c.column)] = c.tile;
+        map->Layers().push_back(std::move(layer));
+        Build(map);
+        const auto colliders = Colliders();
+        ASSERT_EQ(colliders.size(), 1u) << c.name;
+        const Rectangle& r = c.expected;
+        ExpectBox(colliders[0], {(r.x + 0.5f * r.width) / 100.0f, (r.y + 0.5f * r.height) / 100.0f},
+                  {r.width / 100.0f, r.height / 100.0f}, c.name);
+    }
+}
+
 TEST_F(TileCollisionBuilderTest, WholeTileCollidersFillTheirCellWhateverTheTilesSizeOrFlips)
 {
     auto map = MakeDrawnPlacementMap();

@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""The browser build end to end, in Debian's chromium (headless, WebGL on the CPU), driven over the DevTools protocol.
+
+Checks, against the desktop build of the same commit:
+  state      the three golden-frame scripts give the desktop's state dump (positions and velocities within 1e-4);
+  frames     the canvas matches tests/data/golden/ (difference images go to build-web/e2e_frames/ on failure);
+  map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
+  drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
+  option     a bad option prints the desktop's one-line reason to the console;
+  console    no run but the bad-option one writes a console error or throws.
+
+Usage: tests/web/web_e2e_test.py [--site DIR] [--desktop BINARY]
+  --site     a built page (scripts/web --dist DIR); without it, scripts/web --dist builds one into a temporary folder
+  --desktop  the desktop game to compare with (default build-release/gloamreach)
+Skips (exit 0, with the reason) when chromium or python3-websocket is missing.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+from pathlib import Path
+
+from chromium_page import CHROMIUM, FRAME_SIZE, TIMEOUT, Browser, serve
+
+ROOT = Path(__file__).resolve().parents[2]
+FIXED_DT = "0.0166667"
+
+# The desktop golden-frame test's rule (tests/app/golden_frames_test.cpp): a pixel differs when a channel is more than
+# 16 off. The page may differ in 0.3% of its pixels where the desktop allows 0.1%: it draws through WebGL
+# (SwiftShader here), which places the one-pixel lines of the collider outlines and the mosaic's ellipses, and a
+# few texel edges of sprites scaled by the camera's half zoom, a pixel away from where SDL's software renderer puts
+# them (about 0.03% to 0.13% of the frame in the three scenes). The overlay's map line (rows 128 to 153) names the
+# folder the game runs from, which is not the same in a page, so it is not compared.
+CHANNEL_TOLERANCE = 16
+DIFFERING_SHARE = 0.003
+MAP_LINE = (128, 154)
+POSITION_TOLERANCE = 1e-4
+
+
+def fail(message):
+    raise AssertionError(message)
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# PNG (8-bit RGB or RGBA, not interlaced: what chromium, SDL and the golden frames write)
+# ---------------------------------------------------------------------------------------------------------------
+
+def read_png(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("not a PNG")
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        fail(f"unsupported PNG: depth {depth}, colour type {colour}, interlace {interlace}")
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    pixels = bytearray(width * height * 3)
+    previous = bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        for x in range(width):
+            pixels[(y * width + x) * 3:(y * width + x) * 3 + 3] = line[x * channels:x * channels + 3]
+        previous = line
+    return width, height, pixels
+
+
+def write_png(path, width, height, rgb):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + bytes(rgb[y * width * 3:(y + 1) * width * 3]) for y in range(height))
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                           chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def compare_frames(actual, expected, difference_path):
+    """Differing pixels, compared as the desktop test does; writes the differences in red when there are too many."""
+    (width, height, seen), (ew, eh, wanted) = actual, expected
+    if (width, height) != (ew, eh):
+        fail(f"the canvas is {width} x {height}, the reference {ew} x {eh}")
+    differing = 0
+    picture = bytearray(len(seen))
+    for y in range(height):
+        compared = not MAP_LINE[0] <= y < MAP_LINE[1]
+        for x in range(width):
+            i = (y * width + x) * 3
+            differs = compared and (abs(seen[i] - wanted[i]) > CHANNEL_TOLERANCE or
+                                    abs(seen[i + 1] - wanted[i + 1]) > CHANNEL_TOLERANCE or
+                                    abs(seen[i + 2] - wanted[i + 2]) > CHANNEL_TOLERANCE)
+            if differs:
+                differing += 1
+                picture[i:i + 3] = b"\xff\x00\x00"
+            else:
+                faded = (seen[i] + seen[i + 1] + seen[i + 2]) // 6 + 128
+                picture[i:i + 3] = bytes((faded, faded, faded))
+    allowed = int(DIFFERING_SHARE * width * height)
+    if differing > allowed:
+        write_png(difference_path, width, height, picture)
+    return differing, allowed
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# The checks
+# ---------------------------------------------------------------------------------------------------------------
+
+def golden_scenes():
+    """The scenes of tests/app/golden_frames_test.cpp, read from it so that both tests run the same scripts."""
+    source = (ROOT / "tests/app/golden_frames_test.cpp").read_text()
+    table = source[source.index("kScenes[]"):]
+    table = table[:table.index("};")]
+    scenes = [(name, keys.encode().decode("unicode_escape"), int(frames))
+              for name, keys, frames in re.findall(r'\{"(\w+)",\s*"([^"]*)",\s*(\d+)\}', table)]
+    if len(scenes) != 3:
+        fail(f"expected the three golden scenes in golden_frames_test.cpp, found {scenes}")
+    return scenes
+
+
+def desktop_state(binary, arguments, scratch):
+    state = Path(scratch) / "desktop_state.json"
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", ALSOFT_DRIVERS="null")
+    run = subprocess.run([str(binary), "--headless", *arguments, "--dump-state", str(state)], cwd=binary.parent,
+                         env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    if run.returncode != 0:
+        fail(f"the desktop game failed ({run.returncode}): {run.stderr}")
+    return json.loads(state.read_text()), binary.parent
+
+
+def page_state(browser):
+    lines = [text for kind, text in browser.console() if text.startswith("gloamreach-state ")]
+    if len(lines) != 1:
+        fail(f"expected one gloamreach-state line, got {len(lines)}; console: {browser.console()}")
+    return json.loads(lines[0][len("gloamreach-state "):])
+
+
+def compare_states(web, desktop, desktop_folder, path=""):
+    """Equal, but for positions and velocities (within 1e-4) and the map's path, which is the desktop's relative to
+    the folder it ran in and the page's relative to its file system root."""
+    if path == "map.path" and web != desktop:
+        relative = os.path.relpath(desktop, desktop_folder) if desktop else desktop
+        if web.lstrip("/") != relative:
+            fail(f"map.path: page {web}, desktop {desktop}")
+        return
+    if path in ("player.position", "player.velocity") and web is not None and desktop is not None:
+        if len(web) != len(desktop) or any(abs(a - b) > POSITION_TOLERANCE for a, b in zip(web, desktop)):
+            fail(f"{path}: page {web}, desktop {desktop}")
+        return
+    if isinstance(desktop, dict) and isinstance(web, dict):
+        if list(web) != list(desktop):
+            fail(f"{path}: page keys {list(web)}, desktop keys {list(desktop)}")
+        for key in desktop:
+            compare_states(web[key], desktop[key], desktop_folder, f"{path}.{key}" if path else key)
+        return
+    if web != desktop:
+        fail(f"{path}: page {web!r}, desktop {desktop!r}")
+
+
+def console_errors(browser):
+    return [line for line in browser.console() if line[0] in ("error", "exception", "assert")]
+
+
+def run_page(browser, base, query):
+    browser.open(f"{base}/index.html?{query}")
+    browser.wait_for("document.title === 'gloamreach: done'")
+
+
+def check_golden_scenes(browser, base, site, desktop, scratch, frames_out):
+    for name, keys, frames in golden_scenes():
+        (site / "e2e" / f"{name}.txt").write_text(keys)
+        run_page(browser, base, f"headless&frames={frames}&fixed-dt={FIXED_DT}&input=e2e/{name}.txt&dump-state")
+        web = page_state(browser)
+        shot = browser.canvas()
+        errors = console_errors(browser)
+        if errors:
+            fail(f"{name}: console errors {errors}")
+        keys_file = Path(scratch) / f"{name}.txt"
+        keys_file.write_text(keys)
+        expected, folder = desktop_state(desktop, ["--frames", str(frames), "--fixed-dt", FIXED_DT, "--input",
+                                                   str(keys_file)], scratch)
+        compare_states(web, expected, folder)
+        print(f"state    {name}: the page's dump equals the desktop's")
+
+        frames_out.mkdir(parents=True, exist_ok=True)
+        (frames_out / f"{name}.png").write_bytes(shot)
+        difference = frames_out / f"{name}_difference.png"
+        difference.unlink(missing_ok=True)
+        differing, allowed = compare_frames(read_png(shot), read_png((ROOT / "tests/data/golden" /
+                                                                      f"{name}.png").read_bytes()), difference)
+        if differing > allowed:
+            fail(f"frames   {name}: {differing} pixels differ (at most {allowed} may); see {difference}")
+        print(f"frames   {name}: {differing} of {FRAME_SIZE[0] * FRAME_SIZE[1]} pixels differ (at most {allowed})")
+
+
+def check_fetched_map(browser, base, desktop, scratch):
+    run_page(browser, base, f"headless&frames=5&fixed-dt={FIXED_DT}&dump-state&map=e2e/meadow/meadow.tmx")
+    web = page_state(browser)
+    if console_errors(browser):
+        fail(f"map: console errors {console_errors(browser)}")
+    expected, folder = desktop_state(desktop, ["--frames", "5", "--fixed-dt", FIXED_DT, "--map",
+                                               str(ROOT / "tests/data/web/meadow/meadow.tmx")], scratch)
+    if web["map"]["path"] != "/site/e2e/meadow/meadow.tmx":
+        fail(f"map: the page loaded {web['map']['path']}")
+    web["map"]["path"] = expected["map"]["path"] = None  # the two live in different folders on purpose
+    compare_states(web, expected, folder)
+    print("map      a map in the address came with its tileset and image and loads as on the desktop")
+
+
+def drop(browser, names):
+    """Drops these files of tests/data/web/meadow (fetched from the site) onto the page, as loose files."""
+    files = ", ".join(f"new File([await (await fetch('e2e/meadow/{name}')).blob()], '{name.split('/')[-1]}')"
+                      for name in names)
+    browser.evaluate(f"""(async () => {{
+        const transfer = new DataTransfer();
+        for (const file of [{files}]) transfer.items.add(file);
+        document.dispatchEvent(new DragEvent('drop', {{ dataTransfer: transfer, bubbles: true, cancelable: true }}));
+        await new Promise(done => setTimeout(done, 200));
+    }})()""")
+
+
+def check_drop(browser, base, desktop, scratch):
+    browser.open(f"{base}/index.html?headless&fixed-dt={FIXED_DT}&dump-state")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    # The map alone first: its tileset is missing, the running map stays and the reason is printed.
+    drop(browser, ["meadow.tmx"])
+    browser.wait_for("window.gloamreach.frames > 10")
+    failed = [text for kind, text in browser.console() if text.startswith("Reload failed:")]
+    if not failed or "/dropped/tilesets/meadow.tsx" not in failed[0]:
+        fail(f"drop: the map without its tileset should fail naming it; console: {browser.console()}")
+    # Then its tileset and image, loose although the map names "tilesets/meadow.tsx" and "../art/meadow.png".
+    drop(browser, ["tilesets/meadow.tsx", "art/meadow.png"])
+    frames = browser.evaluate("window.gloamreach.frames")
+    browser.wait_for(f"window.gloamreach.frames > {frames + 5}")
+    # Escape ends the run as on the desktop; held over a few frames, since a tap inside one frame is no press.
+    key = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
+    browser.call("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+    frames = browser.evaluate("window.gloamreach.frames")
+    browser.wait_for(f"window.gloamreach.ended || window.gloamreach.frames > {frames + 2}")
+    browser.call("Input.dispatchKeyEvent", type="keyUp", **key)
+    browser.wait_for("document.title === 'gloamreach: done'")
+    state = page_state(browser)
+    if state["map"]["path"] != "/dropped/meadow.tmx" or state["reloads"]["map"] != 1 or state["notice"] is not None:
+        fail(f"drop: the dropped map did not load: {json.dumps(state)[:400]}")
+    if state["map"]["tilesets"] != 1 or state["map"]["tiles"] != 64 * 64:
+        fail(f"drop: the dropped map loaded wrongly: {state['map']}")
+    start = desktop_state(desktop, ["--frames", "1"], scratch)[0]["player"]["position"]
+    if any(abs(a - b) > POSITION_TOLERANCE for a, b in zip(state["player"]["position"], start)):
+        fail(f"drop: the player moved from {start} to {state['player']['position']}")
+    print(f"drop     a map dropped alone failed naming its tileset; with the tileset and image dropped after it, it "
+          f"loads ({state['map']['colliders']} colliders), the player still at {start}")
+    errors = [e for e in console_errors(browser) if "meadow.tsx" not in e[1]]  # the reader's reason, expected
+    if errors:
+        fail(f"drop: console errors {errors}")
+
+
+def check_bad_option(browser, base):
+    run_page(browser, base, "headless&frames=lots")
+    expected = "gloamreach: --frames needs a whole number of at least 0, got: lots"
+    if not any(text == expected for kind, text in browser.console()):
+        fail(f"option: expected '{expected}' in the console, got {browser.console()}")
+    print("option   a bad option prints the desktop's reason")
+
+
+def build_site(folder):
+    subprocess.run([str(ROOT / "scripts/web"), "--dist", str(folder)], check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--site", type=Path)
+    parser.add_argument("--desktop", type=Path, default=ROOT / "build-release/gloamreach")
+    options = parser.parse_args()
+    if not CHROMIUM.exists():
+        print(f"web e2e test skipped: no {CHROMIUM} (apt-get install chromium)")
+        return 0
+    try:
+        import websocket  # noqa: F401
+    except ImportError:
+        print("web e2e test skipped: no python3-websocket (apt-get install python3-websocket)")
+        return 0
+    if not options.desktop.exists():
+        fail(f"no desktop build at {options.desktop}: build the release preset first")
+
+    with tempfile.TemporaryDirectory(prefix="gloamreach-web-e2e-") as scratch:
+        scratch = Path(scratch)
+        built = options.site
+        if built is None:
+            built = scratch / "dist"
+            build_site(built)
+        # The page's own files and the test's files beside them, served together.
+        site = scratch / "site"
+        site.mkdir()
+        for entry in Path(built).iterdir():
+            (site / entry.name).symlink_to(entry.resolve())
+        (site / "e2e").mkdir()
+        shutil.copytree(ROOT / "tests/data/web/meadow", site / "e2e/meadow")
+        server = serve(site)
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        browser = Browser(scratch / "profile")
+        try:
+            check_golden_scenes(browser, base, site, options.desktop.resolve(), scratch, ROOT / "build-web/e2e_frames")
+            check_fetched_map(browser, base, options.desktop.resolve(), scratch)
+            check_drop(browser, base, options.desktop.resolve(), scratch)
+            check_bad_option(browser, base)
+        finally:
+            browser.close()
+            server.shutdown()
+    print("web e2e test passed")
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except AssertionError as error:
+        print(f"web e2e test FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
