@@ -23,6 +23,11 @@ class ReadFailure : public std::runtime_error
 
 // Elements made from a JSON file carry the JSON path they came from under this name, which XML cannot write.
 inline constexpr const char* kJsonPathAttribute = "json path";
+// A tile layer's <data> or a <chunk> made from a JSON gid array or base64 string, and a <polygon> or <polyline> made
+// from JSON points, carry the index of their cells, text or points in the document's JsonArrays instead of text.
+inline constexpr const char* kJsonCellsAttribute = "json cells";
+inline constexpr const char* kJsonTextAttribute = "json text";
+inline constexpr const char* kJsonPointsAttribute = "json points";
 
 // "<layer name=\"ground\">": the element with the first identifying attribute it has, or its JSON path.
 std::string Describe(const pugi::xml_node& node);
