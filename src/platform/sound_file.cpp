@@ -15,6 +15,9 @@
 #include <fstream>
 #include <vector>
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 // Beyond these bounds a header is broken or hostile, not a sound the game could play.
@@ -94,7 +97,9 @@ bool ContainerEndsWhole(const char* fileName)
 
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
 {
-    if (fileName == nullptr) return nullptr;
+    // A pipe would block the game in sf_open, and a device is no sound file.
+    std::error_code error;
+    if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, error)) return nullptr;
     SF_INFO info{};
     SNDFILE* handle = sf_open(fileName, SFM_READ, &info);
     if (handle == nullptr) return nullptr;
