@@ -7,6 +7,9 @@ Checks, against the desktop build of the same commit:
   map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
   drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
   option     a bad option prints the desktop's one-line reason to the console;
+  gamepad    a pad seen through the browser's Gamepad API walks the player;
+  window     the windowed page shows its click-to-play cover until a click, and the game's canvas follows the
+             window's size, down to 640 x 400;
   console    no run but the bad-option one writes a console error or throws.
 
 Usage: tests/web/web_e2e_test.py [--site DIR] [--desktop BINARY]
@@ -258,13 +261,7 @@ def check_drop(browser, base, desktop, scratch):
     drop(browser, ["tilesets/meadow.tsx", "art/meadow.png"])
     frames = browser.evaluate("window.gloamreach.frames")
     browser.wait_for(f"window.gloamreach.frames > {frames + 5}")
-    # Escape ends the run as on the desktop; held over a few frames, since a tap inside one frame is no press.
-    key = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
-    browser.call("Input.dispatchKeyEvent", type="rawKeyDown", **key)
-    frames = browser.evaluate("window.gloamreach.frames")
-    browser.wait_for(f"window.gloamreach.ended || window.gloamreach.frames > {frames + 2}")
-    browser.call("Input.dispatchKeyEvent", type="keyUp", **key)
-    browser.wait_for("document.title === 'gloamreach: done'")
+    press_escape(browser)
     state = page_state(browser)
     if state["map"]["path"] != "/dropped/meadow.tmx" or state["reloads"]["map"] != 1 or state["notice"] is not None:
         fail(f"drop: the dropped map did not load: {json.dumps(state)[:400]}")
@@ -286,6 +283,74 @@ def check_bad_option(browser, base):
     if not any(text == expected for kind, text in browser.console()):
         fail(f"option: expected '{expected}' in the console, got {browser.console()}")
     print("option   a bad option prints the desktop's reason")
+
+
+# A standard-mapping pad, as a browser reports one through navigator.getGamepads(), that the test moves by hand.
+FAKE_PAD = """
+window.e2ePad = { id: 'e2e pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+                  axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+navigator.getGamepads = () => [window.e2ePad, null, null, null];
+"""
+
+
+def press_escape(browser):
+    """Escape ends the run as on the desktop; held over a few frames, since a tap inside one frame is no press."""
+    key = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
+    browser.call("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+    frames = browser.evaluate("window.gloamreach.frames")
+    browser.wait_for(f"window.gloamreach.ended || window.gloamreach.frames > {frames + 2}")
+    browser.call("Input.dispatchKeyEvent", type="keyUp", **key)
+    browser.wait_for("document.title === 'gloamreach: done'")
+
+
+def check_gamepad(browser, base, desktop, scratch):
+    script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=FAKE_PAD)["identifier"]
+    try:
+        browser.open(f"{base}/index.html?headless&fixed-dt={FIXED_DT}&dump-state")
+        browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    finally:
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    browser.evaluate("""(() => {
+        const plugged = new Event('gamepadconnected');
+        Object.defineProperty(plugged, 'gamepad', { value: window.e2ePad });
+        window.dispatchEvent(plugged);
+        window.e2ePad.axes[0] = 1;
+        window.e2ePad.timestamp += 1;
+    })()""")
+    frames = browser.evaluate("window.gloamreach.frames")
+    browser.wait_for(f"window.gloamreach.frames > {frames + 30}")
+    press_escape(browser)
+    state = page_state(browser)
+    start = desktop_state(desktop, ["--frames", "1"], scratch)[0]["player"]["position"]
+    walked = state["player"]["position"][0] - start[0]
+    if walked < 1.0 or abs(state["player"]["position"][1] - start[1]) > POSITION_TOLERANCE:
+        fail(f"gamepad: the stick held right moved the player from {start} to {state['player']['position']}")
+    if console_errors(browser):
+        fail(f"gamepad: console errors {console_errors(browser)}")
+    print(f"gamepad  the stick held right walked the player {walked:.2f} units right")
+
+
+def check_window(browser, base):
+    browser.open(f"{base}/index.html")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    if browser.evaluate("document.getElementById('cover').hidden"):
+        fail("window: no click-to-play cover")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=600, y=400, button="left", clickCount=1)
+    browser.wait_for("document.getElementById('cover').hidden")
+    try:
+        for window, expected in (((1000, 700), (1000, 700)), ((500, 300), (640, 400)), ((1280, 720), (1280, 720))):
+            browser.call("Emulation.setDeviceMetricsOverride", width=window[0], height=window[1], deviceScaleFactor=1,
+                         mobile=False)
+            canvas = "document.getElementById('canvas')"
+            browser.wait_for(f"{canvas}.width === {expected[0]} && {canvas}.height === {expected[1]}", timeout=30)
+    finally:
+        browser.call("Emulation.setDeviceMetricsOverride", width=FRAME_SIZE[0], height=FRAME_SIZE[1],
+                     deviceScaleFactor=1, mobile=False)
+    if console_errors(browser):
+        fail(f"window: console errors {console_errors(browser)}")
+    print("window   the cover goes at the first click; the canvas follows the window, down to 640 x 400")
 
 
 def build_site(folder):
@@ -329,6 +394,8 @@ def main():
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
             check_drop(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
+            check_gamepad(browser, base, options.desktop.resolve(), scratch)
+            check_window(browser, base)
         finally:
             browser.close()
             server.shutdown()
