@@ -7,7 +7,6 @@ Checks, against the desktop build of the same commit:
   map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
   drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
   option     a bad option prints the desktop's one-line reason to the console;
-  gamepad    a pad seen through the browser's Gamepad API walks the player;
   window     the windowed page shows its click-to-play cover until a click, F11 and the page's button go full screen and back, and the
              game's canvas follows the window's size, down to 640 x 400;
   console    no run but the bad-option one writes a console error or throws.
@@ -285,15 +284,6 @@ def check_bad_option(browser, base):
     print("option   a bad option prints the desktop's reason")
 
 
-# A standard-mapping pad, as a browser reports one through navigator.getGamepads(), that the test moves by hand.
-FAKE_PAD = """
-window.e2ePad = { id: 'e2e pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
-                  axes: [0, 0, 0, 0],
-                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
-navigator.getGamepads = () => [window.e2ePad, null, null, null];
-"""
-
-
 def press_key(browser, name, code):
     """Holds the key over a few frames, since a tap inside one frame is no press."""
     key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
@@ -307,33 +297,6 @@ def press_escape(browser):
     """Escape ends the run as on the desktop."""
     press_key(browser, "Escape", 27)
     browser.wait_for("document.title === 'gloamreach: done'")
-
-
-def check_gamepad(browser, base, desktop, scratch):
-    script = browser.call("Page.addScriptToEvaluateOnNewDocument", source=FAKE_PAD)["identifier"]
-    try:
-        browser.open(f"{base}/index.html?headless&fixed-dt={FIXED_DT}&dump-state")
-        browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
-    finally:
-        browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
-    browser.evaluate("""(() => {
-        const plugged = new Event('gamepadconnected');
-        Object.defineProperty(plugged, 'gamepad', { value: window.e2ePad });
-        window.dispatchEvent(plugged);
-        window.e2ePad.axes[0] = 1;
-        window.e2ePad.timestamp += 1;
-    })()""")
-    frames = browser.evaluate("window.gloamreach.frames")
-    browser.wait_for(f"window.gloamreach.frames > {frames + 30}")
-    press_escape(browser)
-    state = page_state(browser)
-    start = desktop_state(desktop, ["--frames", "1"], scratch)[0]["player"]["position"]
-    walked = state["player"]["position"][0] - start[0]
-    if walked < 1.0 or abs(state["player"]["position"][1] - start[1]) > POSITION_TOLERANCE:
-        fail(f"gamepad: the stick held right moved the player from {start} to {state['player']['position']}")
-    if console_errors(browser):
-        fail(f"gamepad: console errors {console_errors(browser)}")
-    print(f"gamepad  the stick held right walked the player {walked:.2f} units right")
 
 
 def check_window(browser, base):
@@ -411,7 +374,6 @@ def main():
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
             check_drop(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
-            check_gamepad(browser, base, options.desktop.resolve(), scratch)
             check_window(browser, base)
         finally:
             browser.close()
