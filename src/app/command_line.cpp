@@ -1,6 +1,8 @@
 // command_line.cpp: parses the game's options; every value is checked before the game starts.
 #include "app/command_line.h"
 
+#include "platform/float_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -18,7 +20,7 @@ bool ParseInt(std::string_view text, int& out)
 bool ParseFloat(std::string_view text, float& out)
 {
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    const auto [ptr, ec] = FloatFromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end && std::isfinite(out);
 }
 

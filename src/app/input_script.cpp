@@ -2,6 +2,7 @@
 #include "app/input_script.h"
 
 #include "platform/core.h"
+#include "platform/float_chars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -108,7 +109,7 @@ float ParseAxisValue(const std::string& text, const std::string& sourceName, int
 {
     float value = 0.0f;
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    const auto [ptr, ec] = FloatFromChars(text.data(), end, value);
     if (ec != std::errc{} || ptr != end || !std::isfinite(value) || value < -1.0f || value > 1.0f)
         throw LineError(sourceName, lineNumber, "axis value must be a number from -1 to 1: " + text);
     return value;

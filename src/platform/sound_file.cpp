@@ -2,7 +2,13 @@
 #include "platform/sound_file.h"
 
 #include <AL/al.h>
+#ifdef __EMSCRIPTEN__
+// Emscripten's OpenAL plays float samples (AL_EXT_float32) but ships no alext.h; these are that extension's values.
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#else
 #include <AL/alext.h>
+#endif
 
 namespace
 {

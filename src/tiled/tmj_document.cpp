@@ -12,6 +12,7 @@
 // [SECTION] Documents and entry points
 #include "tiled/tmj_document.h"
 
+#include "platform/float_chars.h"
 #include "tiled/base64.h"
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
@@ -268,7 +269,7 @@ std::string NumberText(const Json& value)
     else if (value.is_number_integer())
         result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>());
     else
-        result = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+        result = DoubleToChars(buffer, buffer + sizeof buffer, value.get<double>());
     return std::string(buffer, result.ptr);
 }
 

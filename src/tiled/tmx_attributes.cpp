@@ -1,6 +1,8 @@
 // tmx_attributes.cpp: attribute values as the editor writes and reads them, and the reader's failure messages.
 #include "tiled/tmx_attributes.h"
 
+#include "platform/float_chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -34,7 +36,7 @@ float FloatValue(const pugi::xml_attribute& attribute, float fallback)
     if (!attribute) return fallback;
     const std::string_view text = attribute.value();
     float value = fallback;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), value);
     // Infinities and NaN are no geometry; they would only poison later arithmetic and casts.
     return error == std::errc() && std::isfinite(value) ? value : fallback;
 }

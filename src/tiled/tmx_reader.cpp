@@ -10,6 +10,7 @@
 // [SECTION] Map and entry points
 #include "tiled/tmx_reader.h"
 
+#include "platform/float_chars.h"
 #include "tiled/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
@@ -395,9 +396,9 @@ std::vector<Vector2> ParsePoints(const std::string& file, const pugi::xml_node& 
         text.remove_prefix(start);
         Vector2 point;
         const char* end = text.data() + text.size();
-        const auto [afterX, errorX] = std::from_chars(text.data(), end, point.x);
+        const auto [afterX, errorX] = FloatFromChars(text.data(), end, point.x);
         if (errorX != std::errc() || afterX == end || *afterX != ',') Fail(file, node, "malformed points");
-        const auto [afterY, errorY] = std::from_chars(afterX + 1, end, point.y);
+        const auto [afterY, errorY] = FloatFromChars(afterX + 1, end, point.y);
         if (errorY != std::errc()) Fail(file, node, "malformed points");
         points.push_back(point);
         text.remove_prefix(static_cast<std::size_t>(afterY - text.data()));

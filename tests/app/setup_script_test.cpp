@@ -1,5 +1,6 @@
 // setup_script_test.cpp: scripts/setup as a user without root and without sudo says what to install and how,
-// and asks for clang only when fuzzing is wanted. A made-up PATH plays that machine: every package missing.
+// and asks for clang only when fuzzing is wanted, for emscripten only for the browser build. A made-up PATH plays
+// that machine: every package missing.
 #include "game_runner.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +63,15 @@ TEST(SetupScript, WithoutRootOrSudoListsThePackagesAndTheCommandToRun)
         << plain.output;
     EXPECT_NE(plain.output.find("libsdl2-dev"), std::string::npos) << plain.output;
     EXPECT_EQ(plain.output.find("clang"), std::string::npos) << "clang only serves fuzzing";
+    EXPECT_EQ(plain.output.find("emscripten"), std::string::npos) << "emscripten only serves the browser build";
 
     const GameRun fuzz = RunSetup(tools, "--fuzz", scratch);
     EXPECT_EQ(fuzz.exitCode, 1) << fuzz.output;
     EXPECT_NE(fuzz.output.find(" clang libclang-rt-14-dev"), std::string::npos) << fuzz.output;
+
+    const GameRun web = RunSetup(tools, "--web", scratch);
+    EXPECT_EQ(web.exitCode, 1) << web.output;
+    EXPECT_NE(web.output.find(" emscripten node-acorn dpkg-dev"), std::string::npos) << web.output;
 
     EXPECT_EQ(RunSetup(tools, "--bogus", scratch).exitCode, 2);
     fs::remove_all(scratch);
