@@ -1,5 +1,5 @@
 // tmj_import_bench.cpp: reading a map from Tiled's JSON format against reading the same map from TMX: time per
-// read, and the peak memory of one read in a child process. The generated maps come from
+// read, and the peak memory of one read in a child process (run apart). The generated maps come from
 // ../shared/bench/gen_tmx.py (256, 1024 and 2048 cells square per tile data encoding, an infinite map and the
 // 20,000-object map); their JSON twins are converted with the editor on first use and kept beside them:
 //     QT_QPA_PLATFORM=offscreen tiled --export-map json MAP.tmx MAP.tmj
@@ -179,6 +179,8 @@ double ChildPeakMiB(const std::function<bool()>& work, bool& succeeded)
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+constexpr double kMaxInheritedMiB = 64.0;
+
 // The peak of a child that reads the map once, less the peak of one that reads nothing (what it inherits).
 void PeakMemory(benchmark::State& state, const std::string& name, const std::string& extension)
 {
@@ -189,6 +191,13 @@ void PeakMemory(benchmark::State& state, const std::string& name, const std::str
         bool idle = false;
         bool read = false;
         const double baseline = ChildPeakMiB([] { return true; }, idle);
+        // A child inherits this process's heap and would read into memory already resident, unseen by its peak.
+        if (baseline > kMaxInheritedMiB)
+        {
+            state.SkipWithError("run the peak memory benchmarks apart (--benchmark_filter=PeakMemory): this process "
+                                "already holds more than 64 MiB");
+            return;
+        }
         const double peak = ChildPeakMiB([&] { return tiled::ReadTmxMap(subject.path) != nullptr; }, read);
         if (!read) state.SkipWithError("the map did not load");
         state.counters["read_MiB"] = peak - baseline;

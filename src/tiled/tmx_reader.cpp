@@ -1,6 +1,6 @@
 // tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
-// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp; JSON files
-// arrive here already turned into the same XML tree by tmj_document.cpp, their cells and points beside it.
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in platform/image_header.cpp; JSON
+// files arrive here already turned into the same XML tree by tmj_document.cpp, their cells and points beside it.
 //
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
@@ -11,7 +11,7 @@
 #include "tiled/tmx_reader.h"
 
 #include "platform/float_chars.h"
-#include "tiled/image_header.h"
+#include "platform/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
 #include "tiled/tmj_document.h"
