@@ -198,10 +198,11 @@ void Scanner::ReadNumber()
     if (negative) ++at;
     const char* digits = at;
     if (at == end || !IsDigit(*at)) Unexpected("a digit");
+    std::uint64_t value = 0; // exact while there are at most 19 digits
     if (*at == '0')
         ++at;
     else
-        while (at < end && IsDigit(*at)) ++at;
+        for (; at < end && IsDigit(*at); ++at) value = value * 10 + static_cast<std::uint64_t>(*at - '0');
     const char* digitsEnd = at;
     bool whole = true;
     if (at < end && *at == '.')
@@ -219,12 +220,16 @@ void Scanner::ReadNumber()
         while (at < end && IsDigit(*at)) ++at;
         whole = false;
     }
-    std::uint64_t value = 0;
-    for (const char* p = digits; whole && p < digitsEnd; ++p)
+    // Past 19 digits the sum above may have wrapped: count again, watching for overflow.
+    if (whole && digitsEnd - digits > 19)
     {
-        const auto digit = static_cast<std::uint64_t>(*p - '0');
-        if (value > (UINT64_MAX - digit) / 10) whole = false; // too large: passed on as written
-        value = value * 10 + digit;
+        value = 0;
+        for (const char* p = digits; whole && p < digitsEnd; ++p)
+        {
+            const auto digit = static_cast<std::uint64_t>(*p - '0');
+            if (value > (UINT64_MAX - digit) / 10) whole = false; // too large: passed on as written
+            value = value * 10 + digit;
+        }
     }
     constexpr std::uint64_t kLowestMagnitude = std::uint64_t{1} << 63;
     if (whole && !negative) return handler.Unsigned(value);

@@ -286,9 +286,10 @@ struct Frame
     std::string key;       // objects: the member being read
     std::uint8_t seen = 0; // members met, by the bits above
     bool oldProperties = false;
-    std::size_t slot = 0; // Cells, Points: the array of JsonArrays being filled
-    std::string text;     // Terrain: the corners so far; Property: its declared type; Tileset: a map member's name
-    Vector2 point{};      // Point
+    std::size_t slot = 0;                      // Cells, Points: the array of JsonArrays being filled
+    std::vector<TileInstance>* gids = nullptr; // Cells: arrays.cells[slot], which no other array opens beside
+    std::string text; // Terrain: the corners so far; Property: its declared type; Tileset: a map member's name
+    Vector2 point{};  // Point
     ValueType valueType = ValueType::Null; // Property: its value, kept until its type is known
     std::string valueText;
 };
@@ -348,6 +349,13 @@ class Translator : public JsonHandler
     }
     void Unsigned(std::uint64_t value) override
     {
+        if (depth > 0 && frames[depth - 1].context == Context::Cells) // the bulk of a tile map: straight to its cell
+        {
+            Frame& frame = frames[depth - 1];
+            AppendGid(frame, value);
+            ++frame.index;
+            return;
+        }
         Value number;
         number.type = ValueType::Unsigned;
         number.whole = value;
@@ -510,9 +518,9 @@ class Translator : public JsonHandler
     {
         if (depth == 0) ExpectObjectElement(value);
         Frame& frame = Top();
-        if (frame.context == Context::Cells)
+        if (frame.context == Context::Cells) // anything but a whole number from 0 up; those take the quick way
         {
-            AppendGid(frame, value);
+            Fail("expected a gid (a whole number from 0 to 4294967295)");
         }
         else
         {
@@ -539,6 +547,7 @@ class Translator : public JsonHandler
         frame.seen = 0;
         frame.oldProperties = false;
         frame.slot = opened.slot;
+        frame.gids = opened.context == Context::Cells ? &arrays.cells[opened.slot] : nullptr;
         frame.text.clear();
         frame.point = {};
         frame.valueType = ValueType::Null;
@@ -574,7 +583,7 @@ class Translator : public JsonHandler
     Opened CellsBodyOf(pugi::xml_node body, const Value& value);
     pugi::xml_node OldTile(pugi::xml_node tileset, const std::string& id);
     void ExpectType(Frame& frame, const Value& value, const char* type);
-    void AppendGid(Frame& frame, const Value& value);
+    void AppendGid(Frame& frame, std::uint64_t gid);
     void AppendTerrain(Frame& frame, const Value& value);
     void SetPoint(Frame& frame, const Value& value, bool y);
 
@@ -923,12 +932,11 @@ Opened Translator::ChunkMember(Frame& frame, const Value& value)
     return CellsBodyOf(frame.node, value);
 }
 
-void Translator::AppendGid(Frame& frame, const Value& value)
+void Translator::AppendGid(Frame& frame, std::uint64_t gid)
 {
-    if (value.type != ValueType::Unsigned || value.whole > 0xFFFFFFFFu)
-        Fail("expected a gid (a whole number from 0 to 4294967295)");
+    if (gid > 0xFFFFFFFFu) Fail("expected a gid (a whole number from 0 to 4294967295)");
     if (++cells > maxCells) Fail("tile data would need more than " + std::to_string(budgetMiB) + " MiB");
-    arrays.cells[frame.slot].push_back(DecodeGid(static_cast<std::uint32_t>(value.whole)));
+    frame.gids->push_back(DecodeGid(static_cast<std::uint32_t>(gid)));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
