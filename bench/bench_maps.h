@@ -9,7 +9,6 @@
 #include "tiled/tmx_reader.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +33,22 @@ inline std::filesystem::path Directory()
                                 "' --sizes 256,1024,2048 --objects 100 > /dev/null";
     if (std::system(command.c_str()) != 0) return {};
     return std::filesystem::exists(directory / "manifest.json") ? directory : std::filesystem::path{};
+}
+
+// Every map the generator writes (three sizes, the 20,000-object map), in GLOAMREACH_TMX_BENCH_DIR if set, else
+// tmx-bench-maps/ in the current directory; written on first use. Empty when they cannot be had (no ../shared,
+// no python3).
+inline std::filesystem::path FullSetDirectory()
+{
+    const char* chosen = std::getenv("GLOAMREACH_TMX_BENCH_DIR");
+    const std::filesystem::path folder =
+        std::filesystem::absolute(chosen ? std::filesystem::path(chosen) : std::filesystem::path("tmx-bench-maps"));
+    if (std::filesystem::exists(folder / "manifest.json")) return folder;
+    const std::filesystem::path generator = std::filesystem::path(GLOAMREACH_SHARED_DIR) / "bench" / "gen_tmx.py";
+    if (!std::filesystem::exists(generator)) return {};
+    const std::string command = "python3 '" + generator.string() + "' '" + folder.string() + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return std::filesystem::exists(folder / "manifest.json") ? folder : std::filesystem::path{};
 }
 
 // Non-zero tile cells and objects of all layers, chunks and groups of a loaded map.

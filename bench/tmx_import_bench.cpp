@@ -7,8 +7,6 @@
 #include "tiled/map_paths.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,26 +17,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-fs::path MapFolder()
-{
-    const char* chosen = std::getenv("GLOAMREACH_TMX_BENCH_DIR");
-    return fs::absolute(chosen ? fs::path(chosen) : fs::path("tmx-bench-maps"));
-}
-
-// Writes the maps once; an empty result means they cannot be had (no ../shared, no python3).
-bool EnsureMaps(const fs::path& folder)
-{
-    if (fs::exists(folder / "manifest.json")) return true;
-    const fs::path generator = fs::path(GLOAMREACH_SHARED_DIR) / "bench" / "gen_tmx.py";
-    if (!fs::exists(generator)) return false;
-    const std::string command = "python3 '" + generator.string() + "' '" + folder.string() + "' > /dev/null";
-    return std::system(command.c_str()) == 0 && fs::exists(folder / "manifest.json");
-}
-
 void ReadMap(benchmark::State& state, const std::string& name)
 {
-    const fs::path folder = MapFolder();
-    if (!EnsureMaps(folder))
+    const fs::path folder = bench_maps::FullSetDirectory();
+    if (folder.empty())
     {
         state.SkipWithError("benchmark maps missing: ../shared/bench/gen_tmx.py is not available");
         return;

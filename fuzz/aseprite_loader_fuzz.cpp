@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try
     {
-        const auto root = nlohmann::ordered_json::parse(data, data + size);
+        const auto root = aseprite::ParseSheet(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
         const aseprite::SheetFrames frames = aseprite::ReadFrames(root);
         aseprite::ReadImage(root);
         const auto tags = aseprite::ReadTags(root, static_cast<int>(frames.rects.size()), "fuzz");

@@ -17,6 +17,9 @@ constexpr double kDefaultDurationMs = 100.0;
 constexpr double kMinDurationSeconds = 0.001;
 constexpr float kFallbackFramesPerSecond = 12.0f;
 
+// An Aseprite export nests five levels (meta, frameTags, a tag, ...); user data leaves room for a few more.
+constexpr int kMaxNesting = 64;
+
 // Far beyond any real sheet, yet small enough that range arithmetic on it cannot overflow.
 constexpr std::int64_t kIndexLimit = std::int64_t{1} << 40;
 
@@ -65,11 +68,47 @@ std::vector<int> AllFrames(int frameCount)
     return frames;
 }
 
+// The deepest nesting of arrays and objects in JSON text, counted without building anything. Brackets inside
+// strings do not count; the parser rejects whatever else is malformed.
+int NestingDepth(std::string_view text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
 std::runtime_error InvalidIndexError(const std::string& tagName)
 {
     return std::runtime_error("Aseprite tag '" + tagName + "' references an invalid frame index");
 }
 } // namespace
+
+Json ParseSheet(std::string_view text, const std::string& sourceName)
+{
+    if (NestingDepth(text) > kMaxNesting)
+        throw std::runtime_error(sourceName + ": Aseprite JSON nested deeper than " + std::to_string(kMaxNesting) +
+                                 " levels");
+    return Json::parse(text);
+}
 
 SheetFrames ReadFrames(const Json& root)
 {

@@ -29,6 +29,10 @@ struct SheetTag
     std::vector<int> frames;
 };
 
+// The parsed text of a sheet. Nesting deeper than any sheet needs is refused before the tree is built, because
+// copying a nested value recurses once per level and would overflow the stack; the message starts with sourceName.
+nlohmann::ordered_json ParseSheet(std::string_view text, const std::string& sourceName);
+
 // The frames of root["frames"] (array elements, or object members in document order). Throws the loader's
 // messages for a root without "frames"/"meta", a "frames" of the wrong kind or without entries, and a frame
 // whose rectangle is not a finite, non-negative size; missing keys and wrong types raise the JSON library's errors.

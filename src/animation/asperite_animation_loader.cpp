@@ -9,17 +9,30 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace
 {
+// A sheet is a few kilobytes; anything this large is no export.
+constexpr std::uintmax_t kMaxSheetBytes = std::uintmax_t{64} << 20;
+
+// Only a regular file is read, and no more of it than its size: a pipe would block the game and a device such as
+// /dev/zero would never end.
 nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path)
 {
-    std::ifstream stream(path);
-    if (!stream.is_open()) throw std::runtime_error("Failed to open Aseprite JSON: " + path.string());
-    nlohmann::ordered_json root;
-    stream >> root;
-    return root;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error("Failed to open Aseprite JSON: " + path.string());
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw std::runtime_error("Failed to open Aseprite JSON: " + path.string());
+    if (size > kMaxSheetBytes)
+        throw std::runtime_error("Failed to open Aseprite JSON: " + path.string() + ": larger than 64 MiB");
+    std::ifstream stream(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!stream.read(text.data(), static_cast<std::streamsize>(size)))
+        throw std::runtime_error("Failed to open Aseprite JSON: " + path.string());
+    return aseprite::ParseSheet(text, path.string());
 }
 } // namespace
 

@@ -11,11 +11,15 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace
 {
+
+// Room for some 800,000 scripted events; no hand-written or recorded script comes near.
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{16} << 20;
 
 std::unordered_map<std::string, int> BuildKeyNames()
 {
@@ -75,9 +79,31 @@ const std::unordered_map<std::string, int>& GamepadAxisNames()
     return names;
 }
 
+// A script that is not text (a binary file given by mistake) must not send its control bytes to the terminal, where
+// they could clear the screen or change its colours: they are written as \xNN instead.
+std::string Printable(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F)
+        {
+            printable += c;
+            continue;
+        }
+        printable += "\\x";
+        printable += kHex[byte >> 4];
+        printable += kHex[byte & 0xF];
+    }
+    return printable;
+}
+
 std::runtime_error LineError(const std::string& sourceName, int lineNumber, const std::string& what)
 {
-    return std::runtime_error(sourceName + ":" + std::to_string(lineNumber) + ": " + what);
+    return std::runtime_error(Printable(sourceName + ":" + std::to_string(lineNumber) + ": " + what));
 }
 
 int ParseFrame(const std::string& text, const std::string& sourceName, int lineNumber)
@@ -199,9 +225,17 @@ std::vector<ScriptedKeyEvent> LoadInputScript(const std::string& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         throw std::runtime_error("Cannot read input script: " + path + " is a folder, not a file");
+    // A pipe would block the game before its first frame, and a device such as /dev/zero never ends.
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error("Cannot read input script: " + path + " is a device or pipe, not a file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("Cannot open input script: " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseInputScript(text.str(), path);
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw std::runtime_error("Cannot open input script: " + path);
+    if (size > kMaxScriptBytes)
+        throw std::runtime_error("Cannot read input script: " + path + " is larger than 16 MiB");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!file.read(text.data(), static_cast<std::streamsize>(size)))
+        throw std::runtime_error("Cannot read input script: " + path);
+    return ParseInputScript(text, path);
 }

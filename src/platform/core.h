@@ -123,6 +123,8 @@ Texture2D LoadTextureFromImage(Image image);
 void UnloadTexture(Texture2D texture);
 bool IsTextureReady(Texture2D texture);
 Image LoadImage(const char* fileName);  // RGBA8; data null when the file cannot be read
+// A file's bytes already in memory; fileType is its extension (".png"), which only a TGA needs.
+Image LoadImageFromMemory(const char* fileType, const unsigned char* fileData, int dataSize);
 Image GenImageColor(int width, int height, Color color);
 Image LoadImageFromScreen();  // the frame drawn so far, RGBA8
 void UnloadImage(Image image);

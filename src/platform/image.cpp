@@ -1,6 +1,7 @@
 // image.cpp: CPU-side RGBA8 images: loading and decoding files, filling, reading and writing pixels, PNG export.
 // Uploading an image to the renderer is texture.cpp's job.
 #include "platform/core.h"
+#include "platform/image_header.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -8,6 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace
 {
@@ -29,6 +35,35 @@ Image AllocateImage(int width, int height)
     return {data, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
+void Warn(const char* name, const char* reason)
+{
+    std::fprintf(stderr, "WARNING: IMAGE: %s%s\n", name, reason);
+}
+
+using DecodeFunction = SDL_Surface* (*)(SDL_RWops*);
+
+DecodeFunction Decoder(ImageFormat format)
+{
+    switch (format)
+    {
+    case ImageFormat::Png:
+        return IMG_LoadPNG_RW;
+    case ImageFormat::Jpeg:
+        return IMG_LoadJPG_RW;
+    case ImageFormat::Gif:
+        return IMG_LoadGIF_RW;
+    case ImageFormat::Bmp:
+        return IMG_LoadBMP_RW;
+    case ImageFormat::Tga:
+        return IMG_LoadTGA_RW;
+    case ImageFormat::Webp:
+        return IMG_LoadWEBP_RW;
+    case ImageFormat::Qoi:
+        return IMG_LoadQOI_RW;
+    }
+    return IMG_LoadPNG_RW;
+}
+
 Image CopySurfacePixels(SDL_Surface* rgba)
 {
     Image image = AllocateImage(rgba->w, rgba->h);
@@ -43,26 +78,76 @@ Image CopySurfacePixels(SDL_Surface* rgba)
     return image;
 }
 
-std::uint32_t ReadBigEndian32(const unsigned char* bytes)
+// An 8192 x 8192 image takes at most about 320 MiB in any format the game reads (QOI's worst case).
+constexpr std::uintmax_t kMaxImageFileBytes = std::uintmax_t{512} << 20;
+
+// The whole file, read only when it is a regular file (a pipe would block, a device such as /dev/zero never ends)
+// and no larger than any image the game accepts; nothing, after saying why, otherwise.
+std::optional<std::vector<unsigned char>> ReadImageFile(const char* fileName)
 {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+    std::error_code error;
+    const bool regular = std::filesystem::is_regular_file(fileName, error);
+    const std::uintmax_t size = regular ? std::filesystem::file_size(fileName, error) : 0;
+    if (!regular || error)
+    {
+        Warn(fileName, ": file not found or not a file");
+        return std::nullopt;
+    }
+    if (size > kMaxImageFileBytes)
+    {
+        Warn(fileName, " is larger than 512 MiB");
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    {
+        Warn(fileName, ": cannot read the file");
+        return std::nullopt;
+    }
+    return bytes;
 }
 
-// The decoder would allocate whatever size a PNG header claims before it finds out the data is short, so a tiny
-// file could ask for gigabytes; the header is checked first. Other formats go straight to the decoder.
-bool DeclaresAbsurdPngSize(const char* fileName)
+// Each decoder allocates whatever size its header claims before it finds out the data is short, so a tiny file
+// could ask for gigabytes: the header is checked first, and then the decoder of the format found there, and no
+// other, runs. A file whose size cannot be checked is refused.
+SDL_Surface* DecodeCheckedImage(std::span<const unsigned char> bytes, bool namedTga, const char* name)
 {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    unsigned char header[24] = {};
-    SDL_RWops* file = SDL_RWFromFile(fileName, "rb");
-    if (file == nullptr) return false;
-    const std::size_t read = SDL_RWread(file, header, 1, sizeof header);
-    SDL_RWclose(file);
-    if (read != sizeof header || std::memcmp(header, kSignature, sizeof kSignature) != 0) return false;
-    const std::uint32_t width = ReadBigEndian32(header + 16);
-    const std::uint32_t height = ReadBigEndian32(header + 20);
-    return width > kMaxImageSide || height > kMaxImageSide;
+    const std::optional<ImageHeader> header = ParseImageHeader(bytes, namedTga);
+    if (!header)
+    {
+        Warn(name, " is not a PNG, JPEG, GIF, BMP, TGA, WebP or QOI image");
+        return nullptr;
+    }
+    constexpr auto kLimit = static_cast<std::uint32_t>(kMaxImageSide);
+    if (header->extent.width > kLimit || header->extent.height > kLimit)
+    {
+        std::fprintf(stderr, "WARNING: IMAGE: %s declares a size above %dx%d\n", name, kMaxImageSide, kMaxImageSide);
+        return nullptr;
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (source == nullptr)
+    {
+        Warn(name, ": cannot read the file");
+        return nullptr;
+    }
+    SDL_Surface* decoded = Decoder(header->format)(source);
+    SDL_RWclose(source);
+    if (decoded == nullptr) std::fprintf(stderr, "WARNING: IMAGE: failed to load %s: %s\n", name, IMG_GetError());
+    return decoded;
+}
+
+Image DecodeImage(std::span<const unsigned char> bytes, bool namedTga, const char* name)
+{
+    SDL_Surface* decoded = DecodeCheckedImage(bytes, namedTga, name);
+    if (decoded == nullptr) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (rgba == nullptr) return {};
+    Image image = CopySurfacePixels(rgba);
+    SDL_FreeSurface(rgba);
+    if (image.data == nullptr) std::fprintf(stderr, "WARNING: IMAGE: %s is too large\n", name);
+    return image;
 }
 
 bool ContainsPixel(const Image& image, int x, int y)
@@ -80,25 +165,16 @@ unsigned char* PixelAt(const Image& image, int x, int y)
 Image LoadImage(const char* fileName)
 {
     if (fileName == nullptr) return {};
-    if (DeclaresAbsurdPngSize(fileName))
-    {
-        std::fprintf(stderr, "WARNING: IMAGE: %s declares a size above %dx%d\n", fileName, kMaxImageSide,
-                     kMaxImageSide);
-        return {};
-    }
-    SDL_Surface* decoded = IMG_Load(fileName);
-    if (decoded == nullptr)
-    {
-        std::fprintf(stderr, "WARNING: IMAGE: failed to load %s: %s\n", fileName, IMG_GetError());
-        return {};
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (rgba == nullptr) return {};
-    Image image = CopySurfacePixels(rgba);
-    SDL_FreeSurface(rgba);
-    if (image.data == nullptr) std::fprintf(stderr, "WARNING: IMAGE: %s is too large\n", fileName);
-    return image;
+    const std::optional<std::vector<unsigned char>> bytes = ReadImageFile(fileName);
+    if (!bytes) return {};
+    return DecodeImage(*bytes, NamesTgaFile(fileName), fileName);
+}
+
+Image LoadImageFromMemory(const char* fileType, const unsigned char* fileData, int dataSize)
+{
+    if (fileData == nullptr || dataSize <= 0) return {};
+    const std::span<const unsigned char> bytes(fileData, static_cast<std::size_t>(dataSize));
+    return DecodeImage(bytes, fileType != nullptr && NamesTgaFile(fileType), "image in memory");
 }
 
 Image GenImageColor(int width, int height, Color color)

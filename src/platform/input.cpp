@@ -130,9 +130,6 @@ void ApplyQueued(InputState& input, const QueuedInput& event)
     case QueuedInput::Kind::GamepadAxis:
         ApplyQueuedGamepadEvent(input, event);
         break;
-    case QueuedInput::Kind::DroppedFile:
-        AddDroppedFile(input, event.path.c_str());
-        break;
     }
 }
 
@@ -263,11 +260,7 @@ void InjectMouseWheel(float amount)
 
 void InjectDroppedFile(const char* path)
 {
-    if (path == nullptr || *path == '\0') return;
-    QueuedInput event;
-    event.kind = QueuedInput::Kind::DroppedFile;
-    event.path = path;
-    Enqueue(event);
+    if (path != nullptr) GetContext().input.queuedDrops.emplace_back(path);
 }
 
 void PollInputEvents()
@@ -281,6 +274,8 @@ void PollInputEvents()
     BeginGamepadPoll(input);
     for (const QueuedInput& event : input.queue) ApplyQueued(input, event);
     input.queue.clear();
+    for (const std::string& path : input.queuedDrops) AddDroppedFile(input, path.c_str());
+    input.queuedDrops.clear();
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) ApplySdlEvent(input, event);

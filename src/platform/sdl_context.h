@@ -30,15 +30,13 @@ struct QueuedInput
         MouseMove,
         MouseWheel,
         GamepadButton,
-        GamepadAxis,
-        DroppedFile
+        GamepadAxis
     };
     Kind kind = Kind::Key;
     int code = 0; // key, button or axis
     bool down = false;
     Vector2 value{}; // position, wheel amount (in y) or axis value (in x)
     int gamepad = 0;
-    std::string path; // a dropped file
 };
 
 // One gamepad slot: an opened SDL game controller, a scripted pad, or empty.
@@ -63,6 +61,7 @@ struct InputState
     float wheel = 0.0f;
     bool closeRequested = false;
     std::vector<QueuedInput> queue;
+    std::vector<std::string> queuedDrops;  // InjectDroppedFile's, waiting for the next poll
     std::vector<std::string> droppedFiles; // not yet handed over by LoadDroppedFiles
     std::array<GamepadState, kMaxGamepads> gamepads;
 };

@@ -10,6 +10,9 @@
 #include <AL/alext.h>
 #endif
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 // Beyond these bounds a header is broken or hostile, not a sound the game could play.
@@ -19,7 +22,9 @@ constexpr int kMaxSampleRate = 384000;
 
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
 {
-    if (fileName == nullptr) return nullptr;
+    // A pipe would block the game in sf_open, and a device is no sound file.
+    std::error_code error;
+    if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, error)) return nullptr;
     SF_INFO info{};
     SNDFILE* handle = sf_open(fileName, SFM_READ, &info);
     if (handle == nullptr) return nullptr;

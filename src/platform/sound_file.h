@@ -15,7 +15,8 @@ struct SoundFile
     int openAlFormat = 0; // AL_FORMAT_MONO_FLOAT32 or AL_FORMAT_STEREO_FLOAT32
 };
 
-// Opens a file OpenAL can play as it stands; null when it is missing, undecodable, empty or not mono/stereo.
+// Opens a file OpenAL can play as it stands; null when it is missing, not a regular file, undecodable, empty or not
+// mono/stereo.
 std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName);
 
 // Reads up to frameCount frames of interleaved samples into out; returns the frames read (0 at the end).

@@ -1,205 +1,75 @@
-// tmj_document.cpp: parses a Tiled JSON document with nlohmann/json and writes the TMX elements and attributes
-// its fields stand for. Types are checked here, with the JSON path in the message; what the values mean (sizes,
-// ranges, gids, templates, tile budgets) is left to the TMX reader, so both formats obey the same rules; its messages
-// name the elements made here by their JSON paths too.
+// tmj_document.cpp: reads a Tiled JSON document in one streaming pass (json_scanner.h) and writes, as each member
+// arrives, the TMX elements and attributes it stands for. Types are checked here, with the JSON path
+// in the message; what the values mean (sizes, ranges, gids, templates, tile budgets) is left to the TMX reader, so
+// both formats obey the same rules; its messages name the elements made here by their JSON paths too. Tile data
+// (gid arrays and base64 strings) and polygon points never become XML: they go straight into JsonArrays.
 //
-// [SECTION] Parsing: nesting and size guards, tile data captured compactly
-// [SECTION] Field access and attribute writing
-// [SECTION] Properties
-// [SECTION] Objects
-// [SECTION] Tilesets
+// [SECTION] Values, kinds and paths
+// [SECTION] The translator: frames and parse events
+// [SECTION] Documents: map, tileset, template
+// [SECTION] Tilesets and tiles
 // [SECTION] Layers and tile data
-// [SECTION] Documents and entry points
+// [SECTION] Objects
+// [SECTION] Properties: the array form, and the object form of editors before 1.2
+// [SECTION] Closing an object or array
+// [SECTION] Entry points
 #include "tiled/tmj_document.h"
 
 #include "platform/float_chars.h"
-#include "tiled/base64.h"
-#include "tiled/image_header.h"
-#include "tiled/map_paths.h"
-#include "tiled/map_runtime.h"
+#include "tiled/json_scanner.h"
 #include "tiled/tmx_attributes.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <functional>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 namespace tiled
 {
 namespace
 {
 
-using Json = nlohmann::json;
 using tmx_detail::ReadFailure;
 
 // 64 nested groups take 128 levels (object, "layers" array); anything deeper is no map the editor writes.
 constexpr std::size_t kMaxJsonDepth = 256;
-// Every value of the parsed tree costs tens of bytes; tile data arrays are not counted here (see ParseGuard).
+// Every value but a cell becomes part of an XML element or attribute, tens of bytes each.
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
-// A long string passes through the parser's buffer, the parsed tree and the XML tree, so a JSON file costs up to
-// four times its size while it is read: a quarter of the 1 GiB that an XML file may take.
+// The file is held while its strings are copied into the XML tree: a quarter of the 1 GiB an XML file may take.
 constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
+// Property types of editors before 1.2 ("propertytypes" beside "properties") wait under this element until their
+// owner is complete; XML cannot write the name, so no TMX file has one.
+constexpr const char* kPropertyTypes = "json property types";
 
 // ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Parsing: nesting and size guards, tile data captured compactly
+// [SECTION] Values, kinds and paths
 // ---------------------------------------------------------------------------------------------------------------
 
-std::string JsonPathText(const std::string& path)
+enum class ValueType : std::uint8_t
 {
-    return path.empty() ? "(document)" : path;
-}
-
-// Watches the parse event by event. It refuses deep nesting and trees too large to hold, and stores the numbers
-// of every array under a "data" key (tile layer and chunk cells) as 4 little-endian bytes each in a binary value,
-// instead of a tree node of 16 bytes or more per cell.
-class ParseGuard
-{
-  public:
-    ParseGuard(const std::string& filePath, std::uint64_t maxTileBytes)
-        : file(filePath), maxCells(maxTileBytes / sizeof(TileInstance)), budgetMiB(maxTileBytes >> 20)
-    {
-    }
-
-    bool Handle(Json::parse_event_t event, Json& parsed)
-    {
-        switch (event)
-        {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            Open(event == Json::parse_event_t::array_start);
-            return true;
-        case Json::parse_event_t::key:
-            frames.back().key = parsed.get<std::string>();
-            return true;
-        case Json::parse_event_t::value:
-            if (!frames.empty() && frames.back().tileData)
-            {
-                AppendGid(parsed);
-                Advance();
-                return false; // kept in the binary value instead
-            }
-            CountValue();
-            Advance();
-            return true;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            if (frames.back().tileData)
-            {
-                parsed = Json::binary(std::move(gids));
-                gids = {};
-            }
-            frames.pop_back();
-            Advance();
-            return true;
-        }
-        return true;
-    }
-
-  private:
-    struct Frame
-    {
-        bool array = false;
-        bool tileData = false;
-        std::size_t index = 0; // arrays: the element being read
-        std::string key;       // objects: the member being read
-    };
-
-    // The path of the value being read; a very deep one keeps its first and last steps.
-    std::string Where() const
-    {
-        constexpr std::size_t kHead = 8;
-        constexpr std::size_t kTail = 4;
-        std::string path;
-        for (std::size_t i = 0; i < frames.size(); ++i)
-        {
-            if (i == kHead && frames.size() > kHead + kTail + 1)
-            {
-                path += "...";
-                i = frames.size() - kTail;
-            }
-            const Frame& frame = frames[i];
-            if (frame.array)
-                path += "[" + std::to_string(frame.index) + "]";
-            else
-                path += (path.empty() ? "" : ".") + frame.key;
-        }
-        return JsonPathText(path);
-    }
-
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ReadFailure(file + ": " + Where() + ": " + what);
-    }
-
-    void CountValue()
-    {
-        if (++values > kMaxJsonValues)
-            Fail("the document holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
-    }
-
-    void Open(bool array)
-    {
-        if (!frames.empty() && frames.back().tileData) Fail("expected a gid, found a nested array or object");
-        if (frames.size() >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        CountValue();
-        const bool tileData = array && !frames.empty() && !frames.back().array && frames.back().key == "data";
-        frames.push_back({array, tileData, 0, {}});
-    }
-
-    // The element of the innermost array is complete; the next one gets the next index.
-    void Advance()
-    {
-        if (!frames.empty() && frames.back().array) ++frames.back().index;
-    }
-
-    void AppendGid(const Json& value)
-    {
-        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFFFFFFu)
-            Fail("expected a gid (a whole number from 0 to 4294967295)");
-        if (++cells > maxCells) Fail("tile data would need more than " + std::to_string(budgetMiB) + " MiB");
-        const auto gid = static_cast<std::uint32_t>(value.get<std::uint64_t>());
-        for (int shift = 0; shift < 32; shift += 8) gids.push_back(static_cast<std::uint8_t>(gid >> shift));
-    }
-
-    const std::string& file;
-    std::uint64_t maxCells;
-    std::uint64_t budgetMiB;
-    std::uint64_t cells = 0;
-    std::uint64_t values = 0;
-    std::vector<Frame> frames;
-    std::vector<std::uint8_t> gids;
+    Null,
+    Flag,
+    Signed,
+    Unsigned,
+    Fraction,
+    String,
+    Object,
+    Array,
 };
 
-// nlohmann's message without its "[json.exception.parse_error.101] " tag.
-std::string ParseMessage(const Json::exception& error)
+// One parse event's value; text points into the parser's buffer and lives as long as the event.
+struct Value
 {
-    const std::string_view text = error.what();
-    const std::size_t tagEnd = text.find("] ");
-    return std::string(tagEnd == std::string_view::npos ? text : text.substr(tagEnd + 2));
-}
-
-Json ParseDocument(std::string_view contents, const std::string& file, std::uint64_t maxTileBytes)
-{
-    if (contents.size() > kMaxJsonBytes) throw ReadFailure(file + ": a JSON file may not be larger than 256 MiB");
-    ParseGuard guard(file, maxTileBytes);
-    try
-    {
-        return Json::parse(contents.begin(), contents.end(),
-                           [&guard](int, Json::parse_event_t event, Json& parsed) { return guard.Handle(event, parsed); });
-    }
-    catch (const Json::exception& error)
-    {
-        throw ReadFailure(file + ": malformed JSON: " + ParseMessage(error));
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Field access and attribute writing
-// ---------------------------------------------------------------------------------------------------------------
+    ValueType type = ValueType::Null;
+    bool flag = false;
+    std::int64_t integer = 0;
+    std::uint64_t whole = 0;
+    std::string_view text; // a string's contents; a fraction as written
+};
 
 enum class Kind
 {
@@ -231,181 +101,1009 @@ const char* KindName(Kind kind)
     return "";
 }
 
-const char* Found(const Json& value)
+// The parser hands over a whole number too large for 64 bits as a double; it is still written as a whole number,
+// and the size rules refuse it by name as they refuse any size out of range.
+bool IsWholeText(std::string_view text)
 {
-    if (value.is_number_integer()) return "a whole number";
-    if (value.is_number()) return "a number with a fraction";
-    if (value.is_binary()) return "an array";
-    return value.type_name();
+    return !text.empty() && text.find_first_of(".eE") == std::string_view::npos;
 }
 
-bool IsKind(const Json& value, Kind kind)
+const char* Found(ValueType type, std::string_view text)
+{
+    switch (type)
+    {
+    case ValueType::Null:
+        return "null";
+    case ValueType::Flag:
+        return "boolean";
+    case ValueType::Signed:
+    case ValueType::Unsigned:
+        return "a whole number";
+    case ValueType::Fraction:
+        return IsWholeText(text) ? "a whole number" : "a number with a fraction";
+    case ValueType::String:
+        return "string";
+    case ValueType::Object:
+        return "object";
+    case ValueType::Array:
+        return "array";
+    }
+    return "";
+}
+
+bool IsKind(ValueType type, std::string_view text, Kind kind)
 {
     switch (kind)
     {
     case Kind::String:
-        return value.is_string();
+        return type == ValueType::String;
     case Kind::Number:
-        return value.is_number();
+        return type == ValueType::Signed || type == ValueType::Unsigned || type == ValueType::Fraction;
     case Kind::Whole:
-        return value.is_number_integer();
+        return type == ValueType::Signed || type == ValueType::Unsigned ||
+               (type == ValueType::Fraction && IsWholeText(text));
     case Kind::Flag:
-        return value.is_boolean();
+        return type == ValueType::Flag;
     case Kind::Array:
-        return value.is_array();
+        return type == ValueType::Array;
     case Kind::Object:
-        return value.is_object();
+        return type == ValueType::Object;
     }
     return false;
 }
 
-// Numbers keep their exact text form: integers as written, fractions in the shortest form that reads back equal.
-std::string NumberText(const Json& value)
+bool OneOf(std::string_view key, std::initializer_list<std::string_view> names)
 {
-    char buffer[64];
-    std::to_chars_result result{};
-    if (value.is_number_unsigned())
-        result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::uint64_t>());
-    else if (value.is_number_integer())
-        result = std::to_chars(buffer, buffer + sizeof buffer, value.get<std::int64_t>());
-    else
-        result = DoubleToChars(buffer, buffer + sizeof buffer, value.get<double>());
-    return std::string(buffer, result.ptr);
+    for (const std::string_view name : names)
+    {
+        if (key == name) return true;
+    }
+    return false;
 }
 
-// One JSON value being translated and where it sits in its file.
-struct View
+void SetAttribute(pugi::xml_node node, const char* name, std::string_view text)
 {
-    const std::string& file;
-    const Json& value;
-    std::string path;
-
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw ReadFailure(file + ": " + JsonPathText(path) + ": " + what);
-    }
-
-    std::string PathOf(std::string_view key) const
-    {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-
-    // The member, or null when absent; a member of another kind is an error.
-    const Json* Field(const char* key, Kind kind) const
-    {
-        const auto found = value.find(key);
-        if (found == value.end()) return nullptr;
-        if (!IsKind(*found, kind))
-            View{file, *found, PathOf(key)}.Fail(std::string("expected ") + KindName(kind) + ", found " + Found(*found));
-        return &*found;
-    }
-
-    const Json& Required(const char* key, Kind kind) const
-    {
-        const Json* found = Field(key, kind);
-        if (!found) Fail(std::string("missing \"") + key + "\"");
-        return *found;
-    }
-
-    View Member(const char* key, const Json& member) const
-    {
-        return {file, member, PathOf(key)};
-    }
-
-    View Element(const char* key, const Json& array, std::size_t index) const
-    {
-        return {file, array[index], PathOf(key) + "[" + std::to_string(index) + "]"};
-    }
-
-    // Each element of the array under key, which must be an object.
-    template <typename Visit> void ForEachObject(const char* key, Visit&& visit) const
-    {
-        const Json* array = Field(key, Kind::Array);
-        if (!array) return;
-        for (std::size_t i = 0; i < array->size(); ++i)
-        {
-            const View element = Element(key, *array, i);
-            if (!element.value.is_object())
-                element.Fail(std::string("expected an object, found ") + Found(element.value));
-            visit(element);
-        }
-    }
-};
-
-void SetAttribute(pugi::xml_node node, const char* name, const std::string& text)
-{
-    node.append_attribute(name).set_value(text.c_str());
+    node.append_attribute(name).set_value(text.data(), text.size());
 }
 
 // A new element that failure messages name by the JSON path it was made from.
 pugi::xml_node AppendElement(pugi::xml_node parent, const char* name, const std::string& jsonPath)
 {
     pugi::xml_node node = parent.append_child(name);
-    SetAttribute(node, tmx_detail::kJsonPathAttribute, JsonPathText(jsonPath));
+    SetAttribute(node, tmx_detail::kJsonPathAttribute, jsonPath);
     return node;
 }
 
-void CopyText(const View& from, const char* key, pugi::xml_node to, const char* attribute = nullptr)
+pugi::xml_node ImageChild(pugi::xml_node owner)
 {
-    if (const Json* value = from.Field(key, Kind::String))
-        SetAttribute(to, attribute ? attribute : key, value->get_ref<const std::string&>());
+    const pugi::xml_node image = owner.child("image");
+    return image ? image : owner.append_child("image");
 }
 
-void CopyNumber(const View& from, const char* key, pugi::xml_node to, Kind kind = Kind::Number,
-                const char* attribute = nullptr)
+// An unsigned attribute written here, or 2^32 when absent or out of range (no size check applies then).
+std::uint64_t SizeOf(const pugi::xml_node& node, const char* name)
 {
-    if (const Json* value = from.Field(key, kind)) SetAttribute(to, attribute ? attribute : key, NumberText(*value));
+    const std::string_view text = node.attribute(name).value();
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : std::uint64_t{1} << 32;
 }
 
-void CopyRequiredNumber(const View& from, const char* key, pugi::xml_node to, Kind kind)
+// Old editors' property types wait beside their properties until the owner is complete.
+void ApplyPropertyTypes(pugi::xml_node owner)
 {
-    SetAttribute(to, key, NumberText(from.Required(key, kind)));
+    const pugi::xml_node types = owner.child(kPropertyTypes);
+    if (!types) return;
+    std::unordered_map<std::string_view, const char*> byName;
+    for (const pugi::xml_node type : types.children())
+        byName.emplace(type.attribute("name").value(), type.attribute("type").value());
+    for (pugi::xml_node property : owner.child("properties").children())
+    {
+        const auto found = byName.find(property.attribute("name").value());
+        if (found == byName.end()) continue;
+        pugi::xml_attribute type = property.attribute("type");
+        if (!type) type = property.append_attribute("type");
+        type.set_value(found->second);
+    }
+    owner.remove_child(types);
 }
 
-void CopyFlag(const View& from, const char* key, pugi::xml_node to)
+// A class value lists its members by name; a name given twice keeps its last value.
+void SortMembers(pugi::xml_node properties)
 {
-    if (const Json* value = from.Field(key, Kind::Flag)) SetAttribute(to, key, value->get<bool>() ? "1" : "0");
+    std::vector<pugi::xml_node> members(properties.begin(), properties.end());
+    const auto byName = [](const pugi::xml_node& a, const pugi::xml_node& b) {
+        return std::strcmp(a.attribute("name").value(), b.attribute("name").value()) < 0;
+    };
+    std::stable_sort(members.begin(), members.end(), byName);
+    for (std::size_t i = 0; i < members.size(); ++i)
+    {
+        if (i + 1 < members.size() && !byName(members[i], members[i + 1]))
+            properties.remove_child(members[i]);
+        else
+            properties.append_move(members[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] The translator: frames and parse events
+// ---------------------------------------------------------------------------------------------------------------
+
+// What an open object or array stands for.
+enum class Context : std::uint8_t
+{
+    // objects
+    Map,
+    Tileset,
+    Template,
+    TemplateTileset,
+    TileOffset,
+    Tile,
+    AnimationFrame,
+    TileObjectGroup,
+    Layer,
+    Chunk,
+    Object,
+    Point,
+    Text,
+    Property,
+    ClassMembers,
+    PropertyMap,   // "properties" as an object (editors before 1.2)
+    PropertyTypes, // "propertytypes" beside it
+    TileMap,       // "tiles" as an object keyed by tile id (editors before 1.2)
+    TilePropertyMap,
+    TilePropertyTypeMap,
+    Skip,
+    // arrays
+    Layers,
+    Tilesets,
+    Tiles,
+    Animation,
+    Objects,
+    Points,
+    Properties,
+    Terrain,
+    Cells,
+    Chunks,
+    SkipArray,
+};
+
+// Bits of Frame::seen.
+constexpr std::uint8_t kSeenType = 1;
+constexpr std::uint8_t kSeenName = 2;
+constexpr std::uint8_t kSeenValue = 4;
+constexpr std::uint8_t kSeenX = 8;
+constexpr std::uint8_t kSeenY = 16;
+constexpr std::uint8_t kSeenData = 32;
+constexpr std::uint8_t kSeenMapMember = 64;
+
+struct Frame
+{
+    Context context = Context::Skip;
+    bool array = false;
+    pugi::xml_node node;   // the element this object or array writes into
+    std::size_t index = 0; // arrays: the element being read
+    std::string key;       // objects: the member being read
+    std::uint8_t seen = 0; // members met, by the bits above
+    bool oldProperties = false;
+    std::size_t slot = 0;                      // Cells, Points: the array of JsonArrays being filled
+    std::vector<TileInstance>* gids = nullptr; // Cells: arrays.cells[slot], which no other array opens beside
+    std::string text; // Terrain: the corners so far; Property: its declared type; Tileset: a map member's name
+    Vector2 point{};  // Point
+    ValueType valueType = ValueType::Null; // Property: its value, kept until its type is known
+    std::string valueText;
+};
+
+// The cells of a layer or chunk: a base64 string or a gid array, and where it stands in the file.
+struct CellsBody
+{
+    pugi::xml_node node;
+    std::string path;
+    bool text = false;
+    std::uint64_t held = 0;
+};
+
+// A tile layer's data settings and bodies, checked against each other once the layer is complete.
+struct TileDataState
+{
+    pugi::xml_node data;
+    bool base64 = false;
+    std::string compression;
+    std::vector<CellsBody> bodies;
+};
+
+struct Opened
+{
+    Context context = Context::Skip;
+    pugi::xml_node node;
+    std::size_t slot = 0;
+};
+
+class Translator : public JsonHandler
+{
+  public:
+    Translator(std::string_view contents, const std::string& filePath, const char* rootElement,
+               std::uint64_t maxTileBytes, pugi::xml_document& document, JsonArrays& jsonArrays)
+        : text(contents), file(filePath), rootName(rootElement), maxCells(maxTileBytes / sizeof(TileInstance)),
+          budgetMiB(maxTileBytes >> 20), out(document), arrays(jsonArrays), frames(kMaxJsonDepth + 1)
+    {
+    }
+
+    void Null() override
+    {
+        Scalar(Value{});
+    }
+    void Flag(bool value) override
+    {
+        Value flag;
+        flag.type = ValueType::Flag;
+        flag.flag = value;
+        Scalar(flag);
+    }
+    void Signed(std::int64_t value) override
+    {
+        Value number;
+        number.type = ValueType::Signed;
+        number.integer = value;
+        Scalar(number);
+    }
+    void Unsigned(std::uint64_t value) override
+    {
+        if (depth > 0 && frames[depth - 1].context == Context::Cells) // the bulk of a tile map: straight to its cell
+        {
+            Frame& frame = frames[depth - 1];
+            AppendGid(frame, value);
+            ++frame.index;
+            return;
+        }
+        Value number;
+        number.type = ValueType::Unsigned;
+        number.whole = value;
+        Scalar(number);
+    }
+    void Fraction(std::string_view text) override
+    {
+        Value number;
+        number.type = ValueType::Fraction;
+        number.text = text;
+        Scalar(number);
+    }
+    void String(std::string_view text) override
+    {
+        Value string;
+        string.type = ValueType::String;
+        string.text = text;
+        Scalar(string);
+    }
+    void Key(std::string_view name) override
+    {
+        frames[depth - 1].key = name;
+    }
+    void StartObject() override
+    {
+        Open(false);
+    }
+    void EndObject() override
+    {
+        Close();
+    }
+    void StartArray() override
+    {
+        Open(true);
+    }
+    void EndArray() override
+    {
+        Close();
+    }
+
+  private:
+    Frame& Top()
+    {
+        return frames[depth - 1];
+    }
+
+    // The path of the value the first `count` frames lead to; a very deep one keeps its first and last steps.
+    std::string Where(std::size_t count) const
+    {
+        constexpr std::size_t kHead = 8;
+        constexpr std::size_t kTail = 4;
+        std::string path;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            if (i == kHead && count > kHead + kTail + 1)
+            {
+                path += "...";
+                i = count - kTail;
+            }
+            const Frame& frame = frames[i];
+            if (frame.array)
+            {
+                path += '[';
+                path += std::to_string(frame.index);
+                path += ']';
+                continue;
+            }
+            if (!path.empty() && path.back() != '.') path += '.';
+            path += frame.key;
+        }
+        return path.empty() ? "(document)" : path;
+    }
+    std::string Here() const
+    {
+        return Where(depth);
+    }
+
+    [[noreturn]] void FailAt(const std::string& path, const std::string& what) const
+    {
+        throw ReadFailure(file + ": " + path + ": " + what);
+    }
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        FailAt(Here(), what);
+    }
+    // The object or array being closed, only worked out when it is at fault.
+    std::string Closing() const
+    {
+        return Where(depth - 1);
+    }
+    [[noreturn]] void FailClosing(const std::string& what) const
+    {
+        FailAt(Closing(), what);
+    }
+    [[noreturn]] void Mismatch(Kind kind, const Value& value) const
+    {
+        Fail(std::string("expected ") + KindName(kind) + ", found " + Found(value.type, value.text));
+    }
+    void Expect(const Value& value, Kind kind) const
+    {
+        if (!IsKind(value.type, value.text, kind)) Mismatch(kind, value);
+    }
+
+    void CountValue()
+    {
+        if (++values > kMaxJsonValues)
+            Fail("the document holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
+    }
+
+    // The text an attribute takes: numbers as written, flags as 1 or 0.
+    std::string_view Text(const Value& value)
+    {
+        std::to_chars_result result{};
+        switch (value.type)
+        {
+        case ValueType::Flag:
+            return value.flag ? "1" : "0";
+        case ValueType::Signed:
+            result = std::to_chars(number, number + sizeof number, value.integer);
+            return {number, static_cast<std::size_t>(result.ptr - number)};
+        case ValueType::Unsigned:
+            result = std::to_chars(number, number + sizeof number, value.whole);
+            return {number, static_cast<std::size_t>(result.ptr - number)};
+        default:
+            return value.text;
+        }
+    }
+
+    void Copy(pugi::xml_node node, const char* name, const Value& value, Kind kind)
+    {
+        Expect(value, kind);
+        SetAttribute(node, name, Text(value));
+    }
+
+    Opened List(const Value& value, Context context, pugi::xml_node node) const
+    {
+        Expect(value, Kind::Array);
+        return {context, node};
+    }
+
+    void ExpectObjectElement(const Value& value) const
+    {
+        if (value.type != ValueType::Object)
+            Fail(std::string("expected an object, found ") + Found(value.type, value.text));
+    }
+
+    // An element of an array of objects.
+    Opened Element(const Value& value, Context context, pugi::xml_node parent, const char* name)
+    {
+        ExpectObjectElement(value);
+        return {context, AppendElement(parent, name, Here())};
+    }
+
+    static Opened Skip(const Value& value)
+    {
+        return {value.type == ValueType::Array ? Context::SkipArray : Context::Skip, {}};
+    }
+
+    void Scalar(const Value& value)
+    {
+        if (depth == 0) ExpectObjectElement(value);
+        Frame& frame = Top();
+        if (frame.context == Context::Cells) // anything but a whole number from 0 up; those take the quick way
+        {
+            Fail("expected a gid (a whole number from 0 to 4294967295)");
+        }
+        else
+        {
+            CountValue();
+            Place(value);
+        }
+        if (frame.array) ++frame.index;
+    }
+
+    void Open(bool array)
+    {
+        if (depth > 0 && Top().context == Context::Cells) Fail("expected a gid, found a nested array or object");
+        if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        CountValue();
+        Value value;
+        value.type = array ? ValueType::Array : ValueType::Object;
+        const Opened opened = depth == 0 ? PlaceRoot(value) : Place(value);
+        Frame& frame = frames[depth++];
+        frame.context = opened.context;
+        frame.array = array;
+        frame.node = opened.node;
+        frame.index = 0;
+        frame.key.clear();
+        frame.seen = 0;
+        frame.oldProperties = false;
+        frame.slot = opened.slot;
+        frame.gids = opened.context == Context::Cells ? &arrays.cells[opened.slot] : nullptr;
+        frame.text.clear();
+        frame.point = {};
+        frame.valueType = ValueType::Null;
+        frame.valueText.clear();
+        if (opened.context == Context::Layer) dataStates.emplace_back();
+        if (opened.context == Context::Tileset) oldTiles.clear();
+    }
+
+    void Close()
+    {
+        Finish(Top());
+        --depth;
+        if (depth > 0 && Top().array) ++Top().index;
+    }
+
+    Opened PlaceRoot(const Value& value);
+    Opened Place(const Value& value);
+    Opened MapMember(Frame& frame, const Value& value);
+    Opened TemplateMember(Frame& frame, const Value& value);
+    Opened TilesetMember(Frame& frame, const Value& value);
+    Opened TileMember(Frame& frame, const Value& value);
+    Opened ImageMember(Frame& frame, const Value& value);
+    Opened LayerMember(Frame& frame, const Value& value);
+    Opened TileDataMember(Frame& frame, const Value& value);
+    Opened ChunkMember(Frame& frame, const Value& value);
+    Opened ObjectMember(Frame& frame, const Value& value);
+    Opened TextMember(Frame& frame, const Value& value);
+    Opened PropertiesMember(Frame& frame, const Value& value);
+    Opened PropertyMember(Frame& frame, const Value& value);
+    Opened ClassMember(Frame& frame, const Value& value);
+    Opened OldPropertyMember(Frame& frame, const Value& value);
+    Opened OldTileMember(Frame& frame, const Value& value);
+    Opened CellsBodyOf(pugi::xml_node body, const Value& value);
+    pugi::xml_node OldTile(pugi::xml_node tileset, const std::string& id);
+    void ExpectType(Frame& frame, const Value& value, const char* type);
+    void AppendGid(Frame& frame, std::uint64_t gid);
+    void AppendTerrain(Frame& frame, const Value& value);
+    void SetPoint(Frame& frame, const Value& value, bool y);
+
+    void Finish(Frame& frame);
+    void FinishMap(const Frame& frame);
+    void FinishTileset(const Frame& frame);
+    void FinishLayer(const Frame& frame);
+    void FinishTileData(const TileDataState& state, const Frame& layer);
+    void FinishChunk(const Frame& frame);
+    void FinishProperty(const Frame& frame);
+    void Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const;
+    void CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const;
+
+    std::string_view text; // the whole file, which outlives the tree (a base64 string is read from it in place)
+    const std::string& file;
+    const char* rootName;
+    std::uint64_t maxCells;
+    std::uint64_t budgetMiB;
+    pugi::xml_document& out;
+    JsonArrays& arrays;
+    std::vector<Frame> frames; // all the depth the document may take, so a frame never moves
+    std::size_t depth = 0;
+    std::uint64_t values = 0;
+    std::uint64_t cells = 0;
+    std::size_t cellsHint = 0;             // the last gid array's length: the layers of a map tend to be one size
+    std::vector<TileDataState> dataStates; // one per open layer
+    std::unordered_map<std::string, pugi::xml_node> oldTiles; // the open tileset's tiles keyed by id (before 1.2)
+    std::vector<pugi::xml_node> tileLayers;
+    char number[32];
+};
+
+Opened Translator::Place(const Value& value)
+{
+    Frame& frame = Top();
+    switch (frame.context)
+    {
+    case Context::Map:
+        return MapMember(frame, value);
+    case Context::Tileset:
+        return TilesetMember(frame, value);
+    case Context::Template:
+        return TemplateMember(frame, value);
+    case Context::TemplateTileset:
+        if (frame.key == "firstgid") Copy(frame.node, "firstgid", value, Kind::Whole);
+        if (frame.key == "source") Copy(frame.node, "source", value, Kind::String);
+        return Skip(value);
+    case Context::TileOffset:
+        if (OneOf(frame.key, {"x", "y"})) Copy(frame.node, frame.key.c_str(), value, Kind::Whole);
+        return Skip(value);
+    case Context::Tile:
+        return TileMember(frame, value);
+    case Context::AnimationFrame:
+        if (OneOf(frame.key, {"tileid", "duration"})) Copy(frame.node, frame.key.c_str(), value, Kind::Whole);
+        return Skip(value);
+    case Context::TileObjectGroup:
+        return frame.key == "objects" ? List(value, Context::Objects, frame.node) : Skip(value);
+    case Context::Layer:
+        return LayerMember(frame, value);
+    case Context::Chunk:
+        return ChunkMember(frame, value);
+    case Context::Object:
+        return ObjectMember(frame, value);
+    case Context::Point:
+        if (OneOf(frame.key, {"x", "y"})) SetPoint(frame, value, frame.key == "y");
+        return Skip(value);
+    case Context::Text:
+        return TextMember(frame, value);
+    case Context::Property:
+        return PropertyMember(frame, value);
+    case Context::ClassMembers:
+        return ClassMember(frame, value);
+    case Context::PropertyMap:
+    case Context::PropertyTypes:
+        return OldPropertyMember(frame, value);
+    case Context::TileMap:
+    case Context::TilePropertyMap:
+    case Context::TilePropertyTypeMap:
+        return OldTileMember(frame, value);
+    case Context::Layers:
+        return Element(value, Context::Layer, frame.node, "layer"); // renamed when its "type" arrives
+    case Context::Tilesets:
+        return Element(value, Context::Tileset, frame.node, "tileset");
+    case Context::Tiles:
+        return Element(value, Context::Tile, frame.node, "tile");
+    case Context::Animation:
+        return Element(value, Context::AnimationFrame, frame.node, "frame");
+    case Context::Objects:
+        return Element(value, Context::Object, frame.node, "object");
+    case Context::Chunks:
+        return Element(value, Context::Chunk, frame.node, "chunk");
+    case Context::Properties:
+        ExpectObjectElement(value);
+        return {Context::Property, frame.node.append_child("property")};
+    case Context::Points:
+        ExpectObjectElement(value);
+        return {Context::Point, {}, frame.slot};
+    case Context::Terrain:
+        AppendTerrain(frame, value);
+        return Skip(value);
+    case Context::Cells:
+    case Context::Skip:
+    case Context::SkipArray:
+        return Skip(value);
+    }
+    return Skip(value);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Documents: map, tileset, template
+// ---------------------------------------------------------------------------------------------------------------
+
+Opened Translator::PlaceRoot(const Value& value)
+{
+    ExpectObjectElement(value);
+    const std::string_view kind = rootName;
+    const Context context = kind == "map" ? Context::Map : kind == "template" ? Context::Template : Context::Tileset;
+    return {context, AppendElement(out, rootName, "(document)")};
 }
 
 // "type" names what a document holds; when present it must agree with the use the file is put to.
-void ExpectType(const View& root, const char* type)
+void Translator::ExpectType(Frame& frame, const Value& value, const char* type)
 {
-    const Json* stated = root.Field("type", Kind::String);
-    if (stated && *stated != type)
-        root.Member("type", *stated).Fail("expected \"" + std::string(type) + "\", found \"" +
-                                          stated->get<std::string>() + "\"");
+    Expect(value, Kind::String);
+    if (value.text != type) Fail("expected \"" + std::string(type) + "\", found \"" + std::string(value.text) + "\"");
+    frame.seen |= kSeenType;
+}
+
+Opened Translator::MapMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "type") return ExpectType(frame, value, "map"), Skip(value);
+    if (OneOf(key, {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"}))
+        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
+    if (OneOf(key, {"width", "height", "tilewidth", "tileheight", "hexsidelength"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"parallaxoriginx", "parallaxoriginy"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
+    if (key == "infinite") return Copy(frame.node, "infinite", value, Kind::Flag), Skip(value);
+    if (key == "tilesets") return List(value, Context::Tilesets, frame.node);
+    if (key == "layers") return List(value, Context::Layers, frame.node);
+    return PropertiesMember(frame, value);
+}
+
+Opened Translator::TemplateMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "type") return ExpectType(frame, value, "template"), Skip(value);
+    if (key == "tileset")
+    {
+        Expect(value, Kind::Object);
+        return {Context::TemplateTileset, frame.node.append_child("tileset")};
+    }
+    if (key != "object") return Skip(value);
+    Expect(value, Kind::Object);
+    frame.seen |= kSeenData;
+    return {Context::Object, AppendElement(frame.node, "object", Here())};
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Properties
+// [SECTION] Tilesets and tiles
 // ---------------------------------------------------------------------------------------------------------------
 
-void WriteClassMembers(const View& members, pugi::xml_node property);
+// "image" with its size and colour key becomes an <image> element.
+Opened Translator::ImageMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "image") Copy(ImageChild(frame.node), "source", value, Kind::String);
+    if (key == "imagewidth") Copy(ImageChild(frame.node), "width", value, Kind::Whole);
+    if (key == "imageheight") Copy(ImageChild(frame.node), "height", value, Kind::Whole);
+    if (key == "transparentcolor") Copy(ImageChild(frame.node), "trans", value, Kind::String);
+    return Skip(value);
+}
+
+Opened Translator::TilesetMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    const bool document = &frame == &frames[0];
+    if (key == "type" && document) return ExpectType(frame, value, "tileset"), Skip(value);
+    if (OneOf(key, {"name", "class", "objectalignment", "tilerendersize", "fillmode", "source"}))
+        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
+    if (OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
+    if (key == "tileoffset")
+    {
+        Expect(value, Kind::Object);
+        return {Context::TileOffset, frame.node.append_child("tileoffset")};
+    }
+    if (key == "tiles" && value.type == ValueType::Object) return {Context::TileMap, frame.node};
+    if (key == "tiles") return List(value, Context::Tiles, frame.node);
+    if (key == "tileproperties" || key == "tilepropertytypes")
+    {
+        Expect(value, Kind::Object);
+        return {key == "tileproperties" ? Context::TilePropertyMap : Context::TilePropertyTypeMap, frame.node};
+    }
+    // A map saved under a tileset's name: nothing a tileset holds is missing from it, so say what it is.
+    if (document && OneOf(key, {"layers", "orientation"}) && !(frame.seen & kSeenMapMember))
+        frame.seen |= kSeenMapMember, frame.text = key;
+    return PropertiesMember(frame, value);
+}
+
+// A tile of the object form of "tiles", "tileproperties" or "tilepropertytypes": one element per id for all three.
+pugi::xml_node Translator::OldTile(pugi::xml_node tileset, const std::string& id)
+{
+    const auto found = oldTiles.find(id);
+    if (found != oldTiles.end()) return found->second;
+    pugi::xml_node tile = AppendElement(tileset, "tile", Here());
+    SetAttribute(tile, "id", id);
+    return oldTiles.emplace(id, tile).first->second;
+}
+
+Opened Translator::OldTileMember(Frame& frame, const Value& value)
+{
+    Expect(value, Kind::Object);
+    pugi::xml_node tile = OldTile(frame.node, frame.key);
+    if (frame.context == Context::TileMap) return {Context::Tile, tile};
+    if (frame.context == Context::TilePropertyTypeMap)
+        return {Context::PropertyTypes, tile.append_child(kPropertyTypes)};
+    pugi::xml_node properties = tile.child("properties");
+    return {Context::PropertyMap, properties ? properties : tile.append_child("properties")};
+}
+
+Opened Translator::TileMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "id") return Copy(frame.node, "id", value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"class", "type"})) return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
+    if (OneOf(key, {"probability", "x", "y", "width", "height"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
+    if (key == "terrain") return List(value, Context::Terrain, frame.node);
+    if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
+    if (key == "objectgroup")
+    {
+        Expect(value, Kind::Object);
+        return {Context::TileObjectGroup, frame.node.append_child("objectgroup")};
+    }
+    if (key == "animation")
+    {
+        Expect(value, Kind::Array);
+        return {Context::Animation, frame.node.append_child("animation")};
+    }
+    return PropertiesMember(frame, value);
+}
+
+// Four corner indices, -1 for none, as the TMX attribute "a,b,c,d".
+void Translator::AppendTerrain(Frame& frame, const Value& value)
+{
+    if (value.type != ValueType::Signed && value.type != ValueType::Unsigned) Fail("expected a whole number");
+    if (!frame.text.empty()) frame.text += ',';
+    frame.text += Text(value);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Layers and tile data
+// ---------------------------------------------------------------------------------------------------------------
+
+Opened Translator::LayerMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "type")
+    {
+        Expect(value, Kind::String);
+        static constexpr std::pair<std::string_view, const char*> kElements[] = {
+            {"tilelayer", "layer"}, {"objectgroup", "objectgroup"}, {"imagelayer", "imagelayer"}, {"group", "group"}};
+        const auto known = std::find_if(std::begin(kElements), std::end(kElements),
+                                        [&](const auto& element) { return element.first == value.text; });
+        if (known == std::end(kElements)) Fail("unknown layer type \"" + std::string(value.text) + "\"");
+        frame.node.set_name(known->second);
+        frame.seen |= kSeenType;
+        return Skip(value);
+    }
+    if (OneOf(key, {"name", "class", "tintcolor", "color", "draworder"}))
+        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
+    if (OneOf(key, {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
+    if (OneOf(key, {"width", "height"})) return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"visible", "locked", "repeatx", "repeaty"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Flag), Skip(value);
+    if (OneOf(key, {"encoding", "compression", "data", "chunks"})) return TileDataMember(frame, value);
+    if (key == "objects") return List(value, Context::Objects, frame.node);
+    if (key == "layers") return List(value, Context::Layers, frame.node);
+    if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
+    return PropertiesMember(frame, value);
+}
+
+// The cells of a layer or chunk: a gid array, gathered as it is parsed, or a base64 string.
+Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
+{
+    TileDataState& state = dataStates.back();
+    if (value.type == ValueType::String)
+    {
+        // A string without escapes lies in the file as it is; one with escapes was decoded elsewhere: copied.
+        const bool inPlace = value.text.data() >= text.data() && value.text.data() < text.data() + text.size();
+        if (inPlace)
+        {
+            SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
+            arrays.texts.push_back(value.text);
+        }
+        else
+        {
+            body.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
+        }
+        state.bodies.push_back({body, Here(), true, 0});
+        return Skip(value);
+    }
+    if (value.type != ValueType::Array)
+        Fail(std::string("expected an array of gids or a base64 string, found ") + Found(value.type, value.text));
+    const std::size_t slot = arrays.cells.size();
+    arrays.cells.emplace_back().reserve(std::min<std::uint64_t>(cellsHint, maxCells - cells));
+    SetAttribute(body, tmx_detail::kJsonCellsAttribute, std::to_string(slot));
+    state.bodies.push_back({body, Here(), false, 0});
+    return {Context::Cells, body, slot};
+}
+
+Opened Translator::TileDataMember(Frame& frame, const Value& value)
+{
+    TileDataState& state = dataStates.back();
+    const std::string& key = frame.key;
+    if (key == "encoding")
+    {
+        Expect(value, Kind::String);
+        if (value.text != "csv" && value.text != "base64") Fail("unknown encoding \"" + std::string(value.text) + "\"");
+        state.base64 = value.text == "base64";
+        return Skip(value);
+    }
+    if (key == "compression")
+    {
+        Expect(value, Kind::String);
+        if (!value.text.empty() && value.text != "zlib" && value.text != "gzip" && value.text != "zstd")
+            Fail("unknown compression \"" + std::string(value.text) + "\"");
+        state.compression = value.text;
+        return Skip(value);
+    }
+    if (!state.data) state.data = AppendElement(frame.node, "data", Where(depth - 1) + ".data");
+    if (key == "chunks") return List(value, Context::Chunks, state.data);
+    frame.seen |= kSeenData;
+    return CellsBodyOf(state.data, value);
+}
+
+Opened Translator::ChunkMember(Frame& frame, const Value& value)
+{
+    if (OneOf(frame.key, {"x", "y", "width", "height"}))
+        return Copy(frame.node, frame.key.c_str(), value, Kind::Whole), Skip(value);
+    if (frame.key != "data") return Skip(value);
+    frame.seen |= kSeenData;
+    return CellsBodyOf(frame.node, value);
+}
+
+void Translator::AppendGid(Frame& frame, std::uint64_t gid)
+{
+    if (gid > 0xFFFFFFFFu) Fail("expected a gid (a whole number from 0 to 4294967295)");
+    if (++cells > maxCells) Fail("tile data would need more than " + std::to_string(budgetMiB) + " MiB");
+    frame.gids->push_back(DecodeGid(static_cast<std::uint32_t>(gid)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Objects
+// ---------------------------------------------------------------------------------------------------------------
+
+Opened Translator::ObjectMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (OneOf(key, {"name", "class", "type", "template"}))
+        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
+    if (OneOf(key, {"id", "gid"})) return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (OneOf(key, {"x", "y", "width", "height", "rotation"}))
+        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
+    if (key == "visible") return Copy(frame.node, "visible", value, Kind::Flag), Skip(value);
+    if (OneOf(key, {"ellipse", "point"}))
+    {
+        Expect(value, Kind::Flag);
+        if (value.flag) frame.node.append_child(key.c_str());
+        return Skip(value);
+    }
+    if (OneOf(key, {"polygon", "polyline"}))
+    {
+        Expect(value, Kind::Array);
+        const std::size_t slot = arrays.points.size();
+        arrays.points.emplace_back();
+        pugi::xml_node shape = frame.node.append_child(key.c_str());
+        SetAttribute(shape, tmx_detail::kJsonPointsAttribute, std::to_string(slot));
+        return {Context::Points, shape, slot};
+    }
+    if (key == "text")
+    {
+        Expect(value, Kind::Object);
+        return {Context::Text, frame.node.append_child("text")};
+    }
+    return PropertiesMember(frame, value);
+}
+
+// A point's coordinate as the TMX reader reads the same digits from a points attribute.
+void Translator::SetPoint(Frame& frame, const Value& value, bool y)
+{
+    Expect(value, Kind::Number);
+    float coordinate = 0.0f;
+    const std::string_view text = Text(value);
+    const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), coordinate);
+    if (error != std::errc()) Fail("expected a number a point can hold");
+    (y ? frame.point.y : frame.point.x) = coordinate;
+    frame.seen |= y ? kSeenY : kSeenX;
+}
+
+Opened Translator::TextMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (OneOf(key, {"fontfamily", "color", "halign", "valign"})) Copy(frame.node, key.c_str(), value, Kind::String);
+    if (key == "pixelsize") Copy(frame.node, "pixelsize", value, Kind::Whole);
+    if (OneOf(key, {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}))
+        Copy(frame.node, key.c_str(), value, Kind::Flag);
+    if (key == "text")
+    {
+        Expect(value, Kind::String);
+        frame.node.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
+    }
+    return Skip(value);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Properties: the array form, and the object form of editors before 1.2
+// ---------------------------------------------------------------------------------------------------------------
+
+// "properties" and "propertytypes" of any owner; any other member is skipped.
+Opened Translator::PropertiesMember(Frame& frame, const Value& value)
+{
+    if (frame.key == "propertytypes")
+    {
+        Expect(value, Kind::Object);
+        frame.oldProperties = true;
+        return {Context::PropertyTypes, frame.node.append_child(kPropertyTypes)};
+    }
+    if (frame.key != "properties") return Skip(value);
+    if (value.type == ValueType::Object)
+    {
+        frame.oldProperties = true;
+        return {Context::PropertyMap, frame.node.append_child("properties")};
+    }
+    Expect(value, Kind::Array);
+    return {Context::Properties, frame.node.append_child("properties")};
+}
+
+Opened Translator::PropertyMember(Frame& frame, const Value& value)
+{
+    const std::string& key = frame.key;
+    if (key == "name")
+    {
+        Copy(frame.node, "name", value, Kind::String);
+        frame.seen |= kSeenName;
+    }
+    if (key == "type")
+    {
+        Expect(value, Kind::String);
+        frame.text = value.text;
+        frame.seen |= kSeenType;
+    }
+    if (key == "propertytype") Copy(frame.node, "propertytype", value, Kind::String);
+    if (key != "value") return Skip(value);
+    // The declared type may follow: the value waits for it.
+    frame.seen |= kSeenValue;
+    frame.valueType = value.type;
+    frame.valueText = value.type == ValueType::Flag ? (value.flag ? "true" : "false") : Text(value);
+    if (value.type == ValueType::Object) return {Context::ClassMembers, frame.node.append_child("properties")};
+    return Skip(value);
+}
 
 // A class value stores its members without their types, so each takes the type its JSON value has.
-void WriteMember(const View& member, const std::string& name, pugi::xml_node properties)
+Opened Translator::ClassMember(Frame& frame, const Value& value)
 {
-    pugi::xml_node node = properties.append_child("property");
-    SetAttribute(node, "name", name);
-    const Json& value = member.value;
-    if (value.is_boolean())
-        SetAttribute(node, "type", "bool"), SetAttribute(node, "value", value.get<bool>() ? "true" : "false");
-    else if (value.is_number_integer())
-        SetAttribute(node, "type", "int"), SetAttribute(node, "value", NumberText(value));
-    else if (value.is_number())
-        SetAttribute(node, "type", "float"), SetAttribute(node, "value", NumberText(value));
-    else if (value.is_string())
-        SetAttribute(node, "value", value.get_ref<const std::string&>());
-    else if (value.is_object())
-        SetAttribute(node, "type", "class"), WriteClassMembers(member, node);
-    else
-        member.Fail(std::string("expected true or false, a number, a string or an object, found ") + Found(value));
+    pugi::xml_node member = frame.node.append_child("property");
+    SetAttribute(member, "name", frame.key);
+    switch (value.type)
+    {
+    case ValueType::Flag:
+        SetAttribute(member, "type", "bool");
+        SetAttribute(member, "value", value.flag ? "true" : "false");
+        return Skip(value);
+    case ValueType::Signed:
+    case ValueType::Unsigned:
+        SetAttribute(member, "type", "int");
+        SetAttribute(member, "value", Text(value));
+        return Skip(value);
+    case ValueType::Fraction:
+        SetAttribute(member, "type", "float");
+        SetAttribute(member, "value", Text(value));
+        return Skip(value);
+    case ValueType::String:
+        SetAttribute(member, "value", value.text);
+        return Skip(value);
+    case ValueType::Object:
+        SetAttribute(member, "type", "class");
+        return {Context::ClassMembers, member.append_child("properties")};
+    default:
+        Fail(std::string("expected true or false, a number, a string or an object, found ") +
+             Found(value.type, value.text));
+    }
 }
 
-void WriteClassMembers(const View& members, pugi::xml_node property)
+// Editors before 1.2: "properties" maps each name to its value, "propertytypes" each name to its type; without
+// a stated type a value takes the type of its JSON value.
+Opened Translator::OldPropertyMember(Frame& frame, const Value& value)
 {
-    pugi::xml_node properties = property.append_child("properties");
-    for (const auto& [name, value] : members.value.items()) WriteMember(members.Member(name.c_str(), value), name, properties);
+    if (frame.context == Context::PropertyTypes)
+    {
+        Expect(value, Kind::String);
+        pugi::xml_node type = frame.node.append_child("type");
+        SetAttribute(type, "name", frame.key);
+        SetAttribute(type, "type", value.text);
+        return Skip(value);
+    }
+    const char* type = value.type == ValueType::Flag       ? "bool"
+                       : value.type == ValueType::Fraction ? "float"
+                       : value.type == ValueType::String   ? "string"
+                                                           : "int";
+    if (value.type == ValueType::Null || value.type == ValueType::Object || value.type == ValueType::Array)
+        Fail(std::string("expected true or false, a number or a string, found ") + Found(value.type, value.text));
+    pugi::xml_node property = frame.node.append_child("property");
+    SetAttribute(property, "name", frame.key);
+    SetAttribute(property, "type", type);
+    SetAttribute(property, "value", value.type == ValueType::Flag ? (value.flag ? "true" : "false") : Text(value));
+    return Skip(value);
 }
 
 // The kind of JSON value each declared property type holds.
@@ -418,314 +1116,155 @@ Kind ValueKind(std::string_view type)
     return Kind::String; // string, file, color; unknown types keep a string too
 }
 
-void WriteProperty(const View& from, pugi::xml_node properties)
+void Translator::FinishProperty(const Frame& frame)
 {
-    pugi::xml_node node = properties.append_child("property");
-    SetAttribute(node, "name", from.Required("name", Kind::String).get<std::string>());
-    const Json* declared = from.Field("type", Kind::String);
-    const std::string type = declared ? declared->get<std::string>() : "string";
-    SetAttribute(node, "type", type);
-    CopyText(from, "propertytype", node);
-    const Json& value = from.Required("value", ValueKind(type));
-    if (type == "class") return WriteClassMembers(from.Member("value", value), node);
-    if (value.is_boolean()) return SetAttribute(node, "value", value.get<bool>() ? "true" : "false");
-    SetAttribute(node, "value", value.is_string() ? value.get<std::string>() : NumberText(value));
-}
-
-void WriteProperties(const View& owner, pugi::xml_node to)
-{
-    if (!owner.Field("properties", Kind::Array)) return;
-    pugi::xml_node properties = to.append_child("properties");
-    owner.ForEachObject("properties", [&](const View& property) { WriteProperty(property, properties); });
+    if (!(frame.seen & kSeenName)) FailClosing("missing \"name\"");
+    if (!(frame.seen & kSeenValue)) FailClosing("missing \"value\"");
+    const std::string type = frame.seen & kSeenType ? frame.text : "string";
+    const Kind kind = ValueKind(type);
+    if (!IsKind(frame.valueType, frame.valueText, kind))
+        FailAt(Closing() + ".value",
+               std::string("expected ") + KindName(kind) + ", found " + Found(frame.valueType, frame.valueText));
+    SetAttribute(frame.node, "type", type);
+    if (kind != Kind::Object) SetAttribute(frame.node, "value", frame.valueText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Objects
+// [SECTION] Closing an object or array
 // ---------------------------------------------------------------------------------------------------------------
 
-void WritePoints(const View& object, const char* key, pugi::xml_node to)
+void Translator::Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const
 {
-    if (!object.Field(key, Kind::Array)) return;
-    std::string points;
-    object.ForEachObject(key, [&](const View& point) {
-        if (!points.empty()) points += ' ';
-        points += NumberText(point.Required("x", Kind::Number)) + "," + NumberText(point.Required("y", Kind::Number));
-    });
-    SetAttribute(to.append_child(key), "points", points);
-}
-
-void WriteText(const View& text, pugi::xml_node object)
-{
-    pugi::xml_node node = object.append_child("text");
-    for (const char* key : {"fontfamily", "color", "halign", "valign"}) CopyText(text, key, node);
-    CopyNumber(text, "pixelsize", node, Kind::Whole);
-    for (const char* key : {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}) CopyFlag(text, key, node);
-    if (const Json* body = text.Field("text", Kind::String))
-        node.append_child(pugi::node_pcdata).set_value(body->get_ref<const std::string&>().c_str());
-}
-
-void WriteObject(const View& from, pugi::xml_node to)
-{
-    pugi::xml_node node = AppendElement(to, "object", from.path);
-    for (const char* key : {"name", "class", "type", "template"}) CopyText(from, key, node);
-    for (const char* key : {"id", "gid"}) CopyNumber(from, key, node, Kind::Whole);
-    for (const char* key : {"x", "y", "width", "height", "rotation"}) CopyNumber(from, key, node);
-    CopyFlag(from, "visible", node);
-    for (const char* shape : {"ellipse", "point"})
+    for (const char* name : names)
     {
-        if (const Json* flag = from.Field(shape, Kind::Flag); flag && flag->get<bool>()) node.append_child(shape);
+        if (!node.attribute(name)) FailClosing(std::string("missing \"") + name + "\"");
     }
-    WritePoints(from, "polygon", node);
-    WritePoints(from, "polyline", node);
-    if (const Json* text = from.Field("text", Kind::Object)) WriteText(from.Member("text", *text), node);
-    WriteProperties(from, node);
 }
 
-void WriteObjects(const View& group, pugi::xml_node to)
+// Sizes out of range are the TMX side's to refuse; within range, a gid array must fill its layer or chunk.
+void Translator::CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const
 {
-    group.ForEachObject("objects", [&](const View& object) { WriteObject(object, to); });
+    if (body.text) return;
+    const std::uint64_t width = SizeOf(sized, "width");
+    const std::uint64_t height = SizeOf(sized, "height");
+    const auto inRange = [](std::uint64_t size) {
+        return tmx_detail::IsSizeInRange(static_cast<std::int64_t>(size), tmx_detail::ZeroSize::Allowed);
+    };
+    if (inRange(width) && inRange(height) && body.held != width * height)
+        FailAt(body.path, "holds " + std::to_string(body.held) + " cells, expected " + std::to_string(width * height));
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Tilesets
-// ---------------------------------------------------------------------------------------------------------------
-
-// "image" with its size and colour key becomes an <image> element.
-void WriteImage(const View& from, pugi::xml_node to)
+void Translator::Finish(Frame& frame)
 {
-    const Json* source = from.Field("image", Kind::String);
-    if (!source) return;
-    pugi::xml_node image = to.append_child("image");
-    SetAttribute(image, "source", source->get<std::string>());
-    CopyNumber(from, "imagewidth", image, Kind::Whole, "width");
-    CopyNumber(from, "imageheight", image, Kind::Whole, "height");
-    CopyText(from, "transparentcolor", image, "trans");
-}
-
-// Four corner indices, -1 for none, as the TMX attribute "a,b,c,d".
-void WriteTerrain(const View& tile, pugi::xml_node to)
-{
-    const Json* corners = tile.Field("terrain", Kind::Array);
-    if (!corners) return;
-    std::string text;
-    for (std::size_t i = 0; i < corners->size(); ++i)
+    if (frame.oldProperties) ApplyPropertyTypes(frame.node);
+    switch (frame.context)
     {
-        const Json& corner = (*corners)[i];
-        if (!corner.is_number_integer()) tile.Element("terrain", *corners, i).Fail("expected a whole number");
-        if (i > 0) text += ',';
-        text += NumberText(corner);
-    }
-    SetAttribute(to, "terrain", text);
-}
-
-void WriteTile(const View& from, pugi::xml_node to)
-{
-    pugi::xml_node node = AppendElement(to, "tile", from.path);
-    CopyRequiredNumber(from, "id", node, Kind::Whole);
-    for (const char* key : {"class", "type"}) CopyText(from, key, node);
-    for (const char* key : {"probability", "x", "y", "width", "height"}) CopyNumber(from, key, node);
-    WriteTerrain(from, node);
-    WriteImage(from, node);
-    WriteProperties(from, node);
-    if (const Json* group = from.Field("objectgroup", Kind::Object))
-        WriteObjects(from.Member("objectgroup", *group), node.append_child("objectgroup"));
-    if (!from.Field("animation", Kind::Array)) return;
-    pugi::xml_node animation = node.append_child("animation");
-    from.ForEachObject("animation", [&](const View& frame) {
-        pugi::xml_node frameNode = AppendElement(animation, "frame", frame.path);
-        CopyRequiredNumber(frame, "tileid", frameNode, Kind::Whole);
-        CopyRequiredNumber(frame, "duration", frameNode, Kind::Whole);
-    });
-}
-
-void WriteTileset(const View& from, pugi::xml_node node)
-{
-    for (const char* key : {"name", "class", "objectalignment", "tilerendersize", "fillmode"})
-        CopyText(from, key, node);
-    for (const char* key : {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns"})
-        CopyNumber(from, key, node, Kind::Whole);
-    if (const Json* offset = from.Field("tileoffset", Kind::Object))
-    {
-        const View offsetView = from.Member("tileoffset", *offset);
-        pugi::xml_node offsetNode = node.append_child("tileoffset");
-        CopyNumber(offsetView, "x", offsetNode, Kind::Whole);
-        CopyNumber(offsetView, "y", offsetNode, Kind::Whole);
-    }
-    WriteProperties(from, node);
-    WriteImage(from, node);
-    from.ForEachObject("tiles", [&](const View& tile) { WriteTile(tile, node); });
-}
-
-// A map's tileset entry: a reference to a tileset file, or the tileset itself.
-void WriteMapTileset(const View& from, pugi::xml_node map)
-{
-    pugi::xml_node node = AppendElement(map, "tileset", from.path);
-    CopyRequiredNumber(from, "firstgid", node, Kind::Whole);
-    if (const Json* source = from.Field("source", Kind::String))
-        return SetAttribute(node, "source", source->get<std::string>());
-    WriteTileset(from, node);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Layers and tile data
-// ---------------------------------------------------------------------------------------------------------------
-
-// The cells of a layer or chunk: a gid array (captured as bytes while parsing) or a base64 string. Arrays go on
-// as uncompressed base64, the cheapest form for the TMX side to decode.
-void WriteCells(const View& from, bool base64, pugi::xml_node to)
-{
-    const auto found = from.value.find("data");
-    if (found == from.value.end()) from.Fail("missing \"data\"");
-    const View cells = from.Member("data", *found);
-    if (found->is_string())
-    {
-        if (!base64) cells.Fail("a base64 string needs \"encoding\": \"base64\"");
-        to.append_child(pugi::node_pcdata).set_value(found->get_ref<const std::string&>().c_str());
+    case Context::Map:
+        return FinishMap(frame);
+    case Context::Tileset:
+        return FinishTileset(frame);
+    case Context::Template:
+        if (!(frame.seen & kSeenData)) FailClosing("missing \"object\"");
+        return;
+    case Context::TemplateTileset:
+        return Require(frame.node, {"firstgid", "source"});
+    case Context::Tile:
+        if (const pugi::xml_node image = frame.node.child("image"); image && !image.attribute("source"))
+            frame.node.remove_child(image);
+        return Require(frame.node, {"id"});
+    case Context::AnimationFrame:
+        return Require(frame.node, {"tileid", "duration"});
+    case Context::Layer:
+        return FinishLayer(frame);
+    case Context::Chunk:
+        return FinishChunk(frame);
+    case Context::Point:
+        if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
+        if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
+        arrays.points[frame.slot].push_back(frame.point);
+        return;
+    case Context::Property:
+        return FinishProperty(frame);
+    case Context::ClassMembers:
+        return SortMembers(frame.node);
+    case Context::Terrain:
+        return SetAttribute(frame.node, "terrain", frame.text);
+    case Context::Cells: {
+        std::vector<TileInstance>& gids = arrays.cells[frame.slot];
+        if (gids.capacity() > gids.size() + gids.size() / 8) gids.shrink_to_fit();
+        cellsHint = gids.size();
+        dataStates.back().bodies.back().held = gids.size();
         return;
     }
-    if (!found->is_binary()) cells.Fail(std::string("expected an array of gids or a base64 string, found ") + Found(*found));
-    if (base64) cells.Fail("base64 data must be a string");
-    const std::vector<std::uint8_t>& bytes = found->get_binary();
-    // Sizes out of range are the TMX side's to refuse; within range, the array must fill the layer or chunk.
-    const auto size = [&](const char* key) {
-        const Json* value = from.Field(key, Kind::Whole);
-        return value && value->is_number_unsigned() ? value->get<std::uint64_t>() : std::uint64_t{1} << 32;
-    };
-    const std::uint64_t width = size("width");
-    const std::uint64_t height = size("height");
-    const std::uint64_t held = bytes.size() / 4;
-    if (width <= 0x7FFFFFFF && height <= 0x7FFFFFFF && held != width * height)
-        cells.Fail("holds " + std::to_string(held) + " cells, expected " + std::to_string(width * height));
-    to.append_child(pugi::node_pcdata).set_value(EncodeBase64(bytes).c_str());
-}
-
-void WriteTileData(const View& from, pugi::xml_node layer)
-{
-    const Json* encoding = from.Field("encoding", Kind::String);
-    const Json* compression = from.Field("compression", Kind::String);
-    const std::string encodingName = encoding ? encoding->get<std::string>() : "csv";
-    const std::string compressionName = compression ? compression->get<std::string>() : "";
-    if (encodingName != "csv" && encodingName != "base64")
-        from.Member("encoding", *encoding).Fail("unknown encoding \"" + encodingName + "\"");
-    const bool base64 = encodingName == "base64";
-    if (!compressionName.empty() && compressionName != "zlib" && compressionName != "gzip" && compressionName != "zstd")
-        from.Member("compression", *compression).Fail("unknown compression \"" + compressionName + "\"");
-    if (!compressionName.empty() && !base64)
-        from.Member("compression", *compression).Fail("compression needs base64 encoding");
-    const Json* chunks = from.Field("chunks", Kind::Array);
-    if (!chunks && from.value.find("data") == from.value.end()) return;
-    pugi::xml_node data = AppendElement(layer, "data", from.PathOf("data"));
-    SetAttribute(data, "encoding", "base64");
-    if (!compressionName.empty()) SetAttribute(data, "compression", compressionName);
-    from.ForEachObject("chunks", [&](const View& chunk) {
-        pugi::xml_node node = AppendElement(data, "chunk", chunk.path);
-        for (const char* key : {"x", "y", "width", "height"}) CopyRequiredNumber(chunk, key, node, Kind::Whole);
-        WriteCells(chunk, base64, node);
-    });
-    if (!chunks) WriteCells(from, base64, data);
-}
-
-const char* LayerElement(const View& layer)
-{
-    const Json& type = layer.Required("type", Kind::String);
-    static constexpr std::pair<std::string_view, const char*> kElements[] = {
-        {"tilelayer", "layer"}, {"objectgroup", "objectgroup"}, {"imagelayer", "imagelayer"}, {"group", "group"}};
-    for (const auto& [name, element] : kElements)
-    {
-        if (type == name) return element;
+    default:
+        return;
     }
-    layer.Member("type", type).Fail("unknown layer type \"" + type.get<std::string>() + "\"");
-}
-
-void WriteLayers(const View& parent, pugi::xml_node to);
-
-// The editor saves an image layer's image size in TMX but not in JSON; the image's header gives the same numbers.
-void SizeLayerImage(const View& layer, pugi::xml_node image)
-{
-    if (!image || layer.value.contains("imagewidth") || layer.value.contains("imageheight")) return;
-    const std::string path = ResolvePath(ParentFolder(layer.file), image.attribute("source").value());
-    const std::optional<ImageExtent> extent = path.empty() ? std::nullopt : ReadImageExtent(path);
-    if (!extent) return;
-    SetAttribute(image, "width", std::to_string(extent->width));
-    SetAttribute(image, "height", std::to_string(extent->height));
 }
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model
 // keeps the TMX meaning.
-void SizeInfiniteLayers(pugi::xml_node map)
+void Translator::FinishMap(const Frame& frame)
 {
-    if (!map.attribute("infinite").as_bool()) return;
-    for (const pugi::xpath_node& found : map.select_nodes(".//layer"))
+    Require(frame.node, {"width", "height", "tilewidth", "tileheight"});
+    if (!frame.node.attribute("infinite").as_bool()) return;
+    for (pugi::xml_node layer : tileLayers)
     {
-        pugi::xml_node layer = found.node();
         for (const char* key : {"width", "height"})
         {
             layer.remove_attribute(key);
-            if (const pugi::xml_attribute size = map.attribute(key)) SetAttribute(layer, key, size.value());
+            SetAttribute(layer, key, frame.node.attribute(key).value());
         }
     }
 }
 
-void WriteLayer(const View& from, pugi::xml_node to)
+void Translator::FinishTileset(const Frame& frame)
 {
-    const std::string_view element = LayerElement(from);
-    pugi::xml_node node = AppendElement(to, element.data(), from.path);
-    for (const char* key : {"name", "class", "tintcolor"}) CopyText(from, key, node);
-    for (const char* key : {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"})
-        CopyNumber(from, key, node);
-    for (const char* key : {"width", "height"}) CopyNumber(from, key, node, Kind::Whole);
-    for (const char* key : {"visible", "locked"}) CopyFlag(from, key, node);
-    WriteProperties(from, node);
-    if (element == "layer") WriteTileData(from, node);
-    if (element == "objectgroup")
-    {
-        for (const char* key : {"color", "draworder"}) CopyText(from, key, node);
-        WriteObjects(from, node);
-    }
-    if (element == "imagelayer")
-    {
-        for (const char* key : {"repeatx", "repeaty"}) CopyFlag(from, key, node);
-        WriteImage(from, node);
-        SizeLayerImage(from, node.child("image"));
-    }
-    if (element == "group") WriteLayers(from, node);
+    pugi::xml_node tileset = frame.node;
+    if (const pugi::xml_node image = tileset.child("image"); image && !image.attribute("source"))
+        tileset.remove_child(image);
+    for (const auto& [id, tile] : oldTiles) ApplyPropertyTypes(tile);
+    oldTiles.clear();
+    const bool document = &frame == &frames[0];
+    if (!document) return Require(frame.node, {"firstgid"});
+    if ((frame.seen & kSeenMapMember) && !(frame.seen & kSeenType))
+        FailClosing("expected a tileset, found a map (it has \"" + frame.text + "\")");
 }
 
-void WriteLayers(const View& parent, pugi::xml_node to)
+void Translator::FinishLayer(const Frame& frame)
 {
-    parent.ForEachObject("layers", [&](const View& layer) { WriteLayer(layer, to); });
+    const TileDataState state = std::move(dataStates.back());
+    dataStates.pop_back();
+    if (!(frame.seen & kSeenType)) FailClosing("missing \"type\"");
+    const std::string_view element = frame.node.name();
+    if (element == "layer") FinishTileData(state, frame);
+    if (element != "imagelayer") return;
+    pugi::xml_node layer = frame.node;
+    const pugi::xml_node image = layer.child("image");
+    if (image && !image.attribute("source")) layer.remove_child(image);
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// [SECTION] Documents and entry points
-// ---------------------------------------------------------------------------------------------------------------
-
-void WriteMap(const View& root, pugi::xml_node map)
+void Translator::FinishTileData(const TileDataState& state, const Frame& layer)
 {
-    ExpectType(root, "map");
-    for (const char* key : {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"})
-        CopyText(root, key, map);
-    for (const char* key : {"width", "height", "tilewidth", "tileheight"}) CopyRequiredNumber(root, key, map, Kind::Whole);
-    CopyNumber(root, "hexsidelength", map, Kind::Whole);
-    for (const char* key : {"parallaxoriginx", "parallaxoriginy"}) CopyNumber(root, key, map);
-    CopyFlag(root, "infinite", map);
-    WriteProperties(root, map);
-    root.ForEachObject("tilesets", [&](const View& tileset) { WriteMapTileset(tileset, map); });
-    WriteLayers(root, map);
-    SizeInfiniteLayers(map);
-}
-
-void WriteTemplate(const View& root, pugi::xml_node node)
-{
-    ExpectType(root, "template");
-    if (const Json* tileset = root.Field("tileset", Kind::Object))
+    tileLayers.push_back(layer.node);
+    if (!state.compression.empty() && !state.base64)
+        FailAt(Closing() + ".compression", "compression needs base64 encoding");
+    if (!state.data) return;
+    for (const CellsBody& body : state.bodies)
     {
-        const View tilesetView = root.Member("tileset", *tileset);
-        pugi::xml_node tilesetNode = node.append_child("tileset");
-        CopyRequiredNumber(tilesetView, "firstgid", tilesetNode, Kind::Whole);
-        SetAttribute(tilesetNode, "source", tilesetView.Required("source", Kind::String).get<std::string>());
+        if (body.text && !state.base64) FailAt(body.path, "a base64 string needs \"encoding\": \"base64\"");
+        if (!body.text && state.base64) FailAt(body.path, "base64 data must be a string");
+        if (body.node == state.data) CheckCellCount(body, layer.node);
     }
-    WriteObject(root.Member("object", root.Required("object", Kind::Object)), node);
+    SetAttribute(state.data, "encoding", "base64");
+    if (!state.compression.empty()) SetAttribute(state.data, "compression", state.compression);
+}
+
+void Translator::FinishChunk(const Frame& frame)
+{
+    Require(frame.node, {"x", "y", "width", "height"});
+    if (!(frame.seen & kSeenData)) FailClosing("missing \"data\"");
+    const CellsBody& body = dataStates.back().bodies.back();
+    if (body.node == frame.node) CheckCellCount(body, frame.node);
 }
 
 std::string LowerExtension(const std::string& path)
@@ -738,27 +1277,34 @@ std::string LowerExtension(const std::string& path)
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Entry points
+// ---------------------------------------------------------------------------------------------------------------
+
 bool IsJsonDocument(const std::string& path, std::string_view contents)
 {
     const std::string extension = LowerExtension(path);
     if (extension == ".tmj" || extension == ".json" || extension == ".tsj" || extension == ".tj") return true;
     if (extension == ".tmx" || extension == ".tsx" || extension == ".tx") return false;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark) contents.remove_prefix(kByteOrderMark.size());
     const std::size_t first = contents.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && contents[first] == '{';
 }
 
 void TranslateJsonDocument(std::string_view contents, const std::string& path, const char* rootName,
-                           std::uint64_t maxTileBytes, pugi::xml_document& out)
+                           std::uint64_t maxTileBytes, pugi::xml_document& out, JsonArrays& arrays)
 {
-    const Json document = ParseDocument(contents, path, maxTileBytes);
-    const View root{path, document, ""};
-    if (!document.is_object()) root.Fail(std::string("expected an object, found ") + Found(document));
-    pugi::xml_node node = AppendElement(out, rootName, "");
-    const std::string_view kind = rootName;
-    if (kind == "map") return WriteMap(root, node);
-    if (kind == "template") return WriteTemplate(root, node);
-    ExpectType(root, "tileset");
-    WriteTileset(root, node);
+    if (contents.size() > kMaxJsonBytes) throw ReadFailure(path + ": a JSON file may not be larger than 256 MiB");
+    Translator translator(contents, path, rootName, maxTileBytes, out, arrays);
+    try
+    {
+        ScanJson(contents, translator);
+    }
+    catch (const JsonSyntaxError& error)
+    {
+        throw ReadFailure(path + ": malformed JSON: " + error.what());
+    }
 }
 
 } // namespace tiled

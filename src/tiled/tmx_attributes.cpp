@@ -68,14 +68,30 @@ std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int
     return IntValue(node.attribute(name), fallback);
 }
 
-// A count or size that must not be negative; the editor never writes one.
-std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
-                            std::uint32_t fallback)
+bool IsSizeInRange(std::int64_t value, ZeroSize zero)
 {
-    const std::int64_t value = IntAttribute(node, name, fallback);
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        Fail(file, node, std::string("attribute ") + name + " is out of range");
-    return static_cast<std::uint32_t>(value);
+    const std::int64_t least = zero == ZeroSize::Allowed ? 0 : 1;
+    return value >= least && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+std::string SizeOutOfRange(const char* name)
+{
+    return std::string("attribute ") + name + " is out of range";
+}
+
+// The editor never writes a negative, zero or huge size; a number too large for 64 bits must not pass as the
+// fallback, as a merely malformed one does.
+std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
+                            std::uint32_t fallback, ZeroSize zero)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) return fallback;
+    std::string_view text = attribute.value();
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = fallback;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range || !IsSizeInRange(value, zero)) Fail(file, node, SizeOutOfRange(name));
+    return static_cast<std::uint32_t>(value); // a malformed number left the fallback in place, as the editor reads it
 }
 
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)

@@ -23,6 +23,11 @@ class ReadFailure : public std::runtime_error
 
 // Elements made from a JSON file carry the JSON path they came from under this name, which XML cannot write.
 inline constexpr const char* kJsonPathAttribute = "json path";
+// A tile layer's <data> or a <chunk> made from a JSON gid array or base64 string, and a <polygon> or <polyline> made
+// from JSON points, carry the index of their cells, text or points in the document's JsonArrays instead of text.
+inline constexpr const char* kJsonCellsAttribute = "json cells";
+inline constexpr const char* kJsonTextAttribute = "json text";
+inline constexpr const char* kJsonPointsAttribute = "json points";
 
 // "<layer name=\"ground\">": the element with the first identifying attribute it has, or its JSON path.
 std::string Describe(const pugi::xml_node& node);
@@ -35,9 +40,20 @@ std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallbac
 std::uint32_t GidValue(const pugi::xml_attribute& attribute);
 float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f);
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0);
-// A count or size: fails on a negative value or one beyond 32-bit signed range.
+// Whether a stated count or size may be 0. Tile sizes and a map's size may not; an absent one still reads as its
+// fallback.
+enum class ZeroSize
+{
+    Allowed,
+    Refused,
+};
+// The one rule for a stated count or size, whichever format states it: 0 (where allowed) to 2^31 - 1.
+bool IsSizeInRange(std::int64_t value, ZeroSize zero);
+// "attribute tilewidth is out of range": how a size outside the rule is reported, in both formats.
+std::string SizeOutOfRange(const char* name);
+// A count or size: fails on a value outside IsSizeInRange, including one too large for 64 bits.
 std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node, const char* name,
-                            std::uint32_t fallback = 0);
+                            std::uint32_t fallback = 0, ZeroSize zero = ZeroSize::Allowed);
 // A gid with its flag bits, or an object id; anything outside 32 bits unsigned reads as 0.
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name);
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback);

@@ -1,6 +1,6 @@
 // tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
-// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in image_header.cpp; JSON files
-// arrive here already turned into the same XML tree by tmj_document.cpp.
+// tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in platform/image_header.cpp; JSON
+// files arrive here already turned into the same XML tree by tmj_document.cpp, their cells and points beside it.
 //
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
@@ -11,7 +11,7 @@
 #include "tiled/tmx_reader.h"
 
 #include "platform/float_chars.h"
-#include "tiled/image_header.h"
+#include "platform/image_header.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
 #include "tiled/tmj_document.h"
@@ -48,13 +48,15 @@ constexpr std::int64_t kMaxChunkCell = std::int64_t{1} << 24;
 // [SECTION] Reader state: files, documents, the tile budget
 // ---------------------------------------------------------------------------------------------------------------
 
-// A parsed XML file; the document points into buffer, so both live together.
+// A parsed XML or JSON file; the document points into buffer, so both live together. A JSON file's cells, base64
+// tile data and points sit beside its tree; the walk moves the cells into the map, which reads each layer once.
 struct Document
 {
     std::string path;
     std::string folder;
     std::string buffer;
     pugi::xml_document xml;
+    mutable JsonArrays arrays;
 };
 
 // Where an element was read from: its file, and how its gids map to the map's gids (templates only).
@@ -62,6 +64,7 @@ struct Source
 {
     const std::string& path;
     const std::string& folder;
+    JsonArrays& arrays;
     std::uint32_t gidFrom = 0; // gids of [gidFrom, gidTo] shift by gidShift (a template's own tileset)
     std::uint32_t gidTo = 0;
     std::int64_t gidShift = 0;
@@ -193,7 +196,8 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     if (contents.empty()) throw ReadFailure(path + ": the file is empty");
     if (IsJsonDocument(path, contents))
     {
-        TranslateJsonDocument(contents, path, rootName, limits.maxTileBytes, document->xml);
+        document->buffer = std::move(contents);
+        TranslateJsonDocument(document->buffer, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
         return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
     }
     document->buffer = std::move(contents);
@@ -385,8 +389,22 @@ PropertyBag MakeBag(std::vector<Property> list)
 // [SECTION] Objects and templates
 // ---------------------------------------------------------------------------------------------------------------
 
-std::vector<Vector2> ParsePoints(const std::string& file, const pugi::xml_node& node)
+// An index into one of the document's JSON arrays, or the index past the end when absent or malformed.
+std::size_t JsonIndex(const pugi::xml_node& node, const char* name, std::size_t count)
 {
+    const std::int64_t index = IntAttribute(node, name, -1);
+    return index >= 0 && static_cast<std::uint64_t>(index) < count ? static_cast<std::size_t>(index) : count;
+}
+
+std::vector<Vector2> ParsePoints(const Source& source, const pugi::xml_node& node)
+{
+    const std::string& file = source.path;
+    if (node.attribute(kJsonPointsAttribute))
+    {
+        const std::size_t index = JsonIndex(node, kJsonPointsAttribute, source.arrays.points.size());
+        if (index == source.arrays.points.size()) Fail(file, node, "malformed points");
+        return source.arrays.points[index]; // a tileset or template may be read again: copied, not moved
+    }
     std::vector<Vector2> points;
     std::string_view text = node.attribute("points").value();
     while (!text.empty())
@@ -499,9 +517,9 @@ void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pug
     if (element.ellipse) object.shape = ObjectShape::Ellipse;
     if (element.point) object.shape = ObjectShape::Point;
     if (element.polygon)
-        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source.path, element.polygon);
+        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source, element.polygon);
     if (element.polyline)
-        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source.path, element.polyline);
+        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source, element.polyline);
     if (element.text) object.shape = ObjectShape::Text, object.text = ReadText(element.text);
     MergeProperties(draft.properties, ReadProperties(source, node, element.properties, 0));
 }
@@ -516,7 +534,7 @@ const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_n
     const pugi::xml_node object = root.child("object");
     if (!object) Fail(path, root, "the template holds no <object>");
 
-    Source templateSource{document.path, document.folder};
+    Source templateSource{document.path, document.folder, document.arrays};
     if (const pugi::xml_node tileset = root.child("tileset"))
     {
         const std::string tsxPath = Resolve(document.folder, tileset.attribute("source").value());
@@ -603,8 +621,10 @@ std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xm
     std::vector<ObjectData> objects;
     for (const pugi::xml_node node : group.children())
     {
-        if (NameIs(node.name(), "object")) objects.push_back(ReadObject(source, node));
-        else if (properties && !*properties && NameIs(node.name(), "properties")) *properties = node;
+        if (NameIs(node.name(), "object"))
+            objects.push_back(ReadObject(source, node));
+        else if (properties && !*properties && NameIs(node.name(), "properties"))
+            *properties = node;
     }
     return objects;
 }
@@ -739,8 +759,10 @@ TilesetData Reader::ReadTileset(const Source& source, const pugi::xml_node& node
     tileset.className = node.attribute("class").value();
     tileset.spacing = SizeAttribute(source.path, node, "spacing");
     tileset.margin = SizeAttribute(source.path, node, "margin");
-    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth")),
-                        static_cast<float>(SizeAttribute(source.path, node, "tileheight"))};
+    // An image is cut into tiles of this size, so there it may not be 0; an image collection's tiles bring their own.
+    const ZeroSize zeroTile = node.child("image") ? ZeroSize::Refused : ZeroSize::Allowed;
+    tileset.tileSize = {static_cast<float>(SizeAttribute(source.path, node, "tilewidth", 0, zeroTile)),
+                        static_cast<float>(SizeAttribute(source.path, node, "tileheight", 0, zeroTile))};
     const pugi::xml_node offset = node.child("tileoffset");
     tileset.tileOffset = {static_cast<float>(IntAttribute(offset, "x")), static_cast<float>(IntAttribute(offset, "y"))};
     tileset.objectAlignment = ToObjectAlignment(node.attribute("objectalignment").value());
@@ -769,7 +791,7 @@ TilesetData Reader::ReadTilesetReference(const Source& source, const pugi::xml_n
     const OpenFileScope scope(openFiles, path);
     const Document& document = Open(path, "tileset");
     const pugi::xml_node root = document.xml.document_element();
-    const Source tsx{document.path, document.folder};
+    const Source tsx{document.path, document.folder, document.arrays};
     if (root.attribute("source")) return ReadTilesetReference(tsx, root, firstGid);
     return ReadTileset(tsx, root, firstGid);
 }
@@ -783,7 +805,7 @@ std::size_t Reader::TilesetIndexFor(const std::string& tsxPath)
     for (const TilesetData& tileset : map.Tilesets()) firstGid = std::max(firstGid, tileset.lastGid + 1);
     const OpenFileScope scope(openFiles, tsxPath);
     const Document& document = Open(tsxPath, "tileset");
-    const Source tsx{document.path, document.folder};
+    const Source tsx{document.path, document.folder, document.arrays};
     map.Tilesets().push_back(ReadTileset(tsx, document.xml.document_element(), firstGid));
     tilesetSources.push_back(tsxPath);
     return map.Tilesets().size() - 1;
@@ -798,6 +820,16 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
 {
     const std::uint64_t cells = std::uint64_t{width} * height;
     ReserveTiles(source, body, cells);
+    if (body.attribute(kJsonCellsAttribute))
+    {
+        const std::size_t index = JsonIndex(body, kJsonCellsAttribute, source.arrays.cells.size());
+        std::vector<TileInstance> tiles;
+        if (index < source.arrays.cells.size()) tiles = std::move(source.arrays.cells[index]);
+        if (tiles.size() != cells)
+            Fail(source.path, body,
+                 "holds " + std::to_string(tiles.size()) + " cells, expected " + std::to_string(cells));
+        return tiles;
+    }
     const std::string_view encoding = data.attribute("encoding").value();
     const std::string_view compression = data.attribute("compression").value();
     if (encoding.empty())
@@ -833,7 +865,13 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
         Fail(source.path, data, "compression needs base64 encoding");
     try
     {
-        return DecodeTileData(body.child_value(), decodeAs, inflateAs, static_cast<std::size_t>(cells));
+        std::string_view text = body.child_value();
+        if (body.attribute(kJsonTextAttribute))
+        {
+            const std::size_t index = JsonIndex(body, kJsonTextAttribute, source.arrays.texts.size());
+            text = index < source.arrays.texts.size() ? source.arrays.texts[index] : std::string_view();
+        }
+        return DecodeTileData(text, decodeAs, inflateAs, static_cast<std::size_t>(cells));
     }
     catch (const TileDataError& error)
     {
@@ -963,10 +1001,10 @@ void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntim
     const std::string_view index = root.attribute("staggerindex").as_string(staggered ? "odd" : "");
     meta.staggerAxis = axis == "x" ? StaggerAxis::X : axis == "y" ? StaggerAxis::Y : StaggerAxis::None;
     meta.staggerIndex = index == "even" ? StaggerIndex::Even : index == "odd" ? StaggerIndex::Odd : StaggerIndex::None;
-    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width")),
-                      static_cast<float>(SizeAttribute(file, root, "height"))};
-    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth")),
-                     static_cast<float>(SizeAttribute(file, root, "tileheight"))};
+    meta.tileCount = {static_cast<float>(SizeAttribute(file, root, "width", 0, ZeroSize::Refused)),
+                      static_cast<float>(SizeAttribute(file, root, "height", 0, ZeroSize::Refused))};
+    meta.tileSize = {static_cast<float>(SizeAttribute(file, root, "tilewidth", 0, ZeroSize::Refused)),
+                     static_cast<float>(SizeAttribute(file, root, "tileheight", 0, ZeroSize::Refused))};
     meta.hexSideLength = static_cast<float>(IntAttribute(root, "hexsidelength"));
     meta.backgroundColor = ColourAttribute(root, "backgroundcolor", Color{0, 0, 0, 0});
     meta.parallaxOrigin = {FloatAttribute(root, "parallaxoriginx"), FloatAttribute(root, "parallaxoriginy")};
@@ -977,7 +1015,7 @@ void Reader::ReadMap(std::string contents, const std::string& path)
     const OpenFileScope scope(openFiles, path);
     const Document& document = Parse(std::move(contents), path, "map");
     const pugi::xml_node root = document.xml.document_element();
-    const Source source{document.path, document.folder};
+    const Source source{document.path, document.folder, document.arrays};
     map.Meta().mapPath = path;
     ReadMetadata(path, root, map.Meta());
     infiniteMap = FlagAttribute(root, "infinite", false);

@@ -269,3 +269,19 @@ TEST(AsepriteSheetErrors, MissingKeysAndWrongTypesRaiseJsonErrors)
             << c.label;
     }
 }
+
+// Copying a deeply nested value recurses once per level: ten thousand levels overflowed the stack while the parsed
+// object grew. Nesting is refused before anything is built; a real sheet's depth, and brackets inside strings, pass.
+TEST(AsepriteSheetErrors, DeepNestingIsRefusedBeforeTheTreeIsBuilt)
+{
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string deepMember = R"({"a": )" + nested(10000) + R"(, "b": 0})";
+    EXPECT_EQ(ErrorOf([&] { aseprite::ParseSheet(deepMember, "deep.json"); }),
+              "deep.json: Aseprite JSON nested deeper than 64 levels");
+    EXPECT_EQ(ErrorOf([&] { aseprite::ParseSheet(nested(65), "a.json"); }),
+              "a.json: Aseprite JSON nested deeper than 64 levels");
+
+    EXPECT_EQ(aseprite::ParseSheet(nested(64), "a.json").size(), 1u);
+    const std::string bracketsInStrings = R"({"meta": {"image": ")" + std::string(100, '[') + R"(\"{"}})";
+    EXPECT_EQ(aseprite::ReadImage(aseprite::ParseSheet(bracketsInStrings, "a.json")), std::string(100, '[') + "\"{");
+}

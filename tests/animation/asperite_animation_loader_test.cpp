@@ -3,10 +3,13 @@
 #include "platform/core.h"
 #include "resources/resource_manager.h"
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -221,6 +224,18 @@ TEST(AsperiteAnimationLoaderErrors, BadFilesKeepThePreviousSheet)
 
     const std::string missing = Fixture("no_such_sheet.json");
     EXPECT_EQ(MessageOf([&] { loader.LoadFromJson(missing); }), "Failed to open Aseprite JSON: " + missing);
+    // A pipe blocked the game forever and /dev/zero was read until memory ran out: neither is opened.
+    const std::string pipe = testing::TempDir() + "sheet_pipe.json";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& special : {pipe, std::string("/dev/zero"), testing::TempDir()})
+        EXPECT_EQ(MessageOf([&] { loader.LoadFromJson(special); }), "Failed to open Aseprite JSON: " + special);
+    std::remove(pipe.c_str());
+    // 100,000 nested arrays overflowed the stack while the parsed object grew.
+    const std::string deep = testing::TempDir() + "sheet_deep.json";
+    std::ofstream(deep) << "{\"a\": " << std::string(100000, '[') << std::string(100000, ']') << ", \"b\": 0}";
+    EXPECT_EQ(MessageOf([&] { loader.LoadFromJson(deep); }), deep + ": Aseprite JSON nested deeper than 64 levels");
+    std::remove(deep.c_str());
     EXPECT_THROW(loader.LoadFromJson(Fixture("truncated.json")), nlohmann::json::parse_error);
     EXPECT_EQ(MessageOf([&] { loader.LoadFromJson(Fixture("missing_image.json")); }),
               "Failed to load texture: " + Fixture("no_such_image.png"));

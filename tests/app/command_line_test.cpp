@@ -2,11 +2,13 @@
 #include "app/input_script.h"
 #include "platform/types.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -144,7 +146,8 @@ TEST(InputScript, ReadsGamepadButtonsAndAxesByRaylibsNames)
 
 TEST(InputScript, BadLinesNameTheFileAndLine)
 {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, const char*> cases[] = {
         {"0 D down\nx D down\n", "keys.txt:2: frame must be a whole number of at least 0: x"},
         {"-1 D down\n", "keys.txt:1: frame must be a whole number of at least 0: -1"},
         {"0 MOUSE down\n", "keys.txt:1: unknown key: MOUSE"},
@@ -156,12 +159,15 @@ TEST(InputScript, BadLinesNameTheFileAndLine)
         {"0 GAMEPAD_AXIS_LEFT_X 1.5\n", "keys.txt:1: axis value must be a number from -1 to 1: 1.5"},
         {"0 GAMEPAD_AXIS_LEFT_X nan\n", "keys.txt:1: axis value must be a number from -1 to 1: nan"},
         {"0 D\n", "keys.txt:1: expected \"FRAME KEY down|up\""},
-        {"0 D down now\n", "keys.txt:1: expected \"FRAME KEY down|up\""}};
+        {"0 D down now\n", "keys.txt:1: expected \"FRAME KEY down|up\""},
+        // A binary file's control bytes would reach the terminal, where escape sequences act: they are spelled out.
+        {"0 \x1b[2J\x1b]0;owned\x07 down\n", "keys.txt:1: unknown key: \\x1b[2J\\x1b]0;owned\\x07"},
+        {"\x00\x01\x7f D down\n"sv, "keys.txt:1: frame must be a whole number of at least 0: \\x00\\x01\\x7f"}};
     for (const auto& [text, message] : cases)
     {
         try
         {
-            ParseInputScript(text, "keys.txt");
+            ParseInputScript(std::string(text), "keys.txt");
             ADD_FAILURE() << "no error for: " << text;
         }
         catch (const std::runtime_error& error)
@@ -177,6 +183,28 @@ TEST(InputScript, SkipsAByteOrderMarkAtTheStartOnly)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].key, KEY_D);
     EXPECT_THROW(ParseInputScript("0 D down\n\xEF\xBB\xBF" "5 D up\n", "keys.txt"), std::runtime_error);
+}
+
+// A pipe blocked the game before its first frame and /dev/zero was read until memory ran out.
+TEST(InputScript, PipesAndDevicesAreRefusedWithoutReading)
+{
+    const std::string pipe = ::testing::TempDir() + "input_script_pipe.txt";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")})
+    {
+        try
+        {
+            LoadInputScript(path);
+            ADD_FAILURE() << path << " was read as a script";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read input script: " + path + " is a device or pipe, not a file");
+        }
+    }
+    std::remove(pipe.c_str());
 }
 
 TEST(InputScript, AFolderIsRefusedByName)

@@ -2,10 +2,11 @@
 #include "game_runner.h"
 #include "platform/core.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace game_test;
@@ -96,22 +97,32 @@ TEST_F(Game, MissingMapIsReportedAndThePlayerStillWalks)
     EXPECT_EQ(dumped["audio"]["currentTrack"], "bgm_dog_world");  // the music plays without a map
 }
 
-// Without the player's sheet the game cannot show its hero: it reports why and ends before the first frame.
-TEST_F(Game, MissingPlayerSheetEndsWithExitCodeMinusOne)
+// Without a readable player's sheet the game cannot show its hero: it reports why and ends before the first frame.
+// A sheet of 100,000 nested arrays in a growing object used to overflow the stack (exit 139, no message) instead.
+TEST_F(Game, UnreadablePlayerSheetEndsWithExitCodeMinusOne)
 {
     namespace fs = std::filesystem;
-    const fs::path runDir = scratch / "run";
-    fs::create_directories(runDir);
-    fs::copy(fs::path(GLOAMREACH_BUILD_DIR) / "assets", runDir / "assets", fs::copy_options::recursive);
-    fs::remove(runDir / "assets" / "Player.json");
-    fs::create_directories(scratch / "assets");
-    fs::copy_file(runDir / "assets" / "missing_texture.png", scratch / "assets" / "missing_texture.png");
-    const auto state = scratch / "state.json";
+    const std::pair<const char*, std::string> sheets[] = {
+        {"missing", ""},
+        {"nested 100,000 deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"b\": 0}"}};
+    for (const auto& [label, contents] : sheets)
+    {
+        const fs::path runDir = scratch / "run";
+        fs::remove_all(runDir);
+        fs::create_directories(runDir);
+        fs::copy(fs::path(GLOAMREACH_BUILD_DIR) / "assets", runDir / "assets", fs::copy_options::recursive);
+        fs::remove(runDir / "assets" / "Player.json");
+        if (!contents.empty()) std::ofstream(runDir / "assets" / "Player.json") << contents;
+        fs::create_directories(scratch / "assets");
+        fs::copy_file(runDir / "assets" / "missing_texture.png", scratch / "assets" / "missing_texture.png",
+                      fs::copy_options::overwrite_existing);
+        const auto state = scratch / "state.json";
 
-    const GameRun run = RunGameIn(runDir, {"--headless", "--frames", "5", "--dump-state", state.string()}, scratch);
-    EXPECT_EQ(run.exitCode, 255) << run.output;  // -1 as the shell sees it
-    EXPECT_NE(run.output.find("Error loading animation data: "), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(state));  // no frame ran, so no state was written
+        const GameRun run = RunGameIn(runDir, {"--headless", "--frames", "5", "--dump-state", state.string()}, scratch);
+        EXPECT_EQ(run.exitCode, 255) << label << ": " << run.output; // -1 as the shell sees it
+        EXPECT_NE(run.output.find("Error loading animation data: "), std::string::npos) << label << ": " << run.output;
+        EXPECT_FALSE(fs::exists(state)) << label; // no frame ran, so no state was written
+    }
 }
 
 // ALSA is what the game finds on a machine without a sound card; probing it must not fill the terminal, and one

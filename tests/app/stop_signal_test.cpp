@@ -123,23 +123,20 @@ class StopSignal : public ScratchFolderTest
 
 } // namespace
 
-// The sheet is a pipe nobody writes to, so loading blocks on it, after the window and the audio are up.
+// The state dump goes to a pipe nobody reads, so start-up waits in the probe of its output files, as any writer to a
+// pipe waits for a reader, with the stop handlers already in place. (A pipe given as a file to read, such as the
+// sheet, is refused outright instead.)
 TEST_F(StopSignal, EndsTheGameWhileItLoads)
 {
     for (const int signal : {SIGTERM, SIGINT})
     {
-        const fs::path runDir = scratch / ("run" + std::to_string(signal));
-        fs::create_directories(runDir);
-        fs::copy(fs::path(GLOAMREACH_BUILD_DIR) / "assets", runDir / "assets", fs::copy_options::recursive);
-        fs::remove(runDir / "assets" / "Player.json");
-        ASSERT_EQ(mkfifo((runDir / "assets" / "Player.json").c_str(), 0600), 0);
-        fs::create_directories(scratch / "assets");
-        fs::copy_file(runDir / "assets" / "missing_texture.png", scratch / "assets" / "missing_texture.png",
-                      fs::copy_options::overwrite_existing);
+        const fs::path pipe = scratch / ("state" + std::to_string(signal) + ".json");
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
 
-        GameProcess game(runDir, {"--headless", "--frames", "5"}, scratch / "output.txt");
+        GameProcess game(GLOAMREACH_BUILD_DIR, {"--headless", "--frames", "5", "--dump-state", pipe.string()},
+                         scratch / "output.txt");
         ASSERT_TRUE(game.Started());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well into loading: the pipe blocks it
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // well into start-up: the pipe blocks it
         game.Send(signal);
         const std::optional<int> status = game.WaitForEnd(std::chrono::seconds(20));
         ASSERT_TRUE(status.has_value()) << "the game ignored signal " << signal << " while loading";

@@ -180,6 +180,46 @@ TEST(RegistryComponents, RemoveKeepsEveryOtherEntitysValues)
     }
 }
 
+// try_get against a plain model through adds, swap-and-pop removals, destroyed and recycled indices and a clear, over
+// enough entities to span many words of the pool's presence bits.
+TEST(RegistryComponents, TryGetFollowsEveryAddAndRemove)
+{
+    ecs::Registry registry;
+    std::vector<ecs::Entity> entities;
+    std::vector<int> tagged(300, -1); // the Tag id each entity holds, -1 for none
+    for (int i = 0; i < 300; ++i) entities.push_back(registry.create());
+    const auto expectModel = [&](const char* step) {
+        for (std::size_t i = 0; i < entities.size(); ++i)
+        {
+            const Tag* tag = registry.try_get<Tag>(entities[i]);
+            ASSERT_EQ(tag != nullptr, tagged[i] >= 0) << step << ", entity " << i;
+            if (tag != nullptr)
+            {
+                EXPECT_EQ(tag->id, tagged[i]) << step << ", entity " << i;
+            }
+        }
+    };
+    for (int i = 0; i < 300; i += 3) registry.emplace<Tag>(entities[i], Tag{tagged[i] = i});
+    expectModel("every third added");
+    for (int i = 0; i < 300; i += 9)
+    {
+        registry.remove<Tag>(entities[i]);
+        tagged[i] = -1;
+    }
+    expectModel("every ninth removed");
+    registry.destroy(entities[3]);
+    tagged[3] = -1;
+    const ecs::Entity stale = entities[3];
+    entities[3] = registry.create(); // the same index again, without a Tag
+    EXPECT_EQ(registry.try_get<Tag>(stale), nullptr);
+    expectModel("index recycled");
+    registry.emplace<Tag>(entities[3], Tag{tagged[3] = 1000});
+    EXPECT_EQ(registry.try_get<Tag>(stale), nullptr);
+    expectModel("recycled index tagged");
+    registry.clear();
+    for (const ecs::Entity entity : entities) EXPECT_EQ(registry.try_get<Tag>(entity), nullptr);
+}
+
 TEST(RegistryComponents, AllOfAndAnyOfCombineTypes)
 {
     ecs::Registry registry;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -109,8 +110,16 @@ TEST_F(AudioDevice, FilesThatCannotBeDecodedGiveEmptyHandlesThatPlaySilently)
     const auto dir = ScratchDir();
     std::ofstream(dir / "text.wav") << "not a sound at all";
     std::ofstream(dir / "empty.ogg");
-    const std::string cases[] = {(dir / "missing.wav").string(), (dir / "text.wav").string(),
-                                 (dir / "empty.ogg").string(), dir.string(), ""};
+    // A pipe blocked the game forever in the decoder's open; it and devices are never opened.
+    const std::string pipe = (dir / "pipe.wav").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string cases[] = {(dir / "missing.wav").string(),
+                                 (dir / "text.wav").string(),
+                                 (dir / "empty.ogg").string(),
+                                 dir.string(),
+                                 "",
+                                 pipe,
+                                 "/dev/zero"};
     for (const auto& path : cases)
     {
         const Sound sound = LoadSound(path.c_str());

@@ -69,7 +69,8 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
     const BadFile cases[] = {
         {"missing file", "", "", "", "file not found"},
         {"empty file", "", "", " ", "malformed JSON"},
-        {"truncated JSON", "", "", TileLayer(R"("data":[1,2,3,4])").substr(0, 60), "malformed JSON: parse error at line 1"},
+        {"truncated JSON", "", "", TileLayer(R"("data":[1,2,3,4])").substr(0, 60),
+         "malformed JSON: parse error at line 1"},
         {"invalid UTF-8", "", "", "{\"name\":\"\xff\"}", "malformed JSON"},
         {"not an object", "", "", "[1,2]", "(document): expected an object, found array"},
         {"a tileset as map", "", "", R"({"type":"tileset"})", "type: expected \"map\", found \"tileset\""},
@@ -96,7 +97,8 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
         {"nested gids", "", "", TileLayer(R"("data":[1,[2],3,4])"), "expected a gid, found a nested array or object"},
         {"too few cells", "", "", TileLayer(R"("data":[1,2,3])"), "layers[0].data: holds 3 cells, expected 4"},
         {"too many cells", "", "", TileLayer(R"("data":[1,2,3,4,5])"), "layers[0].data: holds 5 cells, expected 4"},
-        {"data neither", "", "", TileLayer(R"("data":{})"), "expected an array of gids or a base64 string, found object"},
+        {"data neither", "", "", TileLayer(R"("data":{})"),
+         "expected an array of gids or a base64 string, found object"},
         {"missing data in chunk", "", "", TileLayer(R"("chunks":[{"x":0,"y":0,"width":2,"height":2}])"),
          "layers[0].chunks[0]: missing \"data\""},
         {"string without base64", "", "", TileLayer(R"("data":"AQAAAA==")"),
@@ -109,7 +111,8 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
         {"compressed array", "", "", TileLayer(R"("compression":"zlib","data":[1,2,3,4])"),
          "compression needs base64 encoding"},
         {"bad base64", "", "", TileLayer(base64Layer + R"("AAAA*AAA")"), "layers[0].data: invalid base64 data"},
-        {"short base64", "", "", TileLayer(base64Layer + R"("AAAAAAAAAAA=")"), "base64 data holds 8 bytes, expected 16"},
+        {"short base64", "", "", TileLayer(base64Layer + R"("AAAAAAAAAAA=")"),
+         "base64 data holds 8 bytes, expected 16"},
         {"corrupt zlib", "", "", TileLayer(base64Layer + R"("eJzzSM3JyQcABkcB","compression":"zlib")"),
          "corrupt or truncated"},
         {"zstd garbage", "", "", TileLayer(base64Layer + R"("AAAAAAAAAAA=","compression":"zstd")"), "zstd data"},
@@ -122,8 +125,9 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
                        base64Layer + R"("eJwDAAAAAAE="})"),
          "compressed data is too short"},
         {"chunk far out", "", "",
-         "{" + kHeader + R"("width":2,"height":1,"infinite":true,"layers":[{"type":"tilelayer","name":"l",)"
-                         R"("chunks":[{"x":2147483520,"y":0,"width":2,"height":1,"data":[1,1]}]}]})",
+         "{" + kHeader +
+             R"("width":2,"height":1,"infinite":true,"layers":[{"type":"tilelayer","name":"l",)"
+             R"("chunks":[{"x":2147483520,"y":0,"width":2,"height":1,"data":[1,1]}]}]})",
          "layers[0].chunks[0]: chunk lies more than 16777216 cells from the origin"},
         {"65 nested groups", "", "", NestedGroups(65), "groups nested deeper than 64 levels"},
         {"300 nested arrays", "", "", NestedArrays(300), "nested deeper than 256 levels"},
@@ -166,6 +170,19 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          ObjectLayer(R"({"id":1,"template":"empty.tj"})"), "empty.tj: (document): missing \"object\""},
         {"map names itself as tileset", "", "", MapWithTileset(R"({"firstgid":1,"source":"map.tmj"})"),
          "refers to itself"},
+        {"a map without type named as tileset", "level.tsj",
+         R"({"orientation":"orthogonal","width":2,"height":2,"tilewidth":16,"tileheight":16,"layers":[]})",
+         MapWithTileset(R"({"firstgid":1,"source":"level.tsj"})"),
+         "level.tsj: (document): expected a tileset, found a map (it has \"orientation\")"},
+        {"bytes after a NUL", "", "", MapWithLayers("") + std::string(1, '\0') + "}",
+         "unexpected byte 0x00; expected end of input"},
+        {"size beyond 64 bits", "", "", "{" + kHeader + R"("width":18446744073709551616,"height":2,"layers":[]})",
+         "(document): attribute width is out of range"},
+        {"size of 2^64 - 1", "", "", "{" + kHeader + R"("width":18446744073709551615,"height":2,"layers":[]})",
+         "(document): attribute width is out of range"},
+        {"tile width 0", "", "",
+         R"({"type":"map","orientation":"orthogonal","width":2,"height":2,"tilewidth":0,"tileheight":16,"layers":[]})",
+         "(document): attribute tilewidth is out of range"},
     };
     for (const BadFile& row : cases)
     {
@@ -185,7 +202,19 @@ TEST(TmjReaderErrors, NamesTheReaderTheFileAndTheJsonPath)
     const ScratchMaps scratch;
     const std::string path = scratch.Write("map.tmj", ObjectLayer(R"({"id":1},{"id":2,"y":"3"})"));
     const ReadOutcome outcome = ReadCapturingErrors(path);
-    EXPECT_EQ(outcome.errors, "JSON map reader: " + path + ": layers[0].objects[1].y: expected a number, found string\n");
+    EXPECT_EQ(outcome.errors,
+              "JSON map reader: " + path + ": layers[0].objects[1].y: expected a number, found string\n");
+}
+
+// A path through many nested groups keeps its first and last steps, not one step per level.
+TEST(TmjReaderErrors, ShortensThePathOfDeeplyNestedGroups)
+{
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmj", NestedGroups(70)));
+    EXPECT_EQ(outcome.map, nullptr);
+    EXPECT_NE(outcome.errors.find("...layers[0]"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("groups nested deeper than 64 levels"), std::string::npos) << outcome.errors;
+    EXPECT_LT(outcome.errors.size(), 200u) << outcome.errors;
 }
 
 TEST(TmjReaderErrors, GidArraysShareTheTileBudgetWhileTheyAreParsed)

@@ -1,8 +1,9 @@
 // tmj_reader_test.cpp: what the reader makes of JSON fields that the editor twins of tmj_twins_test.cpp do not
-// show: the newer editors' class names and tile rectangles, terrain lists, class values, compressed chunks, and
-// how a file's format is told when its extension does not say.
+// show: the newer editors' class names and tile rectangles, the older editors' property and tile objects, terrain
+// lists, class values, compressed chunks, and how a file's format is told when its extension does not say.
 #include "app/game_runner.h"
 #include "headless_window.h"
+#include "map_difference.h"
 #include "scratch_maps.h"
 #include "tiled/importer.h"
 #include "tiled/tmx_reader.h"
@@ -32,9 +33,8 @@ const std::string kTilesets = R"("tilesets":[{"firstgid":1,"name":"ground","clas
 TEST(TmjReader, ReadsTheClassNamesAndTileRectanglesOfNewerEditors)
 {
     const ScratchMaps scratch;
-    const std::string layers =
-        R"("layers":[{"type":"objectgroup","name":"things","class":"Spawns","objects":[)"
-        R"({"id":1,"class":"Crate","type":"Ignored","x":1,"y":2,"width":3,"height":4}]}])";
+    const std::string layers = R"("layers":[{"type":"objectgroup","name":"things","class":"Spawns","objects":[)"
+                               R"({"id":1,"class":"Crate","type":"Ignored","x":1,"y":2,"width":3,"height":4}]}])";
     const ReadOutcome outcome =
         ReadCapturingErrors(scratch.Write("map.tmj", MapJson(R"("class":"Cave",)" + kTilesets + "," + layers)));
     ASSERT_NE(outcome.map, nullptr) << outcome.errors;
@@ -49,6 +49,30 @@ TEST(TmjReader, ReadsTheClassNamesAndTileRectanglesOfNewerEditors)
     EXPECT_EQ(door->imagePosition.x, 16.0f);
     EXPECT_EQ(door->imageSize.y, 32.0f);
     EXPECT_EQ(door->terrainIndices, (std::array<std::int32_t, 4>{0, -1, 2, -1}));
+}
+
+// Editors before 1.2 wrote properties as an object with "propertytypes" beside it, and a tileset's tiles and tile
+// properties as objects keyed by tile id; old_editor.tmx holds the same map as TMX.
+TEST(TmjReader, ReadsTheObjectFormsOfEditorsBefore1_2)
+{
+    const std::string data = std::string(GLOAMREACH_TEST_DATA_DIR) + "/tiled/";
+    const ReadOutcome json = ReadCapturingErrors(tiled::NormalizePath(data + "old_editor.tmj"));
+    const ReadOutcome xml = ReadCapturingErrors(tiled::NormalizePath(data + "old_editor.tmx"));
+    ASSERT_NE(json.map, nullptr) << json.errors;
+    ASSERT_NE(xml.map, nullptr) << xml.errors;
+    EXPECT_EQ(map_difference::FirstDifference(*xml.map, *json.map), "");
+    // The types come from "propertytypes", even where the JSON value alone would say otherwise (2 is a float here).
+    EXPECT_EQ(std::get<std::int32_t>(json.map->Properties().Find("level")->value), 3);
+    const tiled::LayerData& ground = json.map->Layers()[0];
+    EXPECT_EQ(ground.properties.Find("speed")->type, tiled::PropertyType::Float);
+    EXPECT_EQ(json.map->Layers()[1].objectLayer.objects[0].properties.Find("tint")->type, tiled::PropertyType::Colour);
+    const tiled::TileData* spike = json.map->FindTileByGid(3);
+    ASSERT_NE(spike, nullptr);
+    EXPECT_EQ(spike->className, "Spike");
+    EXPECT_EQ(std::get<std::int32_t>(spike->properties.Find("damage")->value), 4);
+    EXPECT_EQ(spike->collisionObjects.size(), 1u);
+    ASSERT_NE(json.map->FindTileByGid(1), nullptr);
+    EXPECT_EQ(json.map->FindTileByGid(1)->animation.size(), 2u);
 }
 
 // Tiled 1.9's tileset drawing settings and the map's parallax origin read as the TMX attributes do.
@@ -119,6 +143,10 @@ TEST(TmjReader, TellsTheFormatByContentWhenTheExtensionDoesNotSay)
     const ScratchMaps scratch;
     const ReadOutcome json = ReadCapturingErrors(scratch.Write("level.map", "\n  " + MapJson(R"("layers":[])")));
     EXPECT_NE(json.map, nullptr) << json.errors;
+    // A byte-order mark is no reason to take the file for XML.
+    const ReadOutcome marked =
+        ReadCapturingErrors(scratch.Write("marked.map", "\xEF\xBB\xBF" + MapJson(R"("layers":[])")));
+    EXPECT_NE(marked.map, nullptr) << marked.errors;
     const ReadOutcome xml = ReadCapturingErrors(scratch.Write("level.xml", MapXml("")));
     EXPECT_NE(xml.map, nullptr) << xml.errors;
     // A known extension decides, whatever the contents look like.

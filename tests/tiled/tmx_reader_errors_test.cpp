@@ -40,6 +40,12 @@ std::string NestedGroups(int depth)
     return text;
 }
 
+// The text with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    return text.replace(text.find(from), from.size(), to);
+}
+
 struct BadMap
 {
     const char* name;
@@ -101,6 +107,21 @@ TEST(TmxReaderErrors, RefusesBadMapsWithTheReason)
          true, "chunk lies more than 16777216 cells from the origin"},
         {"negative size", MapXml(kTileset + "<layer name=\"l\" width=\"-2\" height=\"2\"/>"), true,
          "attribute width is out of range"},
+        {"map width beyond 64 bits", Replaced(MapXml(kTileset), "width=\"4\"", "width=\"18446744073709551615\""), true,
+         "<map>: attribute width is out of range"},
+        {"layer height beyond 64 bits",
+         MapXml(kTileset + "<layer name=\"l\" width=\"2\" height=\"-99999999999999999999\"/>"), true,
+         "<layer name=\"l\">: attribute height is out of range"},
+        {"tile count beyond 64 bits",
+         Replaced(MapXml(kTileset), "tilecount=\"8\"", "tilecount=\"+18446744073709551616\""), true,
+         "<tileset name=\"ground\">: attribute tilecount is out of range"},
+        {"map width 0", MapXml(kTileset, 0, 3), true, "<map>: attribute width is out of range"},
+        {"map tile width 0", Replaced(MapXml(kTileset), "tilewidth=\"16\"", "tilewidth=\"0\""), true,
+         "<map>: attribute tilewidth is out of range"},
+        {"map tile height not a number", Replaced(MapXml(kTileset), "tileheight=\"16\"", "tileheight=\"none\""), true,
+         "<map>: attribute tileheight is out of range"},
+        {"tileset tile height 0", MapXml(Replaced(kTileset, "tileheight=\"16\"", "tileheight=\"0\"")), true,
+         "<tileset name=\"ground\">: attribute tileheight is out of range"},
         {"tile count 0",
          MapXml("<tileset firstgid=\"1\" name=\"none\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"0\" "
                 "columns=\"0\"><image source=\"tiles.png\"/></tileset>"),
