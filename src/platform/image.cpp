@@ -88,6 +88,7 @@ void Warn(const char* name, const char* reason)
 
 using DecodeFunction = SDL_Surface* (*)(SDL_RWops*);
 
+// The decoder for a format, null for one read for its size only.
 DecodeFunction Decoder(ImageFormat format)
 {
     switch (format)
@@ -97,7 +98,9 @@ DecodeFunction Decoder(ImageFormat format)
     case ImageFormat::Jpeg:
         return IMG_LoadJPG_RW;
     case ImageFormat::Gif:
-        return IMG_LoadGIF_RW;
+        // SDL_image's GIF decoder skips a frame it cannot decode and allocates for whatever later bytes look like a
+        // frame, at any size up to 65535 x 65535: no header check can bound it, so GIFs are read for their size only.
+        return nullptr;
     case ImageFormat::Bmp:
         return IMG_LoadBMP_RW;
     case ImageFormat::Tga:
@@ -162,7 +165,7 @@ SDL_Surface* DecodeCheckedImage(std::span<const unsigned char> bytes, bool named
     const std::optional<ImageHeader> header = ParseImageHeader(bytes, namedTga);
     if (!header)
     {
-        Warn(name, " is not a PNG, JPEG, GIF, BMP, TGA, WebP or QOI image");
+        Warn(name, " is not a PNG, JPEG, BMP, TGA, WebP or QOI image");
         return nullptr;
     }
     constexpr auto kLimit = static_cast<std::uint32_t>(kMaxImageSide);
@@ -171,13 +174,19 @@ SDL_Surface* DecodeCheckedImage(std::span<const unsigned char> bytes, bool named
         std::fprintf(stderr, "WARNING: IMAGE: %s declares a size above %dx%d\n", name, kMaxImageSide, kMaxImageSide);
         return nullptr;
     }
+    const DecodeFunction decode = Decoder(header->format);
+    if (decode == nullptr)
+    {
+        Warn(name, " is a GIF, which the game does not decode");
+        return nullptr;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr)
     {
         Warn(name, ": cannot read the file");
         return nullptr;
     }
-    SDL_Surface* decoded = Decoder(header->format)(source);
+    SDL_Surface* decoded = decode(source);
     SDL_RWclose(source);
     if (decoded == nullptr) std::fprintf(stderr, "WARNING: IMAGE: failed to load %s: %s\n", name, IMG_GetError());
     return decoded;

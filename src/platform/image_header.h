@@ -1,6 +1,6 @@
-// image_header.h: the format and pixel size of an image file read from its header alone, for every format the game
-// decodes (PNG, JPEG, GIF, BMP, TGA, WebP, QOI). LoadImage checks the size before a decoder allocates it, and the
-// map readers slice old tilesets that state no tile count without decoding the image.
+// image_header.h: the format and pixel size of an image file read from its header alone (PNG, JPEG, GIF, BMP, TGA,
+// WebP, QOI). LoadImage checks the size before a decoder allocates it, and the map readers slice old tilesets that
+// state no tile count without decoding the image.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -345,4 +346,53 @@ TEST_F(MapRender, ObjectLayersWithoutYSortDrawTheEditorsExampleAsTheEditorDoes)
     // with the sprites, the same map differs in over 300,000.
     ExpectEditorPicture(copy, reference, 0, 0, editor.width, editor.height, 2000, {0x27, 0xb9, 0x9a, 255});
     UnloadImage(editor);
+}
+
+// The editor's forest example has no picture of the editor's to compare with (its tiles are parts of one image,
+// which the installed editor predates). Its platforms, a tile layer above three object layers of scenery, must show
+// whole with ysort false, as in the editor; sorted with the sprites, the scenery buries them.
+TEST_F(MapRender, ObjectLayersWithoutYSortStayUnderTheTileLayersAboveThem)
+{
+    const std::filesystem::path forest =
+        std::filesystem::path(GLOAMREACH_SHARED_DIR) / "corpus" / "tiled-examples" / "forest";
+    if (!std::filesystem::exists(forest)) GTEST_SKIP() << "no ../shared/corpus beside the clone";
+    std::ifstream in(forest / "forest.tmx");
+    std::string map((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    map.insert(map.find("source=\"") + 8, forest.string() + "/");
+    const std::string ysort = "<properties><property name=\"ysort\" type=\"bool\" value=\"false\"/></properties>";
+    std::string inPlace = map;
+    for (std::size_t at = inPlace.find("<objectgroup"); at != std::string::npos; at = inPlace.find("<objectgroup", at + 1))
+        inPlace.insert(inPlace.find('>', at) + 1, ysort);
+    std::string platformsOnly = map;
+    for (std::size_t at = platformsOnly.find("<objectgroup"); at != std::string::npos;
+         at = platformsOnly.find("<objectgroup", at))
+        platformsOnly.erase(at, platformsOnly.find("</objectgroup>", at) + 14 - at);
+
+    const auto render = [&](const std::string& name, const std::string& text) {
+        const auto out = scratch / (name + ".png");
+        const GameRun run = RunGame({"--render-map", WriteFile(scratch / (name + ".tmx"), text), out.string()}, scratch);
+        EXPECT_EQ(run.exitCode, 0) << name << ": " << run.output;
+        return LoadImage(out.string().c_str());
+    };
+    const Image platforms = render("platforms", platformsOnly);
+    const Image drawnInPlace = render("in_place", inPlace);
+    const Image sorted = render("sorted", map);
+    ASSERT_NE(platforms.data, nullptr);
+    ASSERT_NE(drawnInPlace.data, nullptr);
+    ASSERT_NE(sorted.data, nullptr);
+    // Platform pixels that differ, beyond the 25 x 25 squirrel of the one object layer above them.
+    const auto buried = [&](const Image& picture) {
+        int count = 0;
+        for (int y = 0; y < platforms.height; ++y)
+            for (int x = 0; x < platforms.width; ++x)
+                if (!(GetImageColor(platforms, x, y) == WHITE) &&
+                    !(GetImageColor(picture, x, y) == GetImageColor(platforms, x, y)))
+                    ++count;
+        return count;
+    };
+    EXPECT_LE(buried(drawnInPlace), 25 * 25);
+    EXPECT_GT(buried(sorted), 4 * 25 * 25) << "sorted with the sprites, the scenery covers the platforms";
+    UnloadImage(platforms);
+    UnloadImage(drawnInPlace);
+    UnloadImage(sorted);
 }

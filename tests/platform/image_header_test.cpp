@@ -204,7 +204,7 @@ TEST(ImageHeader, FindsTheSizeWhereTheDecoderDoes)
 
 TEST(LoadImage, DecodesEveryFormatToItsPixels)
 {
-    for (const char* name : {"tiny.png", "tiny.gif", "tiny.bmp", "tiny.tga", "tiny.webp", "tiny.qoi", "tiny.jpg"})
+    for (const char* name : {"tiny.png", "tiny.bmp", "tiny.tga", "tiny.webp", "tiny.qoi", "tiny.jpg"})
     {
         const Image image = LoadImage(ImageFixture(name).c_str());
         ASSERT_NE(image.data, nullptr) << name;
@@ -248,7 +248,28 @@ TEST(LoadImageErrors, RefusesFormatsItCannotCheck)
     const Loaded loaded = LoadCapturingWarnings(path);
     std::remove(path.c_str());
     EXPECT_FALSE(loaded.decoded);
-    EXPECT_EQ(loaded.warnings, "WARNING: IMAGE: " + path + " is not a PNG, JPEG, GIF, BMP, TGA, WebP or QOI image\n");
+    EXPECT_EQ(loaded.warnings, "WARNING: IMAGE: " + path + " is not a PNG, JPEG, BMP, TGA, WebP or QOI image\n");
+}
+
+// The decoder skips a first frame it cannot decode and takes whatever later bytes look like a frame, at any size: the
+// fuzzer found a 129-byte GIF whose screen and first frame are 4 x 3 decode as 1279 x 5. No GIF is decoded, neither
+// one with a broken first frame followed by a 30000 x 30000 one, nor a sound one.
+TEST(LoadImageErrors, RefusesGifsWhoseLaterFramesCannotBeChecked)
+{
+    const Bytes brokenFirstFrame = Concat({Gif(4, 3, {}, 4, 3),
+                                           {',', 0, 0, 0, 0},
+                                           LittleEndian(30000, 2),
+                                           LittleEndian(30000, 2),
+                                           {0, 2, 2, 0x4C, 1, 0, 0x3B}});
+    for (const auto& [name, bytes] :
+         {std::pair{std::string("broken.gif"), brokenFirstFrame}, std::pair{std::string("tiny.gif"), Bytes{}}})
+    {
+        const std::string path = bytes.empty() ? ImageFixture(name) : WriteScratch(name, bytes);
+        const Loaded loaded = LoadCapturingWarnings(path);
+        if (!bytes.empty()) std::remove(path.c_str());
+        EXPECT_FALSE(loaded.decoded) << name;
+        EXPECT_EQ(loaded.warnings, "WARNING: IMAGE: " + path + " is a GIF, which the game does not decode\n") << name;
+    }
 }
 
 // A pipe blocked the game forever and /dev/zero was read until memory ran out; neither is opened now.

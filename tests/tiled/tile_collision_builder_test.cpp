@@ -600,6 +600,28 @@ TEST_F(TileCollisionBuilderTest, LayerOffsetsAndMapPositionMoveColliders)
     ExpectBox(colliders[2], {1.0f + 0.16f + 0.48f, 2.0f - 0.32f + 0.56f}, {0.32f, 0.16f}, "bottom-half shape");
 }
 
+// Parallax shifts what the camera shows, never the world: a layer's colliders stay where its cells lie.
+TEST_F(TileCollisionBuilderTest, ParallaxFactorsLeaveCollidersWhereTheCellsLie)
+{
+    const auto boxes = [&](Vector2 groupFactor, Vector2 layerFactor) {
+        auto map = MakeMap(4, 4);
+        map->Meta().parallaxOrigin = {100.0f, 50.0f};
+        tiled::LayerData group;
+        group.type = tiled::LayerType::Group;
+        group.parallaxFactor = groupFactor;
+        tiled::LayerData layer = TileLayer(*map, {{0, 0, kPlain}, {1, 0, kPlain}, {2, 3, kShaped}}, true);
+        layer.parallaxFactor = layerFactor;
+        group.children.push_back(layer);
+        map->Layers().push_back(group);
+        Build(map);
+        return ComponentBoxes();
+    };
+    const auto still = boxes({1.0f, 1.0f}, {1.0f, 1.0f});
+    ASSERT_EQ(still.size(), 3u);
+    EXPECT_EQ(boxes({0.5f, 1.0f}, {1.0f, 0.0f}), still);
+    EXPECT_EQ(boxes({1.0f, 1.0f}, {2.0f, -1.0f}), still);
+}
+
 TEST_F(TileCollisionBuilderTest, RebuildingReplacesTheOldCollidersAndTheirBodies)
 {
     auto map = MakeMap(4, 1);

@@ -7,6 +7,8 @@ Checks, against the desktop build of the same commit:
   map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
   drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
   option     a bad option prints the desktop's one-line reason to the console;
+  window     the windowed page shows its click-to-play cover until a click, F11 and the page's button go full screen and back, and the
+             game's canvas follows the window's size, down to 640 x 400;
   console    no run but the bad-option one writes a console error or throws.
 
 Usage: tests/web/web_e2e_test.py [--site DIR] [--desktop BINARY]
@@ -258,13 +260,7 @@ def check_drop(browser, base, desktop, scratch):
     drop(browser, ["tilesets/meadow.tsx", "art/meadow.png"])
     frames = browser.evaluate("window.gloamreach.frames")
     browser.wait_for(f"window.gloamreach.frames > {frames + 5}")
-    # Escape ends the run as on the desktop; held over a few frames, since a tap inside one frame is no press.
-    key = {"key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27}
-    browser.call("Input.dispatchKeyEvent", type="rawKeyDown", **key)
-    frames = browser.evaluate("window.gloamreach.frames")
-    browser.wait_for(f"window.gloamreach.ended || window.gloamreach.frames > {frames + 2}")
-    browser.call("Input.dispatchKeyEvent", type="keyUp", **key)
-    browser.wait_for("document.title === 'gloamreach: done'")
+    press_escape(browser)
     state = page_state(browser)
     if state["map"]["path"] != "/dropped/meadow.tmx" or state["reloads"]["map"] != 1 or state["notice"] is not None:
         fail(f"drop: the dropped map did not load: {json.dumps(state)[:400]}")
@@ -286,6 +282,55 @@ def check_bad_option(browser, base):
     if not any(text == expected for kind, text in browser.console()):
         fail(f"option: expected '{expected}' in the console, got {browser.console()}")
     print("option   a bad option prints the desktop's reason")
+
+
+def press_key(browser, name, code):
+    """Holds the key over a few frames, since a tap inside one frame is no press."""
+    key = {"key": name, "code": name, "windowsVirtualKeyCode": code}
+    browser.call("Input.dispatchKeyEvent", type="rawKeyDown", **key)
+    frames = browser.evaluate("window.gloamreach.frames")
+    browser.wait_for(f"window.gloamreach.ended || window.gloamreach.frames > {frames + 2}")
+    browser.call("Input.dispatchKeyEvent", type="keyUp", **key)
+
+
+def press_escape(browser):
+    """Escape ends the run as on the desktop."""
+    press_key(browser, "Escape", 27)
+    browser.wait_for("document.title === 'gloamreach: done'")
+
+
+def check_window(browser, base):
+    browser.open(f"{base}/index.html")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    if browser.evaluate("document.getElementById('cover').hidden"):
+        fail("window: no click-to-play cover")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=600, y=400, button="left", clickCount=1)
+    browser.wait_for("document.getElementById('cover').hidden")
+    canvas = "document.getElementById('canvas')"
+    press_key(browser, "F11", 122)
+    browser.wait_for(f"document.fullscreenElement === {canvas}", timeout=30)
+    press_key(browser, "F11", 122)
+    browser.wait_for("document.fullscreenElement === null", timeout=30)
+    button = browser.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                              " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=button[0], y=button[1], button="left", clickCount=1)
+    browser.wait_for(f"document.fullscreenElement === {canvas}", timeout=30)
+    browser.evaluate("document.exitFullscreen()")
+    browser.wait_for("document.fullscreenElement === null", timeout=30)
+    try:
+        for window, expected in (((1000, 700), (1000, 700)), ((500, 300), (640, 400)), ((1280, 720), (1280, 720))):
+            browser.call("Emulation.setDeviceMetricsOverride", width=window[0], height=window[1], deviceScaleFactor=1,
+                         mobile=False)
+            browser.wait_for(f"{canvas}.width === {expected[0]} && {canvas}.height === {expected[1]}", timeout=30)
+    finally:
+        browser.call("Emulation.setDeviceMetricsOverride", width=FRAME_SIZE[0], height=FRAME_SIZE[1],
+                     deviceScaleFactor=1, mobile=False)
+    if console_errors(browser):
+        fail(f"window: console errors {console_errors(browser)}")
+    print("window   the cover goes at the first click; F11 and the button go full screen and back; the canvas follows the window, "
+          "down to 640 x 400")
 
 
 def build_site(folder):
@@ -329,6 +374,7 @@ def main():
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
             check_drop(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
+            check_window(browser, base)
         finally:
             browser.close()
             server.shutdown()

@@ -2,11 +2,16 @@
 // can be looked at and checked; headless in a browser only means no sound and no frame pacing.
 #include "platform/sdl_context.h"
 
+#include <SDL.h>
+
 namespace platform_detail
 {
 
 bool ChooseHeadlessVideo(bool)
 {
+    // SDL drops pad events while its window lacks the focus, which a canvas has only while it holds the keyboard
+    // focus; the browser already gives pad state only to the page in view, so a page takes them always.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     return false;
 }
 
