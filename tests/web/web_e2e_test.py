@@ -37,11 +37,11 @@ FIXED_DT = "0.0166667"
 # 16 off. The page may differ in 0.3% of its pixels where the desktop allows 0.1%: it draws through WebGL
 # (SwiftShader here), which places the one-pixel lines of the collider outlines and the mosaic's ellipses, and a
 # few texel edges of sprites scaled by the camera's half zoom, a pixel away from where SDL's software renderer puts
-# them (about 0.03% to 0.13% of the frame in the three scenes). The overlay's map line (rows 128 to 153) names the
+# them (about 0.03% to 0.13% of the frame in the three scenes). The overlay's map line (rows 144 to 171) names the
 # folder the game runs from, which is not the same in a page, so it is not compared.
 CHANNEL_TOLERANCE = 16
 DIFFERING_SHARE = 0.003
-MAP_LINE = (128, 154)
+MAP_LINE = (144, 172)
 POSITION_TOLERANCE = 1e-4
 
 
