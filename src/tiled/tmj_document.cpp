@@ -349,17 +349,28 @@ class Translator : public JsonHandler
     }
     void Unsigned(std::uint64_t value) override
     {
-        if (depth > 0 && frames[depth - 1].context == Context::Cells) // the bulk of a tile map: straight to its cell
+        WholeNumbers({&value, 1});
+    }
+    void WholeNumbers(std::span<const std::uint64_t> values) override
+    {
+        if (depth == 0 || Top().context != Context::Cells)
         {
-            Frame& frame = frames[depth - 1];
-            AppendGid(frame, value);
-            ++frame.index;
+            for (const std::uint64_t value : values)
+            {
+                Value number;
+                number.type = ValueType::Unsigned;
+                number.whole = value;
+                Scalar(number);
+            }
             return;
         }
-        Value number;
-        number.type = ValueType::Unsigned;
-        number.whole = value;
-        Scalar(number);
+        // The bulk of a tile map: straight to its cells.
+        Frame& frame = Top();
+        for (const std::uint64_t value : values)
+        {
+            AppendGid(frame, value);
+            ++frame.index;
+        }
     }
     void Fraction(std::string_view text) override
     {
