@@ -875,17 +875,12 @@ Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
     TileDataState& state = dataStates.back();
     if (value.type == ValueType::String)
     {
-        // A string without escapes lies in the file as it is; one with escapes was decoded elsewhere: copied.
+        // A string without escapes lies in the file as it is; one with escapes was decoded into the scanner's
+        // buffer, which the next string reuses: kept apart.
         const bool inPlace = value.text.data() >= text.data() && value.text.data() < text.data() + text.size();
-        if (inPlace)
-        {
-            SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
-            arrays.texts.push_back(value.text);
-        }
-        else
-        {
-            body.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
-        }
+        const std::string_view data = inPlace ? value.text : arrays.unescapedTexts.emplace_back(value.text);
+        SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
+        arrays.texts.push_back(data);
         state.bodies.push_back({body, Here(), true, 0});
         return Skip(value);
     }

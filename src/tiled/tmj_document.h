@@ -7,6 +7,7 @@
 #include "tiled/map_runtime.h"
 
 #include <cstdint>
+#include <deque>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ namespace tiled
 struct JsonArrays
 {
     std::vector<std::vector<TileInstance>> cells; // decoded gids, row by row
-    std::vector<std::string_view> texts;          // base64 tile data, in place in the file's text
+    std::vector<std::string_view> texts;          // base64 tile data, in place in the file's text or below
+    std::deque<std::string> unescapedTexts;       // base64 tile data that held escapes (the editor writes "\/")
     std::vector<std::vector<Vector2>> points;     // relative to their object
 };
 
