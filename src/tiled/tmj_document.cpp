@@ -626,7 +626,7 @@ class Translator : public JsonHandler
     void Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const;
     void CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const;
 
-    std::string_view text; // the whole file, which outlives the tree (a base64 string is read from it in place)
+    std::string_view text; // the whole file, which member names without escapes point into while it is read
     const std::string& file;
     const char* rootName;
     std::uint64_t maxCells;
@@ -905,12 +905,8 @@ Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
     TileDataState& state = dataStates.back();
     if (value.type == ValueType::String)
     {
-        // A string without escapes lies in the file as it is; one with escapes was decoded into the scanner's
-        // buffer, which the next string reuses: kept apart.
-        const bool inPlace = value.text.data() >= text.data() && value.text.data() < text.data() + text.size();
-        const std::string_view data = inPlace ? value.text : arrays.unescapedTexts.emplace_back(value.text);
         SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
-        arrays.texts.push_back(data);
+        arrays.texts.emplace_back(value.text);
         state.bodies.push_back({body, Here(), true, 0});
         return Skip(value);
     }
