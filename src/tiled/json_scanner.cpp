@@ -214,7 +214,7 @@ Scanner::State Scanner::ReadValue()
         return State::AfterValue;
     default:
         if (*at != '-' && !IsDigit(*at)) Unexpected("a value");
-        if (open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
+        if (!open.empty() && open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
         ReadNumber();
         return State::AfterValue;
     }

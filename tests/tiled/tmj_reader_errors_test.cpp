@@ -73,6 +73,7 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          "malformed JSON: parse error at line 1"},
         {"invalid UTF-8", "", "", "{\"name\":\"\xff\"}", "malformed JSON"},
         {"not an object", "", "", "[1,2]", "(document): expected an object, found array"},
+        {"a number for a map", "", "", "42", "(document): expected an object, found a whole number"},
         {"a tileset as map", "", "", R"({"type":"tileset"})", "type: expected \"map\", found \"tileset\""},
         {"size as text", "", "", "{" + kHeader + R"("width":"2","height":2,"layers":[]})",
          "width: expected a whole number, found string"},
