@@ -246,8 +246,8 @@ bool Scanner::ReadWholeNumbers()
             ++p;
         else
             for (; p < end && IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        const bool simple = p > digits && p - digits <= 19 &&
-                            (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
+        const bool simple =
+            p > digits && p - digits <= 19 && (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
         if (!simple) break;
         at = p;
         any = true;

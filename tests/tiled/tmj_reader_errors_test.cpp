@@ -231,8 +231,9 @@ TEST(TmjReaderErrors, NamesABadGidFarIntoALongArrayByItsIndex)
         std::string gids;
         for (int i = 0; i < 1024; ++i) gids += std::string(i ? ", " : "") + (i == 700 ? bad : "1");
         const ScratchMaps scratch;
-        const std::string path = scratch.Write(
-            "map.tmj", MapWithLayers(R"({"type":"tilelayer","name":"l","width":32,"height":32,"data":[)" + gids + "]}"));
+        const std::string path =
+            scratch.Write("map.tmj", MapWithLayers(R"({"type":"tilelayer","name":"l","width":32,"height":32,"data":[)" +
+                                                   gids + "]}"));
         const ReadOutcome outcome = ReadCapturingErrors(path);
         EXPECT_EQ(outcome.map, nullptr) << bad;
         EXPECT_NE(outcome.errors.find("layers[0].data[700]: expected a gid"), std::string::npos)
