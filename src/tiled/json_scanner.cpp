@@ -62,19 +62,22 @@ class Scanner
     [[noreturn]] void Unexpected(const char* expected) const;
     // Pretty-printed files are mostly indentation: runs of spaces are stepped over eight bytes at a time. A local
     // cursor, as the handler's calls would otherwise make the compiler store `at` after every byte.
+    const char* SkipSpace(const char* p) const
+    {
+        while (p < end && IsSpace(*p))
+        {
+            ++p;
+            while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
+        }
+        return p;
+    }
     void SkipSpace()
     {
-        const char* p = at;
-        for (;;)
-        {
-            while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
-            if (p == end || !IsSpace(*p)) break;
-            ++p;
-        }
-        at = p;
+        at = SkipSpace(at);
     }
     State ReadValue();
     State AfterValue();
+    bool ReadWholeNumbers();
     void ReadNumber();
     void ReadLiteral(std::string_view word);
     std::string_view ReadString();
@@ -211,6 +214,7 @@ Scanner::State Scanner::ReadValue()
         return State::AfterValue;
     default:
         if (*at != '-' && !IsDigit(*at)) Unexpected("a value");
+        if (!open.empty() && open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
         ReadNumber();
         return State::AfterValue;
     }
@@ -221,6 +225,40 @@ void Scanner::ReadLiteral(std::string_view word)
     if (static_cast<std::size_t>(end - at) < word.size() || std::memcmp(at, word.data(), word.size()) != 0)
         Fail(at, "invalid literal; expected '" + std::string(word) + "'");
     at += word.size();
+}
+
+// Tile data is an array of many thousands of gids: the whole numbers from 0 up that follow one another in an
+// array are read in this tight loop and handed over in runs. It stops after the last one, before the comma of
+// anything else (a sign, a fraction, an exponent, a number of 20 digits or more, another kind of value) or
+// before the array's end, and the main loop goes on from there. False, having read nothing, when the number at
+// `at` is not one of them.
+bool Scanner::ReadWholeNumbers()
+{
+    std::array<std::uint64_t, 256> run;
+    std::size_t count = 0;
+    bool any = false;
+    const char* p = at;
+    for (;;)
+    {
+        const char* digits = p;
+        std::uint64_t value = 0;
+        if (p < end && *p == '0')
+            ++p;
+        else
+            for (; p < end && IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        const bool simple = p > digits && p - digits <= 19 &&
+                            (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
+        if (!simple) break;
+        at = p;
+        any = true;
+        run[count++] = value;
+        if (count == run.size()) handler.WholeNumbers({run.data(), count}), count = 0;
+        p = SkipSpace(p);
+        if (p == end || *p != ',') break;
+        p = SkipSpace(p + 1);
+    }
+    if (count > 0) handler.WholeNumbers({run.data(), count});
+    return any;
 }
 
 void Scanner::ReadNumber()
