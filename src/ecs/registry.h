@@ -83,9 +83,7 @@ class PoolBase
     [[gnu::always_inline]] bool Find(Entity entity, std::uint32_t& slot) const
     {
         const std::uint32_t index = ToIndex(entity);
-        const std::size_t page = index / kSparsePage;
-        if (page >= sparse_.size() || !sparse_[page]) return false;
-        const std::uint32_t entry = sparse_[page][index % kSparsePage];
+        const std::uint32_t entry = sparse_[index / kSparsePage][index % kSparsePage];
         slot = entry & kIndexMask;
         return (entry >> kIndexBits) == ToVersion(entity) + 1u;
     }
@@ -120,6 +118,27 @@ class PoolBase
 
   protected:
     static constexpr std::size_t kSparsePage = 4096;
+    static constexpr std::size_t kSparsePages = (std::size_t{kIndexMask} + 1) / kSparsePage; // covers every index
+
+    // Every page nobody has written to is this one page of zeros (all absent), so a lookup is two loads with no
+    // bounds or null test; most lookups in a sparse pool are misses, and this keeps them short.
+    static inline std::uint32_t sharedEmptyPage_[kSparsePage] = {};
+    struct PageDeleter
+    {
+        void operator()(std::uint32_t* page) const
+        {
+            if (page != sharedEmptyPage_) delete[] page;
+        }
+    };
+    using SparsePage = std::unique_ptr<std::uint32_t[], PageDeleter>;
+    using SparsePages = std::array<SparsePage, kSparsePages>;
+
+    static SparsePages EmptySparsePages()
+    {
+        SparsePages pages;
+        for (SparsePage& page : pages) page.reset(sharedEmptyPage_);
+        return pages;
+    }
 
     static std::uint32_t EntryFor(Entity entity, std::size_t slot)
     {
@@ -137,14 +156,13 @@ class PoolBase
     std::uint32_t& SparseEntry(Entity entity)
     {
         const std::uint32_t index = ToIndex(entity);
-        const std::size_t page = index / kSparsePage;
-        if (page >= sparse_.size()) sparse_.resize(page + 1);
-        if (!sparse_[page]) sparse_[page] = std::make_unique<std::uint32_t[]>(kSparsePage); // zeroed: all absent
-        return sparse_[page][index % kSparsePage];
+        SparsePage& page = sparse_[index / kSparsePage];
+        if (page.get() == sharedEmptyPage_) page.reset(new std::uint32_t[kSparsePage]()); // zeroed: all absent
+        return page[index % kSparsePage];
     }
 
-    std::vector<Entity> dense_;                            // packed entities, parallel to the components
-    std::vector<std::unique_ptr<std::uint32_t[]>> sparse_; // pages allocated on first use
+    std::vector<Entity> dense_;               // packed entities, parallel to the components
+    SparsePages sparse_ = EmptySparsePages(); // a page of its own on first write
 };
 
 template <typename T> class Pool final : public PoolBase
@@ -254,8 +272,10 @@ inline std::size_t NextTypeIndex()
     return counter.fetch_add(1);
 }
 
-// A small dense number per component type, shared by every registry.
-template <typename T> [[gnu::always_inline]] inline std::size_t TypeIndex()
+// A small dense number per component type, shared by every registry. Declared const (its answer never changes once
+// given), so a loop of get or try_get calls asks once before the loop instead of testing the static's guard, and
+// reloading whatever its out-of-line initialiser might have changed, on every call.
+template <typename T> [[gnu::const, gnu::noinline]] std::size_t TypeIndex()
 {
     static const std::size_t index = NextTypeIndex();
     return index;

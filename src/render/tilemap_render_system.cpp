@@ -259,28 +259,20 @@ Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::
     return tiled::FitTile(placed, own, data.fillMode);
 }
 
-// A hexagonal map turns a tile about its centre instead of transposing it: 60 degrees for the diagonal bit, 120
-// for the map's own bit, after the mirrors.
-float HexagonalTurn(std::uint8_t flags)
-{
-    return ((flags & tiled::kFlipDiagonal) != 0 ? 60.0f : 0.0f) +
-           ((flags & tiled::kRotateHexagonal120) != 0 ? 120.0f : 0.0f);
-}
-
 void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
                       std::int64_t column, std::int64_t row)
 {
     ResolvedTileDrawData data;
     if (!ResolveTileDrawData(context, cell.gid, data)) return;
     const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
-    const std::uint8_t placement = hexagonal ? std::uint8_t(cell.flipFlags & ~tiled::kFlipDiagonal) : cell.flipFlags;
+    const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
     const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
     const Rectangle placed =
         tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
                          gridSized ? context.map.Meta().tileSize : data.destinationSize, data.tileOffset, placement);
     Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
     if (gridSized) destination = FillGridCell(data, destination, placement);
-    const float turn = hexagonal ? HexagonalTurn(cell.flipFlags) : 0.0f;
+    const float turn = hexagonal ? tiled::HexagonalTurn(cell.flipFlags) : 0.0f;
     if (turn == 0.0f)
     {
         if (!Intersects(destination, context.cameraBounds)) return;
@@ -503,18 +495,23 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
                                  ? IsometricTileObjectBounds(pivot, object, data)
                                  : PlainTileObjectBounds(base, object, data);
     // The editor turns a tile object around its position: the bottom-left corner (bottom centre on isometric
-    // maps), unless its tileset aligns objects otherwise.
-    if (!Intersects(TurnedBounds(bounds, pivot, object.rotation), context.cameraBounds)) return;
+    // maps), unless its tileset aligns objects otherwise. A hexagonal map's turn flags then turn the picture about
+    // its own centre, which the object's rotation has carried along: the two add up about that centre.
+    const Rectangle carried = TurnedBounds(bounds, pivot, object.rotation); // centred where the picture's centre went
+    const Vector2 centre{carried.x + 0.5f * carried.width, carried.y + 0.5f * carried.height};
+    const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
+    const float rotation = object.rotation + (hexagonal ? tiled::HexagonalTurn(object.flipFlags) : 0.0f);
+    const Rectangle quad{centre.x, centre.y, bounds.width, bounds.height};
+    const Vector2 half{0.5f * bounds.width, 0.5f * bounds.height};
+    if (!Intersects(TurnedBounds({centre.x - half.x, centre.y - half.y, bounds.width, bounds.height}, centre, rotation),
+                    context.cameraBounds))
+        return;
     Rectangle source = data.source;
     ApplyFlipFlags(source, object.flipFlags);
     const Color tint = ApplyOpacity(state.tint, state.opacity);
     const Texture* texture = data.texture;
-    const float rotation = object.rotation;
-    const bool turned = rotation != 0.0f;
-    const Rectangle quad = turned ? Rectangle{pivot.x, pivot.y, bounds.width, bounds.height} : bounds;
-    const Vector2 origin = turned ? Vector2{pivot.x - bounds.x, pivot.y - bounds.y} : Vector2{0.0f, 0.0f};
-    Append(context, state, bounds, topDown, [texture, source, quad, origin, rotation, tint] {
-        DrawTexturePro(*texture, source, quad, origin, rotation, tint);
+    Append(context, state, bounds, topDown, [texture, source, quad, half, rotation, tint] {
+        DrawTexturePro(*texture, source, quad, half, rotation, tint);
     });
 }
 

@@ -3,6 +3,7 @@
 // failure message.
 #include "tiled/json_scanner.h"
 
+#include <array>
 #include <cstring>
 
 namespace tiled
@@ -13,6 +14,28 @@ namespace
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Printable ASCII other than the quote and the backslash: the bytes a string may hold without a second look.
+constexpr std::array<bool, 256> MakePlainStringBytes()
+{
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}
+
+constexpr std::array<bool, 256> kPlainStringBytes = MakePlainStringBytes();
+
+// The first byte at or after p that ends a run of plain string bytes (or end).
+const char* SkipPlainStringBytes(const char* p, const char* end)
+{
+    while (p < end && kPlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
+    return p;
 }
 
 class Scanner
@@ -37,12 +60,24 @@ class Scanner
 
     [[noreturn]] void Fail(const char* where, const std::string& what) const;
     [[noreturn]] void Unexpected(const char* expected) const;
+    // Pretty-printed files are mostly indentation: runs of spaces are stepped over eight bytes at a time. A local
+    // cursor, as the handler's calls would otherwise make the compiler store `at` after every byte.
+    const char* SkipSpace(const char* p) const
+    {
+        while (p < end && IsSpace(*p))
+        {
+            ++p;
+            while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
+        }
+        return p;
+    }
     void SkipSpace()
     {
-        while (at < end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+        at = SkipSpace(at);
     }
     State ReadValue();
     State AfterValue();
+    bool ReadWholeNumbers();
     void ReadNumber();
     void ReadLiteral(std::string_view word);
     std::string_view ReadString();
@@ -179,6 +214,7 @@ Scanner::State Scanner::ReadValue()
         return State::AfterValue;
     default:
         if (*at != '-' && !IsDigit(*at)) Unexpected("a value");
+        if (!open.empty() && open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
         ReadNumber();
         return State::AfterValue;
     }
@@ -189,6 +225,40 @@ void Scanner::ReadLiteral(std::string_view word)
     if (static_cast<std::size_t>(end - at) < word.size() || std::memcmp(at, word.data(), word.size()) != 0)
         Fail(at, "invalid literal; expected '" + std::string(word) + "'");
     at += word.size();
+}
+
+// Tile data is an array of many thousands of gids: the whole numbers from 0 up that follow one another in an
+// array are read in this tight loop and handed over in runs. It stops after the last one, before the comma of
+// anything else (a sign, a fraction, an exponent, a number of 20 digits or more, another kind of value) or
+// before the array's end, and the main loop goes on from there. False, having read nothing, when the number at
+// `at` is not one of them.
+bool Scanner::ReadWholeNumbers()
+{
+    std::array<std::uint64_t, 256> run;
+    std::size_t count = 0;
+    bool any = false;
+    const char* p = at;
+    for (;;)
+    {
+        const char* digits = p;
+        std::uint64_t value = 0;
+        if (p < end && *p == '0')
+            ++p;
+        else
+            for (; p < end && IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        const bool simple =
+            p > digits && p - digits <= 19 && (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
+        if (!simple) break;
+        at = p;
+        any = true;
+        run[count++] = value;
+        if (count == run.size()) handler.WholeNumbers({run.data(), count}), count = 0;
+        p = SkipSpace(p);
+        if (p == end || *p != ',') break;
+        p = SkipSpace(p + 1);
+    }
+    if (count > 0) handler.WholeNumbers({run.data(), count});
+    return any;
 }
 
 void Scanner::ReadNumber()
@@ -259,12 +329,15 @@ const char* Scanner::SkipUtf8(const char* p) const
     Fail(p, "invalid UTF-8 in a string");
 }
 
-// The string whose opening quote was just read; a view into the text unless it holds escapes.
+// The string whose opening quote was just read; a view into the text unless it holds escapes. Plain runs are
+// skipped in a tight loop: base64 tile data makes strings of megabytes.
 std::string_view Scanner::ReadString()
 {
     const char* start = at;
     while (at < end)
     {
+        at = SkipPlainStringBytes(at, end);
+        if (at == end) break;
         const auto byte = static_cast<unsigned char>(*at);
         if (byte == '"')
         {
@@ -274,16 +347,21 @@ std::string_view Scanner::ReadString()
         }
         if (byte == '\\') return ReadEscapedString(start);
         if (byte < 0x20) Fail(at, "a control character in a string must be escaped");
-        at = byte < 0x80 ? at + 1 : SkipUtf8(at);
+        at = SkipUtf8(at);
     }
     Unexpected("'\"'");
 }
 
+// The editor escapes every '/' in base64 tile data as "\/": the plain runs between escapes are copied whole.
 std::string_view Scanner::ReadEscapedString(const char* start)
 {
     unescaped.assign(start, at);
     while (at < end)
     {
+        const char* run = at;
+        at = SkipPlainStringBytes(at, end);
+        unescaped.append(run, at);
+        if (at == end) break;
         const auto byte = static_cast<unsigned char>(*at);
         if (byte == '"')
         {
@@ -296,7 +374,7 @@ std::string_view Scanner::ReadEscapedString(const char* start)
             continue;
         }
         if (byte < 0x20) Fail(at, "a control character in a string must be escaped");
-        const char* next = byte < 0x80 ? at + 1 : SkipUtf8(at);
+        const char* next = SkipUtf8(at);
         unescaped.append(at, next);
         at = next;
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ class JsonHandler
     virtual void Flag(bool value) = 0;
     virtual void Signed(std::int64_t value) = 0; // a negative whole number
     virtual void Unsigned(std::uint64_t value) = 0;
+    // Whole numbers from 0 up of at most 19 digits that follow one another in an array, in order: the scanner
+    // hands them over in runs, so an array of thousands (a tile layer's gids) costs a call per run, not per number.
+    virtual void WholeNumbers(std::span<const std::uint64_t> values) = 0;
     virtual void Fraction(std::string_view text) = 0; // with a fraction or an exponent, or too large for 64 bits
     virtual void String(std::string_view text) = 0;
     virtual void Key(std::string_view name) = 0;

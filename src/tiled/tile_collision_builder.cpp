@@ -12,6 +12,7 @@
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <stdexcept>
@@ -352,30 +353,56 @@ Rectangle PlaceDrawnTile(const CollisionBuild& build, const tiled::TilesetData* 
     return tiled::FitTile(cell, turned, tileset->fillMode);
 }
 
+// Where a corner of a shape lands when the tile's picture turns `degrees` clockwise on screen about `centre`.
+Vector2 TurnAbout(Vector2 corner, Vector2 centre, float degrees)
+{
+    const double radians = double(degrees) * 0.017453292519943295;
+    const double cosine = std::cos(radians);
+    const double sine = std::sin(radians);
+    const double dx = corner.x - centre.x;
+    const double dy = corner.y - centre.y;
+    return {centre.x + float(dx * cosine - dy * sine), centre.y + float(dx * sine + dy * cosine)};
+}
+
 // One box per collision shape, each the shape's bounding box, placed on the tile as drawn (see tile_placement.h),
 // carried through the cell's flips and scaled with a tile drawn at another size than its own; the shape's kind and
-// rotation are not consulted.
+// rotation are not consulted. A hexagonal map's 60- and 120-degree turns turn the box with the picture, about its
+// centre, into a four-cornered outline.
 void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
                             std::int32_t column, std::int32_t row, const tiled::TileData& tile)
 {
+    const bool hexagonal = build.projection.orientation == tiled::Orientation::Hexagonal;
+    const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
+    const float turn = hexagonal ? tiled::HexagonalTurn(cell.flipFlags) : 0.0f;
     const Vector2 size = DrawnTileSize(build.map, cell.gid, tile);
-    const bool transposed = (cell.flipFlags & tiled::kFlipDiagonal) != 0;
+    const bool transposed = (placement & tiled::kFlipDiagonal) != 0;
     const Vector2 turned = transposed ? Vector2{size.y, size.x} : size;
-    const Rectangle placed = PlaceDrawnTile(build, build.map.FindTilesetByGid(cell.gid), size, turned, column, row,
-                                            cell.flipFlags);
+    const Rectangle placed =
+        PlaceDrawnTile(build, build.map.FindTilesetByGid(cell.gid), size, turned, column, row, placement);
     const Vector2 scale{turned.x > 0.0f ? placed.width / turned.x : 1.0f,
                         turned.y > 0.0f ? placed.height / turned.y : 1.0f};
+    const Vector2 pictureCentre{placed.x + 0.5f * placed.width, placed.y + 0.5f * placed.height};
     for (const tiled::ObjectData& object : tile.collisionObjects)
     {
         if (object.aabb.width <= 0.0f || object.aabb.height <= 0.0f) continue; // points and degenerate shapes
-        const Rectangle flipped = tiled::FlipTileRect(object.aabb, size, cell.flipFlags);
-        const Rectangle r{flipped.x * scale.x, flipped.y * scale.y, flipped.width * scale.x,
+        const Rectangle flipped = tiled::FlipTileRect(object.aabb, size, placement);
+        const Rectangle r{placed.x + flipped.x * scale.x, placed.y + flipped.y * scale.y, flipped.width * scale.x,
                           flipped.height * scale.y};
-        const Vector2 centre{state.offset.x + placed.x + r.x + 0.5f * r.width,
-                             state.offset.y + placed.y + r.y + 0.5f * r.height};
         const bool sensor = state.trigger || tile.runtimeFlags.trigger || object.runtimeFlags.trigger;
-        PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}),
-                         sensor, tile.runtimeFlags.friction, tile.runtimeFlags.restitution);
+        const float friction = tile.runtimeFlags.friction;
+        const float restitution = tile.runtimeFlags.restitution;
+        if (turn != 0.0f)
+        {
+            const Vector2 corners[] = {TurnAbout({r.x, r.y}, pictureCentre, turn),
+                                       TurnAbout({r.x + r.width, r.y}, pictureCentre, turn),
+                                       TurnAbout({r.x + r.width, r.y + r.height}, pictureCentre, turn),
+                                       TurnAbout({r.x, r.y + r.height}, pictureCentre, turn)};
+            PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution);
+            continue;
+        }
+        const Vector2 centre{state.offset.x + r.x + 0.5f * r.width, state.offset.y + r.y + 0.5f * r.height};
+        PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}), sensor,
+                         friction, restitution);
     }
 }
 

@@ -1,6 +1,7 @@
 // tile_collision_builder.h: turns the collidable tiles of a loaded map into static colliders of the World.
 // Solid cells of a tile layer take their cell's shape on every orientation and merge greedily where the union stays
-// one convex shape (rectangles, isometric parallelograms); tiles with their own shapes get one box per shape.
+// one convex shape (rectangles, isometric parallelograms); tiles with their own shapes get one box per shape, turned
+// with the picture where a hexagonal map turns it.
 #pragma once
 
 #include "ecs/registry.h"
@@ -15,8 +16,8 @@ inline constexpr std::size_t kEntitiesLeftAfterColliders = 64;
 // Destroys the colliders the map entity's TilemapComponent recorded, then builds new ones from its map, placed
 // relative to the entity's position at this moment, and indexes them by place in its colliderGrid. Each collider
 // is an entity with a transform, bounds, a static Rigidbody2DComponent on a shared body and a BoxColliderComponent
-// (no sprite); a cell that is not a rectangle (isometric, staggered, hexagonal maps) also has a
-// ColliderPolygonComponent with its outline, and bounds that are the outline's box.
+// (no sprite); a cell that is not a rectangle (isometric, staggered, hexagonal maps) and a shape turned by 60 or
+// 120 degrees (hexagonal maps) also have a ColliderPolygonComponent with the outline, and bounds that are its box.
 // A map needing more colliders than the registry has room for (less kEntitiesLeftAfterColliders) throws
 // std::length_error before any is made. Rethrows World::CreatePhysicsBody's error ("World is not initialized").
 // Either way no collider of this map is left behind.

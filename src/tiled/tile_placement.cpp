@@ -26,4 +26,14 @@ Rectangle FlipTileRect(Rectangle local, Vector2 size, std::uint8_t flipFlags)
     return r;
 }
 
+float HexagonalTurn(std::uint8_t flipFlags)
+{
+    return ((flipFlags & kFlipDiagonal) != 0 ? 60.0f : 0.0f) + ((flipFlags & kRotateHexagonal120) != 0 ? 120.0f : 0.0f);
+}
+
+std::uint8_t HexagonalPlacement(std::uint8_t flipFlags)
+{
+    return std::uint8_t(flipFlags & ~(kFlipDiagonal | kRotateHexagonal120));
+}
+
 } // namespace tiled

@@ -18,4 +18,11 @@ Rectangle PlaceTile(Vector2 anchor, Vector2 size, Vector2 tileOffset, std::uint8
 // (relative to its top-left corner) under `flipFlags`: transposed first, then mirrored, as the tile is drawn.
 Rectangle FlipTileRect(Rectangle local, Vector2 size, std::uint8_t flipFlags);
 
+// Hexagonal maps turn a tile about the centre of its placed rectangle instead of transposing it: clockwise by 60
+// degrees for the diagonal flag and by 120 for their own flag, after the mirrors. Cells and tile objects alike.
+float HexagonalTurn(std::uint8_t flipFlags);
+
+// The flags a hexagonal map places and mirrors a tile by: all but the ones HexagonalTurn turns it by.
+std::uint8_t HexagonalPlacement(std::uint8_t flipFlags);
+
 } // namespace tiled

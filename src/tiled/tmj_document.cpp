@@ -152,13 +152,26 @@ bool IsKind(ValueType type, std::string_view text, Kind kind)
     return false;
 }
 
-bool OneOf(std::string_view key, std::initializer_list<std::string_view> names)
+// Member names are short: compared here byte by byte, as a call into the C library for each of the many
+// comparisons a member takes cost a tenth of the reading time of a map of many objects.
+bool Is(std::string_view key, std::string_view name)
+{
+    if (key.size() != name.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+    {
+        if (key[i] != name[i]) return false;
+    }
+    return true;
+}
+
+// The name among names that key is, or null; a name given as a literal, so it serves as an attribute name too.
+const char* OneOf(std::string_view key, std::initializer_list<std::string_view> names)
 {
     for (const std::string_view name : names)
     {
-        if (key == name) return true;
+        if (Is(key, name)) return name.data();
     }
-    return false;
+    return nullptr;
 }
 
 void SetAttribute(pugi::xml_node node, const char* name, std::string_view text)
@@ -283,7 +296,8 @@ struct Frame
     bool array = false;
     pugi::xml_node node;   // the element this object or array writes into
     std::size_t index = 0; // arrays: the element being read
-    std::string key;       // objects: the member being read
+    std::string_view key;  // objects: the member being read, in the file's text or in keyCopy
+    std::string keyCopy;   // a member name that held escapes
     std::uint8_t seen = 0; // members met, by the bits above
     bool oldProperties = false;
     std::size_t slot = 0;                      // Cells, Points: the array of JsonArrays being filled
@@ -349,17 +363,39 @@ class Translator : public JsonHandler
     }
     void Unsigned(std::uint64_t value) override
     {
-        if (depth > 0 && frames[depth - 1].context == Context::Cells) // the bulk of a tile map: straight to its cell
+        WholeNumbers({&value, 1});
+    }
+    void WholeNumbers(std::span<const std::uint64_t> values) override
+    {
+        if (depth == 0 || Top().context != Context::Cells)
         {
-            Frame& frame = frames[depth - 1];
-            AppendGid(frame, value);
-            ++frame.index;
+            for (const std::uint64_t value : values)
+            {
+                Value number;
+                number.type = ValueType::Unsigned;
+                number.whole = value;
+                Scalar(number);
+            }
             return;
         }
-        Value number;
-        number.type = ValueType::Unsigned;
-        number.whole = value;
-        Scalar(number);
+        // The bulk of a tile map: straight to its cells. The run is checked whole first; a run at fault is taken
+        // gid by gid, so that the failure names its cell.
+        Frame& frame = Top();
+        const bool gids =
+            std::all_of(values.begin(), values.end(), [](std::uint64_t gid) { return gid <= 0xFFFFFFFFu; });
+        if (!gids || values.size() > maxCells - cells)
+        {
+            for (const std::uint64_t value : values)
+            {
+                AppendGid(frame, value);
+                ++frame.index;
+            }
+            return;
+        }
+        std::vector<TileInstance>& layer = *frame.gids;
+        for (const std::uint64_t value : values) layer.push_back(DecodeGid(static_cast<std::uint32_t>(value)));
+        cells += values.size();
+        frame.index += values.size();
     }
     void Fraction(std::string_view text) override
     {
@@ -377,7 +413,11 @@ class Translator : public JsonHandler
     }
     void Key(std::string_view name) override
     {
-        frames[depth - 1].key = name;
+        // A name without escapes lies in the file's text; one with escapes is in the scanner's buffer, which the
+        // next string reuses.
+        Frame& frame = frames[depth - 1];
+        frame.key = name;
+        if (name.data() < text.data() || name.data() >= text.data() + text.size()) frame.key = frame.keyCopy = name;
     }
     void StartObject() override
     {
@@ -543,7 +583,7 @@ class Translator : public JsonHandler
         frame.array = array;
         frame.node = opened.node;
         frame.index = 0;
-        frame.key.clear();
+        frame.key = {};
         frame.seen = 0;
         frame.oldProperties = false;
         frame.slot = opened.slot;
@@ -581,7 +621,7 @@ class Translator : public JsonHandler
     Opened OldPropertyMember(Frame& frame, const Value& value);
     Opened OldTileMember(Frame& frame, const Value& value);
     Opened CellsBodyOf(pugi::xml_node body, const Value& value);
-    pugi::xml_node OldTile(pugi::xml_node tileset, const std::string& id);
+    pugi::xml_node OldTile(pugi::xml_node tileset, std::string_view id);
     void ExpectType(Frame& frame, const Value& value, const char* type);
     void AppendGid(Frame& frame, std::uint64_t gid);
     void AppendTerrain(Frame& frame, const Value& value);
@@ -597,7 +637,7 @@ class Translator : public JsonHandler
     void Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const;
     void CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const;
 
-    std::string_view text; // the whole file, which outlives the tree (a base64 string is read from it in place)
+    std::string_view text; // the whole file, which member names without escapes point into while it is read
     const std::string& file;
     const char* rootName;
     std::uint64_t maxCells;
@@ -627,19 +667,19 @@ Opened Translator::Place(const Value& value)
     case Context::Template:
         return TemplateMember(frame, value);
     case Context::TemplateTileset:
-        if (frame.key == "firstgid") Copy(frame.node, "firstgid", value, Kind::Whole);
-        if (frame.key == "source") Copy(frame.node, "source", value, Kind::String);
+        if (Is(frame.key, "firstgid")) Copy(frame.node, "firstgid", value, Kind::Whole);
+        if (Is(frame.key, "source")) Copy(frame.node, "source", value, Kind::String);
         return Skip(value);
     case Context::TileOffset:
-        if (OneOf(frame.key, {"x", "y"})) Copy(frame.node, frame.key.c_str(), value, Kind::Whole);
+        if (const char* name = OneOf(frame.key, {"x", "y"})) Copy(frame.node, name, value, Kind::Whole);
         return Skip(value);
     case Context::Tile:
         return TileMember(frame, value);
     case Context::AnimationFrame:
-        if (OneOf(frame.key, {"tileid", "duration"})) Copy(frame.node, frame.key.c_str(), value, Kind::Whole);
+        if (const char* name = OneOf(frame.key, {"tileid", "duration"})) Copy(frame.node, name, value, Kind::Whole);
         return Skip(value);
     case Context::TileObjectGroup:
-        return frame.key == "objects" ? List(value, Context::Objects, frame.node) : Skip(value);
+        return Is(frame.key, "objects") ? List(value, Context::Objects, frame.node) : Skip(value);
     case Context::Layer:
         return LayerMember(frame, value);
     case Context::Chunk:
@@ -647,7 +687,7 @@ Opened Translator::Place(const Value& value)
     case Context::Object:
         return ObjectMember(frame, value);
     case Context::Point:
-        if (OneOf(frame.key, {"x", "y"})) SetPoint(frame, value, frame.key == "y");
+        if (OneOf(frame.key, {"x", "y"})) SetPoint(frame, value, Is(frame.key, "y"));
         return Skip(value);
     case Context::Text:
         return TextMember(frame, value);
@@ -713,30 +753,31 @@ void Translator::ExpectType(Frame& frame, const Value& value, const char* type)
 
 Opened Translator::MapMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "type") return ExpectType(frame, value, "map"), Skip(value);
-    if (OneOf(key, {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"}))
-        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
-    if (OneOf(key, {"width", "height", "tilewidth", "tileheight", "hexsidelength"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
-    if (OneOf(key, {"parallaxoriginx", "parallaxoriginy"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
-    if (key == "infinite") return Copy(frame.node, "infinite", value, Kind::Flag), Skip(value);
-    if (key == "tilesets") return List(value, Context::Tilesets, frame.node);
-    if (key == "layers") return List(value, Context::Layers, frame.node);
+    const std::string_view key = frame.key;
+    if (Is(key, "type")) return ExpectType(frame, value, "map"), Skip(value);
+    if (const char* name =
+            OneOf(key, {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name = OneOf(key, {"width", "height", "tilewidth", "tileheight", "hexsidelength"}))
+        return Copy(frame.node, name, value, Kind::Whole), Skip(value);
+    if (const char* name = OneOf(key, {"parallaxoriginx", "parallaxoriginy"}))
+        return Copy(frame.node, name, value, Kind::Number), Skip(value);
+    if (Is(key, "infinite")) return Copy(frame.node, "infinite", value, Kind::Flag), Skip(value);
+    if (Is(key, "tilesets")) return List(value, Context::Tilesets, frame.node);
+    if (Is(key, "layers")) return List(value, Context::Layers, frame.node);
     return PropertiesMember(frame, value);
 }
 
 Opened Translator::TemplateMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "type") return ExpectType(frame, value, "template"), Skip(value);
-    if (key == "tileset")
+    const std::string_view key = frame.key;
+    if (Is(key, "type")) return ExpectType(frame, value, "template"), Skip(value);
+    if (Is(key, "tileset"))
     {
         Expect(value, Kind::Object);
         return {Context::TemplateTileset, frame.node.append_child("tileset")};
     }
-    if (key != "object") return Skip(value);
+    if (!Is(key, "object")) return Skip(value);
     Expect(value, Kind::Object);
     frame.seen |= kSeenData;
     return {Context::Object, AppendElement(frame.node, "object", Here())};
@@ -749,35 +790,36 @@ Opened Translator::TemplateMember(Frame& frame, const Value& value)
 // "image" with its size and colour key becomes an <image> element.
 Opened Translator::ImageMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "image") Copy(ImageChild(frame.node), "source", value, Kind::String);
-    if (key == "imagewidth") Copy(ImageChild(frame.node), "width", value, Kind::Whole);
-    if (key == "imageheight") Copy(ImageChild(frame.node), "height", value, Kind::Whole);
-    if (key == "transparentcolor") Copy(ImageChild(frame.node), "trans", value, Kind::String);
+    const std::string_view key = frame.key;
+    if (Is(key, "image")) Copy(ImageChild(frame.node), "source", value, Kind::String);
+    if (Is(key, "imagewidth")) Copy(ImageChild(frame.node), "width", value, Kind::Whole);
+    if (Is(key, "imageheight")) Copy(ImageChild(frame.node), "height", value, Kind::Whole);
+    if (Is(key, "transparentcolor")) Copy(ImageChild(frame.node), "trans", value, Kind::String);
     return Skip(value);
 }
 
 Opened Translator::TilesetMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
+    const std::string_view key = frame.key;
     const bool document = &frame == &frames[0];
-    if (key == "type" && document) return ExpectType(frame, value, "tileset"), Skip(value);
-    if (OneOf(key, {"name", "class", "objectalignment", "tilerendersize", "fillmode", "source"}))
-        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
-    if (OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
+    if (Is(key, "type") && document) return ExpectType(frame, value, "tileset"), Skip(value);
+    if (const char* name = OneOf(key, {"name", "class", "objectalignment", "tilerendersize", "fillmode", "source"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name =
+            OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
+        return Copy(frame.node, name, value, Kind::Whole), Skip(value);
     if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
-    if (key == "tileoffset")
+    if (Is(key, "tileoffset"))
     {
         Expect(value, Kind::Object);
         return {Context::TileOffset, frame.node.append_child("tileoffset")};
     }
-    if (key == "tiles" && value.type == ValueType::Object) return {Context::TileMap, frame.node};
-    if (key == "tiles") return List(value, Context::Tiles, frame.node);
-    if (key == "tileproperties" || key == "tilepropertytypes")
+    if (Is(key, "tiles") && value.type == ValueType::Object) return {Context::TileMap, frame.node};
+    if (Is(key, "tiles")) return List(value, Context::Tiles, frame.node);
+    if (Is(key, "tileproperties") || Is(key, "tilepropertytypes"))
     {
         Expect(value, Kind::Object);
-        return {key == "tileproperties" ? Context::TilePropertyMap : Context::TilePropertyTypeMap, frame.node};
+        return {Is(key, "tileproperties") ? Context::TilePropertyMap : Context::TilePropertyTypeMap, frame.node};
     }
     // A map saved under a tileset's name: nothing a tileset holds is missing from it, so say what it is.
     if (document && OneOf(key, {"layers", "orientation"}) && !(frame.seen & kSeenMapMember))
@@ -786,8 +828,9 @@ Opened Translator::TilesetMember(Frame& frame, const Value& value)
 }
 
 // A tile of the object form of "tiles", "tileproperties" or "tilepropertytypes": one element per id for all three.
-pugi::xml_node Translator::OldTile(pugi::xml_node tileset, const std::string& id)
+pugi::xml_node Translator::OldTile(pugi::xml_node tileset, std::string_view name)
 {
+    const std::string id(name);
     const auto found = oldTiles.find(id);
     if (found != oldTiles.end()) return found->second;
     pugi::xml_node tile = AppendElement(tileset, "tile", Here());
@@ -808,19 +851,20 @@ Opened Translator::OldTileMember(Frame& frame, const Value& value)
 
 Opened Translator::TileMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "id") return Copy(frame.node, "id", value, Kind::Whole), Skip(value);
-    if (OneOf(key, {"class", "type"})) return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
-    if (OneOf(key, {"probability", "x", "y", "width", "height"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
-    if (key == "terrain") return List(value, Context::Terrain, frame.node);
+    const std::string_view key = frame.key;
+    if (Is(key, "id")) return Copy(frame.node, "id", value, Kind::Whole), Skip(value);
+    if (const char* name = OneOf(key, {"class", "type"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name = OneOf(key, {"probability", "x", "y", "width", "height"}))
+        return Copy(frame.node, name, value, Kind::Number), Skip(value);
+    if (Is(key, "terrain")) return List(value, Context::Terrain, frame.node);
     if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
-    if (key == "objectgroup")
+    if (Is(key, "objectgroup"))
     {
         Expect(value, Kind::Object);
         return {Context::TileObjectGroup, frame.node.append_child("objectgroup")};
     }
-    if (key == "animation")
+    if (Is(key, "animation"))
     {
         Expect(value, Kind::Array);
         return {Context::Animation, frame.node.append_child("animation")};
@@ -842,8 +886,8 @@ void Translator::AppendTerrain(Frame& frame, const Value& value)
 
 Opened Translator::LayerMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "type")
+    const std::string_view key = frame.key;
+    if (Is(key, "type"))
     {
         Expect(value, Kind::String);
         static constexpr std::pair<std::string_view, const char*> kElements[] = {
@@ -855,16 +899,17 @@ Opened Translator::LayerMember(Frame& frame, const Value& value)
         frame.seen |= kSeenType;
         return Skip(value);
     }
-    if (OneOf(key, {"name", "class", "tintcolor", "color", "draworder"}))
-        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
-    if (OneOf(key, {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
-    if (OneOf(key, {"width", "height"})) return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
-    if (OneOf(key, {"visible", "locked", "repeatx", "repeaty"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Flag), Skip(value);
+    if (const char* name = OneOf(key, {"name", "class", "tintcolor", "color", "draworder"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name = OneOf(key, {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"}))
+        return Copy(frame.node, name, value, Kind::Number), Skip(value);
+    if (const char* name = OneOf(key, {"width", "height"}))
+        return Copy(frame.node, name, value, Kind::Whole), Skip(value);
+    if (const char* name = OneOf(key, {"visible", "locked", "repeatx", "repeaty"}))
+        return Copy(frame.node, name, value, Kind::Flag), Skip(value);
     if (OneOf(key, {"encoding", "compression", "data", "chunks"})) return TileDataMember(frame, value);
-    if (key == "objects") return List(value, Context::Objects, frame.node);
-    if (key == "layers") return List(value, Context::Layers, frame.node);
+    if (Is(key, "objects")) return List(value, Context::Objects, frame.node);
+    if (Is(key, "layers")) return List(value, Context::Layers, frame.node);
     if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
     return PropertiesMember(frame, value);
 }
@@ -875,17 +920,8 @@ Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
     TileDataState& state = dataStates.back();
     if (value.type == ValueType::String)
     {
-        // A string without escapes lies in the file as it is; one with escapes was decoded elsewhere: copied.
-        const bool inPlace = value.text.data() >= text.data() && value.text.data() < text.data() + text.size();
-        if (inPlace)
-        {
-            SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
-            arrays.texts.push_back(value.text);
-        }
-        else
-        {
-            body.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
-        }
+        SetAttribute(body, tmx_detail::kJsonTextAttribute, std::to_string(arrays.texts.size()));
+        arrays.texts.emplace_back(value.text);
         state.bodies.push_back({body, Here(), true, 0});
         return Skip(value);
     }
@@ -901,15 +937,15 @@ Opened Translator::CellsBodyOf(pugi::xml_node body, const Value& value)
 Opened Translator::TileDataMember(Frame& frame, const Value& value)
 {
     TileDataState& state = dataStates.back();
-    const std::string& key = frame.key;
-    if (key == "encoding")
+    const std::string_view key = frame.key;
+    if (Is(key, "encoding"))
     {
         Expect(value, Kind::String);
         if (value.text != "csv" && value.text != "base64") Fail("unknown encoding \"" + std::string(value.text) + "\"");
         state.base64 = value.text == "base64";
         return Skip(value);
     }
-    if (key == "compression")
+    if (Is(key, "compression"))
     {
         Expect(value, Kind::String);
         if (!value.text.empty() && value.text != "zlib" && value.text != "gzip" && value.text != "zstd")
@@ -918,16 +954,16 @@ Opened Translator::TileDataMember(Frame& frame, const Value& value)
         return Skip(value);
     }
     if (!state.data) state.data = AppendElement(frame.node, "data", Where(depth - 1) + ".data");
-    if (key == "chunks") return List(value, Context::Chunks, state.data);
+    if (Is(key, "chunks")) return List(value, Context::Chunks, state.data);
     frame.seen |= kSeenData;
     return CellsBodyOf(state.data, value);
 }
 
 Opened Translator::ChunkMember(Frame& frame, const Value& value)
 {
-    if (OneOf(frame.key, {"x", "y", "width", "height"}))
-        return Copy(frame.node, frame.key.c_str(), value, Kind::Whole), Skip(value);
-    if (frame.key != "data") return Skip(value);
+    if (const char* name = OneOf(frame.key, {"x", "y", "width", "height"}))
+        return Copy(frame.node, name, value, Kind::Whole), Skip(value);
+    if (!Is(frame.key, "data")) return Skip(value);
     frame.seen |= kSeenData;
     return CellsBodyOf(frame.node, value);
 }
@@ -945,29 +981,29 @@ void Translator::AppendGid(Frame& frame, std::uint64_t gid)
 
 Opened Translator::ObjectMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (OneOf(key, {"name", "class", "type", "template"}))
-        return Copy(frame.node, key.c_str(), value, Kind::String), Skip(value);
-    if (OneOf(key, {"id", "gid"})) return Copy(frame.node, key.c_str(), value, Kind::Whole), Skip(value);
-    if (OneOf(key, {"x", "y", "width", "height", "rotation"}))
-        return Copy(frame.node, key.c_str(), value, Kind::Number), Skip(value);
-    if (key == "visible") return Copy(frame.node, "visible", value, Kind::Flag), Skip(value);
-    if (OneOf(key, {"ellipse", "point"}))
+    const std::string_view key = frame.key;
+    if (const char* name = OneOf(key, {"name", "class", "type", "template"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name = OneOf(key, {"id", "gid"})) return Copy(frame.node, name, value, Kind::Whole), Skip(value);
+    if (const char* name = OneOf(key, {"x", "y", "width", "height", "rotation"}))
+        return Copy(frame.node, name, value, Kind::Number), Skip(value);
+    if (Is(key, "visible")) return Copy(frame.node, "visible", value, Kind::Flag), Skip(value);
+    if (const char* shape = OneOf(key, {"ellipse", "point"}))
     {
         Expect(value, Kind::Flag);
-        if (value.flag) frame.node.append_child(key.c_str());
+        if (value.flag) frame.node.append_child(shape);
         return Skip(value);
     }
-    if (OneOf(key, {"polygon", "polyline"}))
+    if (const char* name = OneOf(key, {"polygon", "polyline"}))
     {
         Expect(value, Kind::Array);
         const std::size_t slot = arrays.points.size();
         arrays.points.emplace_back();
-        pugi::xml_node shape = frame.node.append_child(key.c_str());
+        pugi::xml_node shape = frame.node.append_child(name);
         SetAttribute(shape, tmx_detail::kJsonPointsAttribute, std::to_string(slot));
         return {Context::Points, shape, slot};
     }
-    if (key == "text")
+    if (Is(key, "text"))
     {
         Expect(value, Kind::Object);
         return {Context::Text, frame.node.append_child("text")};
@@ -989,12 +1025,13 @@ void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 
 Opened Translator::TextMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (OneOf(key, {"fontfamily", "color", "halign", "valign"})) Copy(frame.node, key.c_str(), value, Kind::String);
-    if (key == "pixelsize") Copy(frame.node, "pixelsize", value, Kind::Whole);
-    if (OneOf(key, {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}))
-        Copy(frame.node, key.c_str(), value, Kind::Flag);
-    if (key == "text")
+    const std::string_view key = frame.key;
+    if (const char* name = OneOf(key, {"fontfamily", "color", "halign", "valign"}))
+        Copy(frame.node, name, value, Kind::String);
+    if (Is(key, "pixelsize")) Copy(frame.node, "pixelsize", value, Kind::Whole);
+    if (const char* name = OneOf(key, {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}))
+        Copy(frame.node, name, value, Kind::Flag);
+    if (Is(key, "text"))
     {
         Expect(value, Kind::String);
         frame.node.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
@@ -1009,13 +1046,13 @@ Opened Translator::TextMember(Frame& frame, const Value& value)
 // "properties" and "propertytypes" of any owner; any other member is skipped.
 Opened Translator::PropertiesMember(Frame& frame, const Value& value)
 {
-    if (frame.key == "propertytypes")
+    if (Is(frame.key, "propertytypes"))
     {
         Expect(value, Kind::Object);
         frame.oldProperties = true;
         return {Context::PropertyTypes, frame.node.append_child(kPropertyTypes)};
     }
-    if (frame.key != "properties") return Skip(value);
+    if (!Is(frame.key, "properties")) return Skip(value);
     if (value.type == ValueType::Object)
     {
         frame.oldProperties = true;
@@ -1027,20 +1064,20 @@ Opened Translator::PropertiesMember(Frame& frame, const Value& value)
 
 Opened Translator::PropertyMember(Frame& frame, const Value& value)
 {
-    const std::string& key = frame.key;
-    if (key == "name")
+    const std::string_view key = frame.key;
+    if (Is(key, "name"))
     {
         Copy(frame.node, "name", value, Kind::String);
         frame.seen |= kSeenName;
     }
-    if (key == "type")
+    if (Is(key, "type"))
     {
         Expect(value, Kind::String);
         frame.text = value.text;
         frame.seen |= kSeenType;
     }
-    if (key == "propertytype") Copy(frame.node, "propertytype", value, Kind::String);
-    if (key != "value") return Skip(value);
+    if (Is(key, "propertytype")) Copy(frame.node, "propertytype", value, Kind::String);
+    if (!Is(key, "value")) return Skip(value);
     // The declared type may follow: the value waits for it.
     frame.seen |= kSeenValue;
     frame.valueType = value.type;

@@ -48,13 +48,14 @@ constexpr std::int64_t kMaxChunkCell = std::int64_t{1} << 24;
 // [SECTION] Reader state: files, documents, the tile budget
 // ---------------------------------------------------------------------------------------------------------------
 
-// A parsed XML or JSON file; the document points into buffer, so both live together. A JSON file's cells, base64
-// tile data and points sit beside its tree; the walk moves the cells into the map, which reads each layer once.
+// A parsed XML or JSON file; an XML document points into buffer, so both live together. A JSON file's tree holds
+// copies and its text is not kept; its cells, base64 tile data and points sit beside the tree, and the walk moves
+// them out of the map's own file, which it reads once.
 struct Document
 {
     std::string path;
     std::string folder;
-    std::string buffer;
+    std::string buffer; // XML only
     pugi::xml_document xml;
     mutable JsonArrays arrays;
 };
@@ -68,6 +69,9 @@ struct Source
     std::uint32_t gidFrom = 0; // gids of [gidFrom, gidTo] shift by gidShift (a template's own tileset)
     std::uint32_t gidTo = 0;
     std::int64_t gidShift = 0;
+    // The map's own file: each of its elements is read once, so its JSON arrays are moved out, not copied. A
+    // tileset or template file may be read again.
+    bool readOnce = false;
 };
 
 // An object as read so far: its box size is kept apart until the final box is computed.
@@ -196,8 +200,8 @@ const Document& Reader::Parse(std::string contents, const std::string& path, con
     if (contents.empty()) throw ReadFailure(path + ": the file is empty");
     if (IsJsonDocument(path, contents))
     {
-        document->buffer = std::move(contents);
-        TranslateJsonDocument(document->buffer, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
+        // The tree and the arrays keep copies of what they need: the JSON text goes as soon as it is read.
+        TranslateJsonDocument(contents, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
         return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
     }
     document->buffer = std::move(contents);
@@ -404,7 +408,8 @@ std::vector<Vector2> ParsePoints(const Source& source, const pugi::xml_node& nod
     {
         const std::size_t index = JsonIndex(node, kJsonPointsAttribute, source.arrays.points.size());
         if (index == source.arrays.points.size()) Fail(file, node, "malformed points");
-        return source.arrays.points[index]; // a tileset or template may be read again: copied, not moved
+        if (source.readOnce) return std::move(source.arrays.points[index]);
+        return source.arrays.points[index];
     }
     std::vector<Vector2> points;
     std::string_view text = node.attribute("points").value();
@@ -884,10 +889,13 @@ std::vector<TileInstance> Reader::ReadCells(const Source& source, const pugi::xm
     try
     {
         std::string_view text = body.child_value();
+        std::string jsonText;
         if (body.attribute(kJsonTextAttribute))
         {
             const std::size_t index = JsonIndex(body, kJsonTextAttribute, source.arrays.texts.size());
-            text = index < source.arrays.texts.size() ? source.arrays.texts[index] : std::string_view();
+            // Each layer is read once: its text goes when its cells are decoded.
+            if (index < source.arrays.texts.size()) jsonText = std::move(source.arrays.texts[index]);
+            text = jsonText;
         }
         return DecodeTileData(text, decodeAs, inflateAs, static_cast<std::size_t>(cells));
     }
@@ -1033,7 +1041,7 @@ void Reader::ReadMap(std::string contents, const std::string& path)
     const OpenFileScope scope(openFiles, path);
     const Document& document = Parse(std::move(contents), path, "map");
     const pugi::xml_node root = document.xml.document_element();
-    const Source source{document.path, document.folder, document.arrays};
+    const Source source{.path = document.path, .folder = document.folder, .arrays = document.arrays, .readOnce = true};
     map.Meta().mapPath = path;
     ReadMetadata(path, root, map.Meta());
     infiniteMap = FlagAttribute(root, "infinite", false);

@@ -155,6 +155,9 @@ TEST_F(MapRender, DrawsEveryOrientationAsTheEditorDoes)
         {"hexagonal_right-up.tmx", 176, 85, 500},
         {"hexagonal_infinite.tmx", 1040, 617, 0},
         {"hexagonal_tile_objects.tmx", 116, 126, 500},
+        // Tile objects turned by 60, 120 and 180 degrees, mirrored, sized, offset, animated and rotated as well: only
+        // edges differ (646 pixels); drawn unturned, 5,403 pixels would.
+        {"hexagonal_turned_tile_objects.tmx", 179, 182, 700},
     };
     for (const Case& c : cases)
     {

@@ -34,7 +34,6 @@ std::vector<ecs::Entity> Sorted(std::vector<ecs::Entity> entities)
     return entities;
 }
 
-
 // A distinct string per entity; built by appending (GCC 12 misreads "literal" + std::string as overlapping).
 std::string OwnerName(int i)
 {
@@ -180,8 +179,7 @@ TEST(RegistryComponents, RemoveKeepsEveryOtherEntitysValues)
     }
 }
 
-// try_get against a plain model through adds, swap-and-pop removals, destroyed and recycled indices and a clear, over
-// enough entities to span many words of the pool's presence bits.
+// try_get against a plain model through adds, swap-and-pop removals, destroyed and recycled indices and a clear.
 TEST(RegistryComponents, TryGetFollowsEveryAddAndRemove)
 {
     ecs::Registry registry;
@@ -218,6 +216,38 @@ TEST(RegistryComponents, TryGetFollowsEveryAddAndRemove)
     expectModel("recycled index tagged");
     registry.clear();
     for (const ecs::Entity entity : entities) EXPECT_EQ(registry.try_get<Tag>(entity), nullptr);
+}
+
+// Lookups in index ranges that no entity of a pool has used read a page of "absent" shared by every pool of every
+// registry: writing a component must give its pool a page of its own and leave the shared one untouched.
+TEST(RegistryComponents, ComponentsOnFarApartIndicesStayInTheirOwnPool)
+{
+    ecs::Registry registry;
+    std::vector<ecs::Entity> entities;
+    while (entities.size() < ecs::Registry::kMaxCapacity) entities.push_back(registry.create());
+    const std::size_t first = 0;
+    const std::size_t middle = entities.size() / 2;
+    const std::size_t last = entities.size() - 1; // the highest index a handle can hold
+    registry.emplace<Tag>(entities[first], Tag{1});
+    registry.emplace<Tag>(entities[last], Tag{2});
+    registry.emplace<Plain>(entities[middle], Plain{3, 0.0f});
+
+    ecs::Registry other;
+    const ecs::Entity otherFirst = other.create();
+    other.emplace<Plain>(otherFirst, Plain{4, 0.0f});
+    for (const std::size_t i : {first, middle, last, middle + 1, last - 1})
+    {
+        const Tag* tag = registry.try_get<Tag>(entities[i]);
+        const Plain* plain = registry.try_get<Plain>(entities[i]);
+        EXPECT_EQ(tag ? tag->id : 0, i == first ? 1 : i == last ? 2 : 0) << "index " << i;
+        EXPECT_EQ(plain ? plain->a : 0, i == middle ? 3 : 0) << "index " << i;
+    }
+    EXPECT_EQ(other.try_get<Tag>(otherFirst), nullptr);
+    EXPECT_EQ(other.get<Plain>(otherFirst).a, 4);
+
+    registry.remove<Tag>(entities[last]);
+    EXPECT_EQ(registry.try_get<Tag>(entities[last]), nullptr);
+    EXPECT_EQ(registry.get<Tag>(entities[first]).id, 1);
 }
 
 TEST(RegistryComponents, AllOfAndAnyOfCombineTypes)

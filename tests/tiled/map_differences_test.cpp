@@ -57,32 +57,25 @@ TEST(MapDifferences, NamesWhatTheGameDoesNotDrawAsTheEditorDoes)
               "/maps/level.tmx: differs from the editor: " + differences[0] + "; " + differences[1]);
 }
 
-TEST(MapDifferences, NamesHexagonalTurnsTheGameDoesNotApply)
+// The game turns hexagonal tiles by 60 and 120 degrees as the editor does, with their collision shapes and on tile
+// objects: nothing to name.
+TEST(MapDifferences, HexagonalTurnsOfShapedTilesAndTileObjectsAreNotNamed)
 {
     auto map = OrthogonalMap();
     map->Meta().orientation = tiled::Orientation::Hexagonal;
     map->Meta().tileCount = {2.0f, 1.0f};
     map->Tilesets().push_back(ShapedTileset());
     tiled::LayerData cells;
-    cells.tileLayer.tiles = {{2, tiled::kRotateHexagonal120}, {1, 0}};
+    cells.tileLayer.tiles = {{2, tiled::kRotateHexagonal120}, {1, tiled::kFlipDiagonal}}; // gid 1 has a shape
     map->Layers().push_back(cells);
-    EXPECT_TRUE(tiled::ListDrawingDifferences(*map).empty()) << "turned cells without shapes draw as the editor's";
-
-    map->Layers()[0].tileLayer.tiles[1].flipFlags = tiled::kFlipDiagonal; // the tile with a collision shape
-    ASSERT_EQ(tiled::ListDrawingDifferences(*map).size(), 1u);
-    EXPECT_NE(tiled::ListDrawingDifferences(*map)[0].find("hexagonal"), std::string::npos);
-
-    map->Layers()[0].tileLayer.tiles[1].flipFlags = 0;
     tiled::LayerData objects;
     objects.type = tiled::LayerType::Object;
     tiled::ObjectData object;
     object.tileId = 2;
-    object.flipFlags = tiled::kFlipDiagonal;
+    object.flipFlags = tiled::kFlipDiagonal | tiled::kRotateHexagonal120;
     objects.objectLayer.objects.push_back(object);
     map->Layers().push_back(objects);
-    EXPECT_EQ(tiled::ListDrawingDifferences(*map).size(), 1u) << "a turned tile object";
-    map->Meta().orientation = tiled::Orientation::Isometric;
-    EXPECT_TRUE(tiled::ListDrawingDifferences(*map).empty()) << "only hexagonal maps turn by 60 degrees";
+    EXPECT_TRUE(tiled::ListDrawingDifferences(*map).empty());
 }
 
 TEST(MapDifferences, NamesRepeatingPicturesTooSmallToFillAVeryLargeView)

@@ -778,6 +778,79 @@ TEST_F(TileCollisionBuilderTest, IsometricTileShapesSitOnTheDrawnTile)
     EXPECT_EQ(ComponentBoxes(), sorted);
 }
 
+// A hexagonal map turns a tile's picture about its centre by 60 degrees for the diagonal flag and 120 for its own
+// flag, after the mirrors; the shape turns with it into a four-cornered outline. The 32 x 32 tile of cell (1, 0) of
+// an x-odd map spans (24, 16) to (56, 48), so it turns about (40, 32); its one shape is the 16 x 8 rectangle in its
+// bottom-left corner. Corners worked out by hand: (x, y) from the centre goes to (x cos a - y sin a, x sin a + y cos a)
+// from it.
+TEST_F(TileCollisionBuilderTest, HexagonalTurnsTurnATilesShapesWithItsPicture)
+{
+    using Corners = std::array<std::array<float, 2>, 4>;
+    constexpr std::uint8_t H = tiled::kFlipHorizontal, V = tiled::kFlipVertical, D = tiled::kFlipDiagonal,
+                           R = tiled::kRotateHexagonal120;
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flags;
+        Corners corners;         // pixels, sorted
+        Vector2 inside, outside; // pixels: inside the outline; inside its box but outside the outline
+    };
+    const Case cases[] = {
+        {"60 degrees",
+         D,
+         {{{18.14f, 26.14f}, {25.07f, 22.14f}, {26.14f, 40.0f}, {33.07f, 36.0f}}},
+         {25.6f, 31.0f},
+         {19.5f, 23.5f}},
+        {"120 degrees",
+         R,
+         {{{26.14f, 24.0f}, {33.07f, 28.0f}, {34.14f, 10.14f}, {41.07f, 14.14f}}},
+         {33.6f, 19.0f},
+         {27.5f, 11.5f}},
+        {"both: half a turn, the shape in the top-right corner",
+         D | R,
+         {{{40.0f, 16.0f}, {40.0f, 24.0f}, {56.0f, 16.0f}, {56.0f, 24.0f}}},
+         {48.0f, 20.0f},
+         {32.0f, 44.0f}},
+        {"mirrored, then 60 degrees",
+         H | D,
+         {{{26.14f, 40.0f}, {33.07f, 36.0f}, {34.14f, 53.86f}, {41.07f, 49.86f}}},
+         {33.6f, 45.0f},
+         {27.5f, 37.5f}},
+        {"upside down, then 120 degrees",
+         V | R,
+         {{{46.93f, 36.0f}, {53.86f, 40.0f}, {54.93f, 22.14f}, {61.86f, 26.14f}}},
+         {54.4f, 31.0f},
+         {48.0f, 23.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto map = MakeMap(4, 4);
+        map->Meta().orientation = tiled::Orientation::Hexagonal;
+        map->Meta().staggerAxis = tiled::StaggerAxis::X;
+        map->Meta().staggerIndex = tiled::StaggerIndex::Odd;
+        map->Meta().hexSideLength = 16.0f;
+        map->Tilesets()[0].tiles[kShaped].collisionObjects = {Shape({0.0f, 24.0f, 16.0f, 8.0f})};
+        tiled::LayerData layer = TileLayer(*map, {{1, 0, kShaped}}, false);
+        layer.tileLayer.tiles[1].flipFlags = c.flags;
+        map->Layers().push_back(std::move(layer));
+        Build(map);
+
+        const auto outlines = Outlines();
+        ASSERT_EQ(outlines.size(), 1u);
+        ASSERT_EQ(outlines[0].size(), 4u);
+        std::vector<std::array<float, 2>> corners = outlines[0];
+        std::sort(corners.begin(), corners.end());
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(corners[i][0], c.corners[i][0], 0.01f) << "corner " << i;
+            EXPECT_NEAR(corners[i][1], c.corners[i][1], 0.01f) << "corner " << i;
+        }
+        EXPECT_TRUE(AnyFixtureHolds({c.inside.x / 100.0f, c.inside.y / 100.0f}));
+        EXPECT_FALSE(AnyFixtureHolds({c.outside.x / 100.0f, c.outside.y / 100.0f}));
+    }
+}
+
 TEST_F(TileCollisionBuilderTest, ChunksAtNegativePositionsMergeAcrossChunkBorders)
 {
     auto map = MakeMap(0, 0); // an infinite map: the nominal size plays no part

@@ -73,6 +73,7 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          "malformed JSON: parse error at line 1"},
         {"invalid UTF-8", "", "", "{\"name\":\"\xff\"}", "malformed JSON"},
         {"not an object", "", "", "[1,2]", "(document): expected an object, found array"},
+        {"a number for a map", "", "", "42", "(document): expected an object, found a whole number"},
         {"a tileset as map", "", "", R"({"type":"tileset"})", "type: expected \"map\", found \"tileset\""},
         {"size as text", "", "", "{" + kHeader + R"("width":"2","height":2,"layers":[]})",
          "width: expected a whole number, found string"},
@@ -93,6 +94,10 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
         {"negative gid", "", "", TileLayer(R"("data":[1,2,-3,4])"), "layers[0].data[2]: expected a gid"},
         {"gid beyond 32 bits", "", "", TileLayer(R"("data":[1,2,3,4294967296])"), "layers[0].data[3]: expected a gid"},
         {"gid with a fraction", "", "", TileLayer(R"("data":[1.5,2,3,4])"), "layers[0].data[0]: expected a gid"},
+        {"gid with an exponent", "", "", TileLayer(R"("data":[1,2,3,4e0])"), "layers[0].data[3]: expected a gid"},
+        {"gid of 20 digits", "", "", TileLayer(R"("data":[1,2,3,10000000000000000000])"),
+         "layers[0].data[3]: expected a gid"},
+        {"gid with a leading zero", "", "", TileLayer(R"("data":[1,2,03,4])"), "unexpected '3'; expected ',' or ']'"},
         {"gid as text", "", "", TileLayer(R"("data":[1,"2",3,4])"), "layers[0].data[1]: expected a gid"},
         {"nested gids", "", "", TileLayer(R"("data":[1,[2],3,4])"), "expected a gid, found a nested array or object"},
         {"too few cells", "", "", TileLayer(R"("data":[1,2,3])"), "layers[0].data: holds 3 cells, expected 4"},
@@ -215,6 +220,25 @@ TEST(TmjReaderErrors, ShortensThePathOfDeeplyNestedGroups)
     EXPECT_NE(outcome.errors.find("...layers[0]"), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("groups nested deeper than 64 levels"), std::string::npos) << outcome.errors;
     EXPECT_LT(outcome.errors.size(), 200u) << outcome.errors;
+}
+
+// Long gid arrays are read in runs of many cells at once; a bad gid far into one is still named by its own index,
+// whether it ends a run (a sign) or sits inside one (too large).
+TEST(TmjReaderErrors, NamesABadGidFarIntoALongArrayByItsIndex)
+{
+    for (const char* bad : {"-1", "4294967296"})
+    {
+        std::string gids;
+        for (int i = 0; i < 1024; ++i) gids += std::string(i ? ", " : "") + (i == 700 ? bad : "1");
+        const ScratchMaps scratch;
+        const std::string path =
+            scratch.Write("map.tmj", MapWithLayers(R"({"type":"tilelayer","name":"l","width":32,"height":32,"data":[)" +
+                                                   gids + "]}"));
+        const ReadOutcome outcome = ReadCapturingErrors(path);
+        EXPECT_EQ(outcome.map, nullptr) << bad;
+        EXPECT_NE(outcome.errors.find("layers[0].data[700]: expected a gid"), std::string::npos)
+            << bad << ": " << outcome.errors;
+    }
 }
 
 TEST(TmjReaderErrors, GidArraysShareTheTileBudgetWhileTheyAreParsed)

@@ -3,7 +3,7 @@
 order, tile objects, shape objects and infinite maps, all on grid_blocks.png (eight 40 x 24 tiles, each with a dark
 corner mark, a light bottom bar and a grey notch on its right edge, so every flip and turn shows; made with
 ImageMagick). Run here, then make the references as the README says."""
-H_ = 0x80000000; V_ = 0x40000000; D_ = 0x20000000
+H_ = 0x80000000; V_ = 0x40000000; D_ = 0x20000000; R_ = 0x10000000
 TILESETS = '''  <tileset firstgid="1" name="blocks" tilewidth="40" tileheight="24" tilecount="8" columns="4">
   <image source="grid_blocks.png" width="160" height="48"/>
   <tile id="7"><animation><frame tileid="2" duration="100"/><frame tileid="7" duration="100"/></animation></tile>
@@ -72,6 +72,21 @@ SHAPES = ''' <objectgroup name="shapes" color="#ff0000">
 '''
 tmx("isometric_tile_objects", "isometric", "right-down", "", objects=TILE_OBJECTS)
 tmx("hexagonal_tile_objects", "hexagonal", "right-down", ' hexsidelength="10" staggeraxis="x" staggerindex="odd"', tw=32, th=28, objects=TILE_OBJECTS)
+# On hexagonal maps the diagonal flag turns a tile by 60 degrees and R_ by 120, about the picture's centre, after
+# the mirrors and after the object's own rotation about its position.
+TURNED_TILE_OBJECTS = ''' <objectgroup name="turned tiles">
+  <object id="1" gid="{}" x="20" y="45" width="40" height="24"/>
+  <object id="2" gid="{}" x="75" y="45" width="40" height="24"/>
+  <object id="3" gid="{}" x="130" y="45" width="40" height="24"/>
+  <object id="4" gid="{}" x="20" y="100" width="40" height="24"/>
+  <object id="5" gid="{}" x="75" y="100" width="40" height="24"/>
+  <object id="6" gid="{}" x="135" y="100" width="20" height="30"/>
+  <object id="7" gid="{}" x="20" y="155" width="40" height="24" rotation="30"/>
+  <object id="8" gid="{}" x="75" y="155" width="40" height="24"/>
+  <object id="9" gid="{}" x="130" y="155"/>
+ </objectgroup>
+'''.format(2 | D_, 3 | R_, 4 | D_ | R_, 5 | H_ | D_, 6 | V_ | R_, 7 | D_, 3 | R_ | D_, 10 | D_, 8 | R_)
+tmx("hexagonal_turned_tile_objects", "hexagonal", "right-down", ' hexsidelength="10" staggeraxis="x" staggerindex="odd"', w=8, h=6, tw=32, th=28, objects=TURNED_TILE_OBJECTS, tiles=False)
 tmx("isometric_shapes", "isometric", "right-down", "", objects=SHAPES, tiles=False)
 UNTURNED = "\n".join(l for l in SHAPES.split("\n") if "rotation" not in l)
 tmx("hexagonal_shapes", "hexagonal", "right-down", ' hexsidelength="10" staggeraxis="x" staggerindex="odd"', tw=32, th=28, objects=UNTURNED, tiles=False)
