@@ -214,7 +214,7 @@ Scanner::State Scanner::ReadValue()
         return State::AfterValue;
     default:
         if (*at != '-' && !IsDigit(*at)) Unexpected("a value");
-        if (open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
+        if (!open.empty() && open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
         ReadNumber();
         return State::AfterValue;
     }
@@ -246,8 +246,8 @@ bool Scanner::ReadWholeNumbers()
             ++p;
         else
             for (; p < end && IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        const bool simple = p > digits && p - digits <= 19 &&
-                            (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
+        const bool simple =
+            p > digits && p - digits <= 19 && (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
         if (!simple) break;
         at = p;
         any = true;

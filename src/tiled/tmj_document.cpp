@@ -378,13 +378,24 @@ class Translator : public JsonHandler
             }
             return;
         }
-        // The bulk of a tile map: straight to its cells.
+        // The bulk of a tile map: straight to its cells. The run is checked whole first; a run at fault is taken
+        // gid by gid, so that the failure names its cell.
         Frame& frame = Top();
-        for (const std::uint64_t value : values)
+        const bool gids =
+            std::all_of(values.begin(), values.end(), [](std::uint64_t gid) { return gid <= 0xFFFFFFFFu; });
+        if (!gids || values.size() > maxCells - cells)
         {
-            AppendGid(frame, value);
-            ++frame.index;
+            for (const std::uint64_t value : values)
+            {
+                AppendGid(frame, value);
+                ++frame.index;
+            }
+            return;
         }
+        std::vector<TileInstance>& layer = *frame.gids;
+        for (const std::uint64_t value : values) layer.push_back(DecodeGid(static_cast<std::uint32_t>(value)));
+        cells += values.size();
+        frame.index += values.size();
     }
     void Fraction(std::string_view text) override
     {
@@ -744,7 +755,8 @@ Opened Translator::MapMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
     if (Is(key, "type")) return ExpectType(frame, value, "map"), Skip(value);
-    if (const char* name = OneOf(key, {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"}))
+    if (const char* name =
+            OneOf(key, {"class", "orientation", "renderorder", "staggeraxis", "staggerindex", "backgroundcolor"}))
         return Copy(frame.node, name, value, Kind::String), Skip(value);
     if (const char* name = OneOf(key, {"width", "height", "tilewidth", "tileheight", "hexsidelength"}))
         return Copy(frame.node, name, value, Kind::Whole), Skip(value);
@@ -793,7 +805,8 @@ Opened Translator::TilesetMember(Frame& frame, const Value& value)
     if (Is(key, "type") && document) return ExpectType(frame, value, "tileset"), Skip(value);
     if (const char* name = OneOf(key, {"name", "class", "objectalignment", "tilerendersize", "fillmode", "source"}))
         return Copy(frame.node, name, value, Kind::String), Skip(value);
-    if (const char* name = OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
+    if (const char* name =
+            OneOf(key, {"tilewidth", "tileheight", "spacing", "margin", "tilecount", "columns", "firstgid"}))
         return Copy(frame.node, name, value, Kind::Whole), Skip(value);
     if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
     if (Is(key, "tileoffset"))
@@ -840,7 +853,8 @@ Opened Translator::TileMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
     if (Is(key, "id")) return Copy(frame.node, "id", value, Kind::Whole), Skip(value);
-    if (const char* name = OneOf(key, {"class", "type"})) return Copy(frame.node, name, value, Kind::String), Skip(value);
+    if (const char* name = OneOf(key, {"class", "type"}))
+        return Copy(frame.node, name, value, Kind::String), Skip(value);
     if (const char* name = OneOf(key, {"probability", "x", "y", "width", "height"}))
         return Copy(frame.node, name, value, Kind::Number), Skip(value);
     if (Is(key, "terrain")) return List(value, Context::Terrain, frame.node);
@@ -889,7 +903,8 @@ Opened Translator::LayerMember(Frame& frame, const Value& value)
         return Copy(frame.node, name, value, Kind::String), Skip(value);
     if (const char* name = OneOf(key, {"opacity", "offsetx", "offsety", "parallaxx", "parallaxy", "x", "y"}))
         return Copy(frame.node, name, value, Kind::Number), Skip(value);
-    if (const char* name = OneOf(key, {"width", "height"})) return Copy(frame.node, name, value, Kind::Whole), Skip(value);
+    if (const char* name = OneOf(key, {"width", "height"}))
+        return Copy(frame.node, name, value, Kind::Whole), Skip(value);
     if (const char* name = OneOf(key, {"visible", "locked", "repeatx", "repeaty"}))
         return Copy(frame.node, name, value, Kind::Flag), Skip(value);
     if (OneOf(key, {"encoding", "compression", "data", "chunks"})) return TileDataMember(frame, value);
@@ -1011,7 +1026,8 @@ void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 Opened Translator::TextMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
-    if (const char* name = OneOf(key, {"fontfamily", "color", "halign", "valign"})) Copy(frame.node, name, value, Kind::String);
+    if (const char* name = OneOf(key, {"fontfamily", "color", "halign", "valign"}))
+        Copy(frame.node, name, value, Kind::String);
     if (Is(key, "pixelsize")) Copy(frame.node, "pixelsize", value, Kind::Whole);
     if (const char* name = OneOf(key, {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}))
         Copy(frame.node, name, value, Kind::Flag);

@@ -30,8 +30,8 @@ struct JsonArrays
 bool IsJsonDocument(const std::string& path, std::string_view contents);
 
 // Parses contents (the file at path) and fills out with the equivalent <map>, <tileset> or <template> tree, the
-// root element named rootName, and arrays with its tile data and points; neither keeps a view into contents. Tile data never
-// holds more than maxTileBytes worth of cells. Throws tmx_detail::ReadFailure "path: json.path: what is wrong".
+// root element named rootName, and arrays with its tile data and points; neither keeps a view into contents. Tile data
+// never holds more than maxTileBytes worth of cells. Throws tmx_detail::ReadFailure "path: json.path: what is wrong".
 void TranslateJsonDocument(std::string_view contents, const std::string& path, const char* rootName,
                            std::uint64_t maxTileBytes, pugi::xml_document& out, JsonArrays& arrays);
 

@@ -73,6 +73,7 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          "malformed JSON: parse error at line 1"},
         {"invalid UTF-8", "", "", "{\"name\":\"\xff\"}", "malformed JSON"},
         {"not an object", "", "", "[1,2]", "(document): expected an object, found array"},
+        {"a number for a map", "", "", "42", "(document): expected an object, found a whole number"},
         {"a tileset as map", "", "", R"({"type":"tileset"})", "type: expected \"map\", found \"tileset\""},
         {"size as text", "", "", "{" + kHeader + R"("width":"2","height":2,"layers":[]})",
          "width: expected a whole number, found string"},
@@ -230,8 +231,9 @@ TEST(TmjReaderErrors, NamesABadGidFarIntoALongArrayByItsIndex)
         std::string gids;
         for (int i = 0; i < 1024; ++i) gids += std::string(i ? ", " : "") + (i == 700 ? bad : "1");
         const ScratchMaps scratch;
-        const std::string path = scratch.Write(
-            "map.tmj", MapWithLayers(R"({"type":"tilelayer","name":"l","width":32,"height":32,"data":[)" + gids + "]}"));
+        const std::string path =
+            scratch.Write("map.tmj", MapWithLayers(R"({"type":"tilelayer","name":"l","width":32,"height":32,"data":[)" +
+                                                   gids + "]}"));
         const ReadOutcome outcome = ReadCapturingErrors(path);
         EXPECT_EQ(outcome.map, nullptr) << bad;
         EXPECT_NE(outcome.errors.find("layers[0].data[700]: expected a gid"), std::string::npos)
