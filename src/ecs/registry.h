@@ -92,7 +92,7 @@ class PoolBase
     // the same slots, and then one sequential load answers without touching the sparse pages.
     [[gnu::always_inline]] bool FindNear(Entity entity, std::uint32_t hint, std::uint32_t& slot) const
     {
-        if (hint < dense_.size() && dense_[hint] == entity)
+        if (HoldsAt(entity, hint))
         {
             slot = hint;
             return true;
@@ -103,6 +103,11 @@ class PoolBase
     std::size_t Size() const
     {
         return dense_.size();
+    }
+
+    [[gnu::always_inline]] bool HoldsAt(Entity entity, std::size_t slot) const
+    {
+        return slot < dense_.size() && dense_[slot] == entity;
     }
 
     // The packed slot of an entity known to have the component.
@@ -332,10 +337,31 @@ template <typename... Ts> class View
     // Chooses the leading pool at run time once, so the loop itself knows at compile time which pool it walks.
     template <typename Fn, std::size_t... Is> void EachLedBy(Fn& fn, std::index_sequence<Is...>) const
     {
-        ((lead_ == Is ? Walk<Is>(fn, std::index_sequence_for<Ts...>{}) : void()), ...);
+        ((lead_ == Is ? WalkFrom<Is>(fn) : void()), ...);
     }
 
-    template <std::size_t Lead, typename Fn, std::size_t... Is> void Walk(Fn& fn, std::index_sequence<Is...>) const
+    // Trying the walked slot first in the other pools pays when they were filled in the lead's order, and costs a
+    // wasted load per entity when they were not (a lead holding every tenth entity beside pools holding all of
+    // them); the entity the walk starts from tells which case this is.
+    template <std::size_t Lead, typename Fn> void WalkFrom(Fn& fn) const
+    {
+        if (SharesLeadOrder<Lead>(std::index_sequence_for<Ts...>{}))
+            Walk<Lead, true>(fn, std::index_sequence_for<Ts...>{});
+        else
+            Walk<Lead, false>(fn, std::index_sequence_for<Ts...>{});
+    }
+
+    // Whether another pool holds the lead's last entity, where the walk starts, at the same slot.
+    template <std::size_t Lead, std::size_t... Is> bool SharesLeadOrder(std::index_sequence<Is...>) const
+    {
+        const auto* lead = std::get<Lead>(pools_);
+        if (lead->Size() == 0) return false;
+        const std::size_t last = lead->Size() - 1;
+        return ((Is != Lead && std::get<Is>(pools_)->HoldsAt(lead->EntityAt(last), last)) || ...);
+    }
+
+    template <std::size_t Lead, bool kTryWalkedSlot, typename Fn, std::size_t... Is>
+    void Walk(Fn& fn, std::index_sequence<Is...>) const
     {
         const auto* lead = std::get<Lead>(pools_);
         for (std::size_t i = lead->Size(); i-- > 0;)
@@ -344,7 +370,10 @@ template <typename... Ts> class View
             const Entity entity = lead->EntityAt(i);
             Slots slots;
             slots[Lead] = static_cast<std::uint32_t>(i);
-            if (!((Is == Lead || std::get<Is>(pools_)->FindNear(entity, slots[Lead], slots[Is])) && ...)) continue;
+            if (!((Is == Lead || (kTryWalkedSlot ? std::get<Is>(pools_)->FindNear(entity, slots[Lead], slots[Is])
+                                                 : std::get<Is>(pools_)->Find(entity, slots[Is]))) &&
+                  ...))
+                continue;
             if constexpr (std::is_invocable_v<Fn&, Entity, Ts&...>)
                 fn(entity, static_cast<Ts&>(std::get<Is>(pools_)->At(slots[Is]))...);
             else

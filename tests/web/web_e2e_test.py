@@ -6,6 +6,7 @@ Checks, against the desktop build of the same commit:
   frames     the canvas matches tests/data/golden/ (difference images go to build-web/e2e_frames/ on failure);
   map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
   drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
+  gamepad    a standard browser gamepad (navigator.getGamepads, faked) walks the player as the desktop's scripted pad does;
   option     a bad option prints the desktop's one-line reason to the console;
   window     the windowed page shows its click-to-play cover until a click, F11 and the page's button go full screen and back, and the
              game's canvas follows the window's size, down to 640 x 400;
@@ -276,6 +277,53 @@ def check_drop(browser, base, desktop, scratch):
         fail(f"drop: console errors {errors}")
 
 
+# A pad as the browser's Gamepad API reports a standard-mapped one: 4 axes, 17 buttons (12 is the d-pad's up). The
+# game's first look finds it at rest, as a pad just plugged in; from the next look on its stick is pushed and its
+# buttons held, with a newer timestamp, as a real pad reports a change.
+FAKE_PAD = """
+(() => {
+    const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: 1,
+                  axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    let looks = 0;
+    Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => {
+        if (++looks === 2) {
+            AXES.forEach((value, axis) => { pad.axes[axis] = value; });
+            BUTTONS.forEach(button => { pad.buttons[button] = { pressed: true, touched: true, value: 1 }; });
+            pad.timestamp = 2;
+        }
+        return [pad, null, null, null];
+    } });
+})();
+"""
+
+
+def check_gamepad(browser, base, desktop, scratch):
+    """A pad plugged in before the game starts and pushed at once walks the player as the desktop's script does
+    from frame 0."""
+    cases = (("stick diagonal", [-0.9, 0.9], [], "0 GAMEPAD_AXIS_LEFT_X -0.9\n0 GAMEPAD_AXIS_LEFT_Y 0.9\n"),
+             ("d-pad up", [], [12], "0 GAMEPAD_BUTTON_LEFT_FACE_UP down\n"))
+    for name, axes, buttons, script in cases:
+        pad = FAKE_PAD.replace("AXES", json.dumps(axes)).replace("BUTTONS", json.dumps(buttons))
+        added = browser.call("Page.addScriptToEvaluateOnNewDocument", source=pad)["identifier"]
+        try:
+            run_page(browser, base, f"headless&frames=30&fixed-dt={FIXED_DT}&dump-state")
+        finally:
+            browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added)
+        web = page_state(browser)
+        if console_errors(browser):
+            fail(f"gamepad {name}: console errors {console_errors(browser)}")
+        script_file = Path(scratch) / "pad.txt"
+        script_file.write_text(script)
+        arguments = ["--frames", "30", "--fixed-dt", FIXED_DT]
+        expected, _ = desktop_state(desktop, [*arguments, "--input", str(script_file)], scratch)
+        if expected["player"]["position"] == desktop_state(desktop, arguments, scratch)[0]["player"]["position"]:
+            fail(f"gamepad {name}: the desktop's scripted pad did not move the player")
+        for key in ("position", "velocity"):
+            compare_states(web["player"][key], expected["player"][key], None, f"player.{key}")
+        print(f"gamepad  {name}: the browser's pad walks the player to {web['player']['position']}, as on the desktop")
+
+
 def check_bad_option(browser, base):
     run_page(browser, base, "headless&frames=lots")
     expected = "gloamreach: --frames needs a whole number of at least 0, got: lots"
@@ -373,6 +421,7 @@ def main():
             check_golden_scenes(browser, base, site, options.desktop.resolve(), scratch, ROOT / "build-web/e2e_frames")
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
             check_drop(browser, base, options.desktop.resolve(), scratch)
+            check_gamepad(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
             check_window(browser, base)
         finally:
