@@ -348,7 +348,14 @@ template <typename... Ts> class View
         if (SharesLeadOrder<Lead>(std::index_sequence_for<Ts...>{}))
             Walk<Lead, true>(fn, std::index_sequence_for<Ts...>{});
         else
-            Walk<Lead, false>(fn, std::index_sequence_for<Ts...>{});
+            WalkUnordered<Lead>(fn);
+    }
+
+    // Out of line: inlined, this second copy of the loop counts against the caller's growth limit, and in a function
+    // running several views GCC then stops inlining fn into their loops (measured: a game frame of six views).
+    template <std::size_t Lead, typename Fn> [[gnu::noinline]] void WalkUnordered(Fn& fn) const
+    {
+        Walk<Lead, false>(fn, std::index_sequence_for<Ts...>{});
     }
 
     // Whether another pool holds the lead's last entity, where the walk starts, at the same slot.
