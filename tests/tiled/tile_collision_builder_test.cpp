@@ -223,6 +223,14 @@ void ExpectBox(const Collider& collider, Vector2 centre, Vector2 size, const std
     EXPECT_NEAR(collider.size.y, size.y, 1e-5f) << label;
 }
 
+// Exactly one collider, covering `pixels` (map pixels; the world has 100 to the metre).
+void ExpectOneBoxAt(const std::vector<Collider>& colliders, const Rectangle& r, const std::string& label)
+{
+    ASSERT_EQ(colliders.size(), 1u) << label;
+    ExpectBox(colliders[0], {(r.x + 0.5f * r.width) / 100.0f, (r.y + 0.5f * r.height) / 100.0f},
+              {r.width / 100.0f, r.height / 100.0f}, label);
+}
+
 } // namespace
 
 TEST_F(TileCollisionBuilderTest, RunOfPlainTilesBecomesOneStaticFrictionlessBox)
@@ -454,6 +462,15 @@ std::shared_ptr<tiled::MapRuntime> MakeDrawnPlacementMap()
     return map;
 }
 
+// One tile layer on the 8 x 8 placement map holding one tile at (column, row).
+void PlaceOneTile(tiled::MapRuntime& map, tiled::TileInstance tile, int column, int row)
+{
+    tiled::LayerData layer;
+    layer.tileLayer.tiles.resize(64);
+    layer.tileLayer.tiles[std::size_t(row * 8 + column)] = tile;
+    map.Layers().push_back(std::move(layer));
+}
+
 TEST_F(TileCollisionBuilderTest, TileShapesLandWhereTheTileIsDrawnWithItsFlips)
 {
     constexpr std::uint8_t H = tiled::kFlipHorizontal, V = tiled::kFlipVertical, D = tiled::kFlipDiagonal;
@@ -482,16 +499,9 @@ TEST_F(TileCollisionBuilderTest, TileShapesLandWhereTheTileIsDrawnWithItsFlips)
     for (const Case& c : cases)
     {
         auto map = MakeDrawnPlacementMap();
-        tiled::LayerData layer;
-        layer.tileLayer.tiles.resize(64);
-        layer.tileLayer.tiles[std::size_t(c.row * 8 + c.column)] = c.tile;
-        map->Layers().push_back(std::move(layer));
+        PlaceOneTile(*map, c.tile, c.column, c.row);
         Build(map);
-        const auto colliders = Colliders();
-        ASSERT_EQ(colliders.size(), 1u) << c.name;
-        const Rectangle& r = c.expected;
-        ExpectBox(colliders[0], {(r.x + 0.5f * r.width) / 100.0f, (r.y + 0.5f * r.height) / 100.0f},
-                  {r.width / 100.0f, r.height / 100.0f}, c.name);
+        ExpectOneBoxAt(Colliders(), c.expected, c.name);
     }
 }
 
@@ -522,16 +532,9 @@ TEST_F(TileCollisionBuilderTest, TilesDrawnAtTheGridSizeScaleTheirShapesWithThem
         auto map = MakeDrawnPlacementMap();
         map->Tilesets()[c.tileset].renderSize = c.size;
         map->Tilesets()[c.tileset].fillMode = c.mode;
-        tiled::LayerData layer;
-        layer.tileLayer.tiles.resize(64);
-        layer.tileLayer.tiles[std::size_t(c.row * 8 + c.column)] = c.tile;
-        map->Layers().push_back(std::move(layer));
+        PlaceOneTile(*map, c.tile, c.column, c.row);
         Build(map);
-        const auto colliders = Colliders();
-        ASSERT_EQ(colliders.size(), 1u) << c.name;
-        const Rectangle& r = c.expected;
-        ExpectBox(colliders[0], {(r.x + 0.5f * r.width) / 100.0f, (r.y + 0.5f * r.height) / 100.0f},
-                  {r.width / 100.0f, r.height / 100.0f}, c.name);
+        ExpectOneBoxAt(Colliders(), c.expected, c.name);
     }
 }
 
