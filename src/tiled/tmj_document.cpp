@@ -421,6 +421,11 @@ class Translator : public JsonHandler
         Value number;
         number.type = ValueType::Fraction;
         number.text = text;
+        if (depth > 0 && Top().context == Context::Point) // the bulk of a large polygon: straight to its point
+        {
+            CountValue();
+            return PointMember(Top(), number);
+        }
         Scalar(number);
     }
     void String(std::string_view text) override
@@ -591,6 +596,7 @@ class Translator : public JsonHandler
 
     void Open(bool array)
     {
+        if (!array && depth > 0 && Top().context == Context::Points) return OpenPoint();
         if (depth > 0 && Top().context == Context::Cells) Fail("expected a gid, found a nested array or object");
         if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         CountValue();
@@ -608,24 +614,64 @@ class Translator : public JsonHandler
         frame.gids = opened.context == Context::Cells ? &arrays.cells[opened.slot] : nullptr;
         frame.object = opened.object;
         frame.list = opened.list;
-        frame.text.clear();
-        frame.point = {};
-        frame.name.clear();
-        frame.propertyType.clear();
-        frame.valueType = ValueType::Null;
-        frame.valueText.clear();
-        frame.members.clear();
-        if (opened.context == Context::Text) frame.textFields = {};
         frame.old = opened.old;
-        frame.ownOld.values.clear();
-        frame.ownOld.types.clear();
-        if (opened.context == Context::Layer) dataStates.emplace_back();
-        if (opened.context == Context::Tileset) oldTiles.clear();
+        // Only what the context uses starts afresh: a polygon opens a frame for each of its points.
+        switch (opened.context)
+        {
+        case Context::Point:
+            frame.point = {};
+            break;
+        case Context::Terrain:
+            frame.text.clear();
+            break;
+        case Context::Property:
+            frame.text.clear();
+            frame.name.clear();
+            frame.propertyType.clear();
+            frame.valueType = ValueType::Null;
+            frame.valueText.clear();
+            frame.members.clear();
+            break;
+        case Context::ClassMembers:
+            frame.members.clear();
+            break;
+        case Context::Text:
+            frame.textFields = {};
+            break;
+        case Context::Layer:
+            dataStates.emplace_back();
+            break;
+        case Context::Tileset:
+            frame.text.clear();
+            oldTiles.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A polygon of a million points opens a million objects: each takes only what a point needs.
+    void OpenPoint()
+    {
+        if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        CountValue();
+        const std::size_t slot = Top().slot;
+        Frame& frame = frames[depth++];
+        frame.context = Context::Point;
+        frame.array = false;
+        frame.key = {};
+        frame.seen = 0;
+        frame.slot = slot;
+        frame.point = {};
     }
 
     void Close()
     {
-        Finish(Top());
+        Frame& frame = Top();
+        if (frame.context == Context::Point)
+            FinishPoint(frame);
+        else
+            Finish(frame);
         --depth;
         if (depth > 0 && Top().array) ++Top().index;
     }
@@ -657,9 +703,11 @@ class Translator : public JsonHandler
     void ExpectType(Frame& frame, const Value& value, const char* type);
     void AppendGid(Frame& frame, std::uint64_t gid);
     void AppendTerrain(Frame& frame, const Value& value);
+    void PointMember(Frame& frame, const Value& value);
     void SetPoint(Frame& frame, const Value& value, bool y);
 
     void Finish(Frame& frame);
+    void FinishPoint(const Frame& frame);
     void FinishMap(const Frame& frame);
     void FinishTileset(const Frame& frame);
     void FinishLayer(const Frame& frame);
@@ -721,7 +769,7 @@ Opened Translator::Place(const Value& value)
     case Context::Object:
         return ObjectMember(frame, value);
     case Context::Point:
-        if (OneOf(frame.key, {"x", "y"})) SetPoint(frame, value, Is(frame.key, "y"));
+        PointMember(frame, value);
         return Skip(value);
     case Context::Text:
         return TextMember(frame, value);
@@ -1107,6 +1155,12 @@ Opened Translator::ObjectMember(Frame& frame, const Value& value)
     return PropertiesMember(frame, value);
 }
 
+void Translator::PointMember(Frame& frame, const Value& value)
+{
+    if (Is(frame.key, "x")) SetPoint(frame, value, false);
+    if (Is(frame.key, "y")) SetPoint(frame, value, true);
+}
+
 // A point's coordinate as the TMX reader reads the same digits from a points attribute.
 void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 {
@@ -1361,7 +1415,10 @@ void Translator::CheckCellCount(const CellsBody& body, const pugi::xml_node& siz
 
 void Translator::Finish(Frame& frame)
 {
+    // Frames are used again: the old-style properties of this owner must not reach the next.
     if (!frame.ownOld.values.empty()) AddOldProperties(frame.ownOld, PropertiesOf(frame));
+    frame.ownOld.values.clear();
+    frame.ownOld.types.clear();
     switch (frame.context)
     {
     case Context::Map:
@@ -1383,11 +1440,6 @@ void Translator::Finish(Frame& frame)
         return FinishLayer(frame);
     case Context::Chunk:
         return FinishChunk(frame);
-    case Context::Point:
-        if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
-        if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
-        arrays.points[frame.slot].push_back(frame.point);
-        return;
     case Context::Property:
         return FinishProperty(frame);
     case Context::ClassMembers:
@@ -1410,6 +1462,13 @@ void Translator::Finish(Frame& frame)
     default:
         return;
     }
+}
+
+void Translator::FinishPoint(const Frame& frame)
+{
+    if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
+    if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
+    arrays.points[frame.slot].push_back(frame.point);
 }
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model
