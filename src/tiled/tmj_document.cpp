@@ -1,8 +1,10 @@
 // tmj_document.cpp: reads a Tiled JSON document in one streaming pass (json_scanner.h) and writes, as each member
 // arrives, the TMX elements and attributes it stands for. Types are checked here, with the JSON path
 // in the message; what the values mean (sizes, ranges, gids, templates, tile budgets) is left to the TMX reader, so
-// both formats obey the same rules; its messages name the elements made here by their JSON paths too. Tile data
-// (gid arrays and base64 strings) and polygon points never become XML: they go straight into JsonArrays.
+// both formats obey the same rules; its messages name the elements made here by their JSON paths too. The bulk of a
+// map never becomes XML: tile data (gid arrays and base64 strings), objects with their points and texts, and
+// properties go straight into JsonArrays, objects as the fields the reader's object rules take, properties made by
+// the rules both formats share (element_fields.h).
 //
 // [SECTION] Values, kinds and paths
 // [SECTION] The translator: frames and parse events
@@ -16,6 +18,7 @@
 #include "tiled/tmj_document.h"
 
 #include "platform/float_chars.h"
+#include "tiled/element_fields.h"
 #include "tiled/json_scanner.h"
 #include "tiled/tmx_attributes.h"
 
@@ -41,9 +44,10 @@ constexpr std::size_t kMaxJsonDepth = 256;
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
 // The file is held while its strings are copied into the XML tree: a quarter of the 1 GiB an XML file may take.
 constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
-// Property types of editors before 1.2 ("propertytypes" beside "properties") wait under this element until their
-// owner is complete; XML cannot write the name, so no TMX file has one.
-constexpr const char* kPropertyTypes = "json property types";
+// Class values nest no deeper than in a TMX file.
+constexpr std::size_t kMaxClassDepth = 64;
+// Texts of objects are kept in blocks of this size; a longer one takes a block of its own.
+constexpr std::size_t kTextBlockBytes = std::size_t{64} << 10;
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Values, kinds and paths
@@ -202,41 +206,30 @@ std::uint64_t SizeOf(const pugi::xml_node& node, const char* name)
     return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : std::uint64_t{1} << 32;
 }
 
-// Old editors' property types wait beside their properties until the owner is complete.
-void ApplyPropertyTypes(pugi::xml_node owner)
+// A class value lists its members by name; a name given twice keeps its last value.
+void SortMembers(std::vector<Property>& members)
 {
-    const pugi::xml_node types = owner.child(kPropertyTypes);
-    if (!types) return;
-    std::unordered_map<std::string_view, const char*> byName;
-    for (const pugi::xml_node type : types.children())
-        byName.emplace(type.attribute("name").value(), type.attribute("type").value());
-    for (pugi::xml_node property : owner.child("properties").children())
-    {
-        const auto found = byName.find(property.attribute("name").value());
-        if (found == byName.end()) continue;
-        pugi::xml_attribute type = property.attribute("type");
-        if (!type) type = property.append_attribute("type");
-        type.set_value(found->second);
-    }
-    owner.remove_child(types);
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Property& a, const Property& b) { return a.name < b.name; });
+    const auto last = std::unique(members.rbegin(), members.rend(),
+                                  [](const Property& a, const Property& b) { return a.name == b.name; });
+    members.erase(members.begin(), last.base());
 }
 
-// A class value lists its members by name; a name given twice keeps its last value.
-void SortMembers(pugi::xml_node properties)
+// A property of the object form of editors before 1.2: its type comes from "propertytypes" when the owner is
+// complete, else from its JSON value.
+struct OldProperty
 {
-    std::vector<pugi::xml_node> members(properties.begin(), properties.end());
-    const auto byName = [](const pugi::xml_node& a, const pugi::xml_node& b) {
-        return std::strcmp(a.attribute("name").value(), b.attribute("name").value()) < 0;
-    };
-    std::stable_sort(members.begin(), members.end(), byName);
-    for (std::size_t i = 0; i < members.size(); ++i)
-    {
-        if (i + 1 < members.size() && !byName(members[i], members[i + 1]))
-            properties.remove_child(members[i]);
-        else
-            properties.append_move(members[i]);
-    }
-}
+    std::string name;
+    const char* type;
+    std::string value;
+};
+
+struct OldProperties
+{
+    std::vector<OldProperty> values;
+    std::vector<std::pair<std::string, std::string>> types; // name, type
+};
 
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] The translator: frames and parse events
@@ -299,13 +292,21 @@ struct Frame
     std::string_view key;  // objects: the member being read, in the file's text or in keyCopy
     std::string keyCopy;   // a member name that held escapes
     std::uint8_t seen = 0; // members met, by the bits above
-    bool oldProperties = false;
-    std::size_t slot = 0;                      // Cells, Points: the array of JsonArrays being filled
+    std::size_t slot = 0;                      // Cells, Points, Objects: the array of JsonArrays being filled
     std::vector<TileInstance>* gids = nullptr; // Cells: arrays.cells[slot], which no other array opens beside
+    JsonObject* object = nullptr;              // Object: the object being read
+    std::vector<Property>* list = nullptr;     // Properties: where each property goes
     std::string text; // Terrain: the corners so far; Property: its declared type; Tileset: a map member's name
     Vector2 point{};  // Point
-    ValueType valueType = ValueType::Null; // Property: its value, kept until its type is known
+    // Property: its name, class name and value, kept until its type is known; Property, ClassMembers: the members
+    std::string name;
+    std::string propertyType;
+    ValueType valueType = ValueType::Null;
     std::string valueText;
+    std::vector<Property> members;
+    TextFields textFields;      // Text
+    OldProperties* old = nullptr; // PropertyMap, PropertyTypes: where they go
+    OldProperties ownOld;         // any owner of properties
 };
 
 // The cells of a layer or chunk: a base64 string or a gid array, and where it stands in the file.
@@ -331,6 +332,24 @@ struct Opened
     Context context = Context::Skip;
     pugi::xml_node node;
     std::size_t slot = 0;
+    JsonObject* object = nullptr;
+    std::vector<Property>* list = nullptr;
+    OldProperties* old = nullptr;
+};
+
+// An object or array that writes into nothing but its own frame.
+Opened Into(Context context)
+{
+    Opened opened;
+    opened.context = context;
+    return opened;
+}
+
+// A tile of the object form of "tiles", "tileproperties" or "tilepropertytypes" (editors before 1.2).
+struct OldTile
+{
+    pugi::xml_node node;
+    OldProperties properties;
 };
 
 class Translator : public JsonHandler
@@ -402,6 +421,11 @@ class Translator : public JsonHandler
         Value number;
         number.type = ValueType::Fraction;
         number.text = text;
+        if (depth > 0 && Top().context == Context::Point) // the bulk of a large polygon: straight to its point
+        {
+            CountValue();
+            return PointMember(Top(), number);
+        }
         Scalar(number);
     }
     void String(std::string_view text) override
@@ -572,6 +596,7 @@ class Translator : public JsonHandler
 
     void Open(bool array)
     {
+        if (!array && depth > 0 && Top().context == Context::Points) return OpenPoint();
         if (depth > 0 && Top().context == Context::Cells) Fail("expected a gid, found a nested array or object");
         if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         CountValue();
@@ -585,20 +610,68 @@ class Translator : public JsonHandler
         frame.index = 0;
         frame.key = {};
         frame.seen = 0;
-        frame.oldProperties = false;
         frame.slot = opened.slot;
         frame.gids = opened.context == Context::Cells ? &arrays.cells[opened.slot] : nullptr;
-        frame.text.clear();
+        frame.object = opened.object;
+        frame.list = opened.list;
+        frame.old = opened.old;
+        // Only what the context uses starts afresh: a polygon opens a frame for each of its points.
+        switch (opened.context)
+        {
+        case Context::Point:
+            frame.point = {};
+            break;
+        case Context::Terrain:
+            frame.text.clear();
+            break;
+        case Context::Property:
+            frame.text.clear();
+            frame.name.clear();
+            frame.propertyType.clear();
+            frame.valueType = ValueType::Null;
+            frame.valueText.clear();
+            frame.members.clear();
+            break;
+        case Context::ClassMembers:
+            frame.members.clear();
+            break;
+        case Context::Text:
+            frame.textFields = {};
+            break;
+        case Context::Layer:
+            dataStates.emplace_back();
+            break;
+        case Context::Tileset:
+            frame.text.clear();
+            oldTiles.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A polygon of a million points opens a million objects: each takes only what a point needs.
+    void OpenPoint()
+    {
+        if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        CountValue();
+        const std::size_t slot = Top().slot;
+        Frame& frame = frames[depth++];
+        frame.context = Context::Point;
+        frame.array = false;
+        frame.key = {};
+        frame.seen = 0;
+        frame.slot = slot;
         frame.point = {};
-        frame.valueType = ValueType::Null;
-        frame.valueText.clear();
-        if (opened.context == Context::Layer) dataStates.emplace_back();
-        if (opened.context == Context::Tileset) oldTiles.clear();
     }
 
     void Close()
     {
-        Finish(Top());
+        Frame& frame = Top();
+        if (frame.context == Context::Point)
+            FinishPoint(frame);
+        else
+            Finish(frame);
         --depth;
         if (depth > 0 && Top().array) ++Top().index;
     }
@@ -621,19 +694,27 @@ class Translator : public JsonHandler
     Opened OldPropertyMember(Frame& frame, const Value& value);
     Opened OldTileMember(Frame& frame, const Value& value);
     Opened CellsBodyOf(pugi::xml_node body, const Value& value);
-    pugi::xml_node OldTile(pugi::xml_node tileset, std::string_view id);
+    OldTile& OldTileOf(pugi::xml_node tileset, std::string_view id);
+    Opened ObjectList(const Value& value, pugi::xml_node group);
+    const char* Keep(const Value& value);
+    std::vector<Property>& PropertiesOf(pugi::xml_node owner);
+    std::vector<Property>& PropertiesOf(Frame& owner);
+    void AddOldProperties(OldProperties& old, std::vector<Property>& list);
     void ExpectType(Frame& frame, const Value& value, const char* type);
     void AppendGid(Frame& frame, std::uint64_t gid);
     void AppendTerrain(Frame& frame, const Value& value);
+    void PointMember(Frame& frame, const Value& value);
     void SetPoint(Frame& frame, const Value& value, bool y);
 
     void Finish(Frame& frame);
+    void FinishPoint(const Frame& frame);
     void FinishMap(const Frame& frame);
     void FinishTileset(const Frame& frame);
     void FinishLayer(const Frame& frame);
     void FinishTileData(const TileDataState& state, const Frame& layer);
     void FinishChunk(const Frame& frame);
-    void FinishProperty(const Frame& frame);
+    void FinishProperty(Frame& frame);
+    void FinishClassMembers(Frame& frame);
     void Require(const pugi::xml_node& node, std::initializer_list<const char*> names) const;
     void CheckCellCount(const CellsBody& body, const pugi::xml_node& sized) const;
 
@@ -650,7 +731,8 @@ class Translator : public JsonHandler
     std::uint64_t cells = 0;
     std::size_t cellsHint = 0;             // the last gid array's length: the layers of a map tend to be one size
     std::vector<TileDataState> dataStates; // one per open layer
-    std::unordered_map<std::string, pugi::xml_node> oldTiles; // the open tileset's tiles keyed by id (before 1.2)
+    std::unordered_map<std::string, OldTile> oldTiles; // the open tileset's tiles keyed by id (before 1.2)
+    std::size_t classDepth = 0;                        // class values open
     std::vector<pugi::xml_node> tileLayers;
     char number[32];
 };
@@ -679,7 +761,7 @@ Opened Translator::Place(const Value& value)
         if (const char* name = OneOf(frame.key, {"tileid", "duration"})) Copy(frame.node, name, value, Kind::Whole);
         return Skip(value);
     case Context::TileObjectGroup:
-        return Is(frame.key, "objects") ? List(value, Context::Objects, frame.node) : Skip(value);
+        return Is(frame.key, "objects") ? ObjectList(value, frame.node) : Skip(value);
     case Context::Layer:
         return LayerMember(frame, value);
     case Context::Chunk:
@@ -687,7 +769,7 @@ Opened Translator::Place(const Value& value)
     case Context::Object:
         return ObjectMember(frame, value);
     case Context::Point:
-        if (OneOf(frame.key, {"x", "y"})) SetPoint(frame, value, Is(frame.key, "y"));
+        PointMember(frame, value);
         return Skip(value);
     case Context::Text:
         return TextMember(frame, value);
@@ -710,13 +792,16 @@ Opened Translator::Place(const Value& value)
         return Element(value, Context::Tile, frame.node, "tile");
     case Context::Animation:
         return Element(value, Context::AnimationFrame, frame.node, "frame");
-    case Context::Objects:
-        return Element(value, Context::Object, frame.node, "object");
+    case Context::Objects: {
+        ExpectObjectElement(value);
+        std::vector<JsonObject>& objects = arrays.objects[frame.slot];
+        return {Context::Object, {}, 0, &objects.emplace_back()};
+    }
     case Context::Chunks:
         return Element(value, Context::Chunk, frame.node, "chunk");
     case Context::Properties:
         ExpectObjectElement(value);
-        return {Context::Property, frame.node.append_child("property")};
+        return Into(Context::Property);
     case Context::Points:
         ExpectObjectElement(value);
         return {Context::Point, {}, frame.slot};
@@ -780,7 +865,9 @@ Opened Translator::TemplateMember(Frame& frame, const Value& value)
     if (!Is(key, "object")) return Skip(value);
     Expect(value, Kind::Object);
     frame.seen |= kSeenData;
-    return {Context::Object, AppendElement(frame.node, "object", Here())};
+    const std::size_t slot = arrays.objects.size();
+    SetAttribute(frame.node, tmx_detail::kJsonObjectsAttribute, std::to_string(slot));
+    return {Context::Object, {}, 0, &arrays.objects.emplace_back(1).front()};
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -828,25 +915,26 @@ Opened Translator::TilesetMember(Frame& frame, const Value& value)
 }
 
 // A tile of the object form of "tiles", "tileproperties" or "tilepropertytypes": one element per id for all three.
-pugi::xml_node Translator::OldTile(pugi::xml_node tileset, std::string_view name)
+OldTile& Translator::OldTileOf(pugi::xml_node tileset, std::string_view name)
 {
     const std::string id(name);
     const auto found = oldTiles.find(id);
     if (found != oldTiles.end()) return found->second;
     pugi::xml_node tile = AppendElement(tileset, "tile", Here());
     SetAttribute(tile, "id", id);
-    return oldTiles.emplace(id, tile).first->second;
+    return oldTiles.emplace(id, OldTile{tile, {}}).first->second;
 }
 
 Opened Translator::OldTileMember(Frame& frame, const Value& value)
 {
     Expect(value, Kind::Object);
-    pugi::xml_node tile = OldTile(frame.node, frame.key);
-    if (frame.context == Context::TileMap) return {Context::Tile, tile};
-    if (frame.context == Context::TilePropertyTypeMap)
-        return {Context::PropertyTypes, tile.append_child(kPropertyTypes)};
-    pugi::xml_node properties = tile.child("properties");
-    return {Context::PropertyMap, properties ? properties : tile.append_child("properties")};
+    OldTile& tile = OldTileOf(frame.node, frame.key);
+    if (frame.context == Context::TileMap) return {Context::Tile, tile.node};
+    const Context context =
+        frame.context == Context::TilePropertyTypeMap ? Context::PropertyTypes : Context::PropertyMap;
+    Opened opened = Into(context);
+    opened.old = &tile.properties;
+    return opened;
 }
 
 Opened Translator::TileMember(Frame& frame, const Value& value)
@@ -908,7 +996,7 @@ Opened Translator::LayerMember(Frame& frame, const Value& value)
     if (const char* name = OneOf(key, {"visible", "locked", "repeatx", "repeaty"}))
         return Copy(frame.node, name, value, Kind::Flag), Skip(value);
     if (OneOf(key, {"encoding", "compression", "data", "chunks"})) return TileDataMember(frame, value);
-    if (Is(key, "objects")) return List(value, Context::Objects, frame.node);
+    if (Is(key, "objects")) return ObjectList(value, frame.node);
     if (Is(key, "layers")) return List(value, Context::Layers, frame.node);
     if (OneOf(key, {"image", "imagewidth", "imageheight", "transparentcolor"})) return ImageMember(frame, value);
     return PropertiesMember(frame, value);
@@ -979,36 +1067,98 @@ void Translator::AppendGid(Frame& frame, std::uint64_t gid)
 // [SECTION] Objects
 // ---------------------------------------------------------------------------------------------------------------
 
+// An object group's "objects": each object becomes a JsonObject of one array, which the group element names.
+Opened Translator::ObjectList(const Value& value, pugi::xml_node group)
+{
+    Expect(value, Kind::Array);
+    const std::size_t slot = arrays.objects.size();
+    arrays.objects.emplace_back();
+    SetAttribute(group, tmx_detail::kJsonObjectsAttribute, std::to_string(slot));
+    return {Context::Objects, group, slot};
+}
+
+// A value as the text its TMX attribute would hold, kept as long as the document.
+const char* Translator::Keep(const Value& value)
+{
+    return arrays.strings.Keep(Text(value));
+}
+
 Opened Translator::ObjectMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
-    if (const char* name = OneOf(key, {"name", "class", "type", "template"}))
-        return Copy(frame.node, name, value, Kind::String), Skip(value);
-    if (const char* name = OneOf(key, {"id", "gid"})) return Copy(frame.node, name, value, Kind::Whole), Skip(value);
-    if (const char* name = OneOf(key, {"x", "y", "width", "height", "rotation"}))
-        return Copy(frame.node, name, value, Kind::Number), Skip(value);
-    if (Is(key, "visible")) return Copy(frame.node, "visible", value, Kind::Flag), Skip(value);
-    if (const char* shape = OneOf(key, {"ellipse", "point"}))
+    ObjectFields& fields = frame.object->fields;
+    // The first of a repeated member counts, as for a repeated TMX attribute.
+    const auto field = [&](const char*& slot, Kind kind) {
+        Expect(value, kind);
+        if (!slot) slot = Keep(value);
+        return Skip(value);
+    };
+    switch (key.empty() ? '\0' : key.front())
+    {
+    case 'i':
+        if (Is(key, "id")) return field(fields.id, Kind::Whole);
+        break;
+    case 'g':
+        if (Is(key, "gid")) return field(fields.gid, Kind::Whole);
+        break;
+    case 'n':
+        if (Is(key, "name")) return field(fields.name, Kind::String);
+        break;
+    case 'c':
+        if (Is(key, "class")) return field(fields.className, Kind::String);
+        break;
+    case 't':
+        if (Is(key, "type")) return field(fields.type, Kind::String);
+        if (Is(key, "template")) return field(fields.templatePath, Kind::String);
+        break;
+    case 'x':
+        if (Is(key, "x")) return field(fields.x, Kind::Number);
+        break;
+    case 'y':
+        if (Is(key, "y")) return field(fields.y, Kind::Number);
+        break;
+    case 'w':
+        if (Is(key, "width")) return field(fields.width, Kind::Number);
+        break;
+    case 'h':
+        if (Is(key, "height")) return field(fields.height, Kind::Number);
+        break;
+    case 'r':
+        if (Is(key, "rotation")) return field(fields.rotation, Kind::Number);
+        break;
+    case 'v':
+        if (Is(key, "visible")) return field(fields.visible, Kind::Flag);
+        break;
+    default:
+        break;
+    }
+    if (Is(key, "ellipse") || Is(key, "point"))
     {
         Expect(value, Kind::Flag);
-        if (value.flag) frame.node.append_child(shape);
+        (Is(key, "point") ? fields.point : fields.ellipse) |= value.flag;
         return Skip(value);
     }
-    if (const char* name = OneOf(key, {"polygon", "polyline"}))
+    if (Is(key, "polygon") || Is(key, "polyline"))
     {
         Expect(value, Kind::Array);
         const std::size_t slot = arrays.points.size();
         arrays.points.emplace_back();
-        pugi::xml_node shape = frame.node.append_child(name);
-        SetAttribute(shape, tmx_detail::kJsonPointsAttribute, std::to_string(slot));
-        return {Context::Points, shape, slot};
+        std::size_t& shape = Is(key, "polygon") ? frame.object->polygon : frame.object->polyline;
+        if (shape == JsonObject::kNone) shape = slot;
+        return {Context::Points, {}, slot};
     }
     if (Is(key, "text"))
     {
         Expect(value, Kind::Object);
-        return {Context::Text, frame.node.append_child("text")};
+        return Into(Context::Text);
     }
     return PropertiesMember(frame, value);
+}
+
+void Translator::PointMember(Frame& frame, const Value& value)
+{
+    if (Is(frame.key, "x")) SetPoint(frame, value, false);
+    if (Is(frame.key, "y")) SetPoint(frame, value, true);
 }
 
 // A point's coordinate as the TMX reader reads the same digits from a points attribute.
@@ -1026,15 +1176,26 @@ void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 Opened Translator::TextMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
-    if (const char* name = OneOf(key, {"fontfamily", "color", "halign", "valign"}))
-        Copy(frame.node, name, value, Kind::String);
-    if (Is(key, "pixelsize")) Copy(frame.node, "pixelsize", value, Kind::Whole);
-    if (const char* name = OneOf(key, {"wrap", "bold", "italic", "underline", "strikeout", "kerning"}))
-        Copy(frame.node, name, value, Kind::Flag);
+    TextFields& fields = frame.textFields;
+    const auto field = [&](const char*& slot, Kind kind) {
+        Expect(value, kind);
+        if (!slot) slot = Keep(value);
+    };
+    if (Is(key, "fontfamily")) field(fields.fontFamily, Kind::String);
+    if (Is(key, "color")) field(fields.color, Kind::String);
+    if (Is(key, "halign")) field(fields.halign, Kind::String);
+    if (Is(key, "valign")) field(fields.valign, Kind::String);
+    if (Is(key, "pixelsize")) field(fields.pixelSize, Kind::Whole);
+    if (Is(key, "wrap")) field(fields.wrap, Kind::Flag);
+    if (Is(key, "bold")) field(fields.bold, Kind::Flag);
+    if (Is(key, "italic")) field(fields.italic, Kind::Flag);
+    if (Is(key, "underline")) field(fields.underline, Kind::Flag);
+    if (Is(key, "strikeout")) field(fields.strikeout, Kind::Flag);
+    if (Is(key, "kerning")) field(fields.kerning, Kind::Flag);
     if (Is(key, "text"))
     {
         Expect(value, Kind::String);
-        frame.node.append_child(pugi::node_pcdata).set_value(value.text.data(), value.text.size());
+        fields.content = {arrays.strings.Keep(value.text), value.text.size()};
     }
     return Skip(value);
 }
@@ -1043,23 +1204,43 @@ Opened Translator::TextMember(Frame& frame, const Value& value)
 // [SECTION] Properties: the array form, and the object form of editors before 1.2
 // ---------------------------------------------------------------------------------------------------------------
 
+// The properties of an element, which the element names.
+std::vector<Property>& Translator::PropertiesOf(pugi::xml_node owner)
+{
+    const std::string_view slot = owner.attribute(tmx_detail::kJsonPropertiesAttribute).value();
+    std::size_t index = 0;
+    if (std::from_chars(slot.data(), slot.data() + slot.size(), index).ec == std::errc() && !slot.empty())
+        return arrays.properties[index];
+    SetAttribute(owner, tmx_detail::kJsonPropertiesAttribute, std::to_string(arrays.properties.size()));
+    return arrays.properties.emplace_back();
+}
+
+std::vector<Property>& Translator::PropertiesOf(Frame& owner)
+{
+    return owner.object ? owner.object->properties : PropertiesOf(owner.node);
+}
+
 // "properties" and "propertytypes" of any owner; any other member is skipped.
 Opened Translator::PropertiesMember(Frame& frame, const Value& value)
 {
     if (Is(frame.key, "propertytypes"))
     {
         Expect(value, Kind::Object);
-        frame.oldProperties = true;
-        return {Context::PropertyTypes, frame.node.append_child(kPropertyTypes)};
+        Opened opened = Into(Context::PropertyTypes);
+        opened.old = &frame.ownOld;
+        return opened;
     }
     if (!Is(frame.key, "properties")) return Skip(value);
     if (value.type == ValueType::Object)
     {
-        frame.oldProperties = true;
-        return {Context::PropertyMap, frame.node.append_child("properties")};
+        Opened opened = Into(Context::PropertyMap);
+        opened.old = &frame.ownOld;
+        return opened;
     }
     Expect(value, Kind::Array);
-    return {Context::Properties, frame.node.append_child("properties")};
+    Opened opened = Into(Context::Properties);
+    opened.list = &PropertiesOf(frame);
+    return opened;
 }
 
 Opened Translator::PropertyMember(Frame& frame, const Value& value)
@@ -1067,7 +1248,8 @@ Opened Translator::PropertyMember(Frame& frame, const Value& value)
     const std::string_view key = frame.key;
     if (Is(key, "name"))
     {
-        Copy(frame.node, "name", value, Kind::String);
+        Expect(value, Kind::String);
+        frame.name = value.text;
         frame.seen |= kSeenName;
     }
     if (Is(key, "type"))
@@ -1076,46 +1258,70 @@ Opened Translator::PropertyMember(Frame& frame, const Value& value)
         frame.text = value.text;
         frame.seen |= kSeenType;
     }
-    if (Is(key, "propertytype")) Copy(frame.node, "propertytype", value, Kind::String);
+    if (Is(key, "propertytype"))
+    {
+        Expect(value, Kind::String);
+        frame.propertyType = value.text;
+    }
     if (!Is(key, "value")) return Skip(value);
     // The declared type may follow: the value waits for it.
     frame.seen |= kSeenValue;
     frame.valueType = value.type;
     frame.valueText = value.type == ValueType::Flag ? (value.flag ? "true" : "false") : Text(value);
-    if (value.type == ValueType::Object) return {Context::ClassMembers, frame.node.append_child("properties")};
-    return Skip(value);
+    frame.members.clear();
+    if (value.type != ValueType::Object) return Skip(value);
+    if (++classDepth > kMaxClassDepth) Fail("class properties nested deeper than 64 levels");
+    return Into(Context::ClassMembers);
 }
 
 // A class value stores its members without their types, so each takes the type its JSON value has.
 Opened Translator::ClassMember(Frame& frame, const Value& value)
 {
-    pugi::xml_node member = frame.node.append_child("property");
-    SetAttribute(member, "name", frame.key);
+    PropertyFields member;
+    member.name = frame.key;
     switch (value.type)
     {
     case ValueType::Flag:
-        SetAttribute(member, "type", "bool");
-        SetAttribute(member, "value", value.flag ? "true" : "false");
-        return Skip(value);
+        member.type = "bool";
+        member.value = value.flag ? "true" : "false";
+        break;
     case ValueType::Signed:
     case ValueType::Unsigned:
-        SetAttribute(member, "type", "int");
-        SetAttribute(member, "value", Text(value));
-        return Skip(value);
+        member.type = "int";
+        break;
     case ValueType::Fraction:
-        SetAttribute(member, "type", "float");
-        SetAttribute(member, "value", Text(value));
-        return Skip(value);
+        member.type = "float";
+        break;
     case ValueType::String:
-        SetAttribute(member, "value", value.text);
-        return Skip(value);
+        break;
     case ValueType::Object:
-        SetAttribute(member, "type", "class");
-        return {Context::ClassMembers, member.append_child("properties")};
+        if (++classDepth > kMaxClassDepth) Fail("class properties nested deeper than 64 levels");
+        return Into(Context::ClassMembers);
     default:
         Fail(std::string("expected true or false, a number, a string or an object, found ") +
              Found(value.type, value.text));
     }
+    const std::string written(Text(value));
+    if (!member.value) member.value = written.c_str();
+    frame.members.push_back(MakeProperty(member, {}));
+    return Skip(value);
+}
+
+// A class value, complete: the members of its property, or a member of the class value around it.
+void Translator::FinishClassMembers(Frame& frame)
+{
+    --classDepth;
+    SortMembers(frame.members);
+    Frame& parent = frames[depth - 2];
+    if (parent.context == Context::Property)
+    {
+        parent.members = std::move(frame.members);
+        return;
+    }
+    PropertyFields member;
+    member.name = parent.key;
+    member.type = "class";
+    parent.members.push_back(MakeProperty(member, std::move(frame.members)));
 }
 
 // Editors before 1.2: "properties" maps each name to its value, "propertytypes" each name to its type; without
@@ -1125,9 +1331,7 @@ Opened Translator::OldPropertyMember(Frame& frame, const Value& value)
     if (frame.context == Context::PropertyTypes)
     {
         Expect(value, Kind::String);
-        pugi::xml_node type = frame.node.append_child("type");
-        SetAttribute(type, "name", frame.key);
-        SetAttribute(type, "type", value.text);
+        frame.old->types.emplace_back(frame.key, value.text);
         return Skip(value);
     }
     const char* type = value.type == ValueType::Flag       ? "bool"
@@ -1136,11 +1340,25 @@ Opened Translator::OldPropertyMember(Frame& frame, const Value& value)
                                                            : "int";
     if (value.type == ValueType::Null || value.type == ValueType::Object || value.type == ValueType::Array)
         Fail(std::string("expected true or false, a number or a string, found ") + Found(value.type, value.text));
-    pugi::xml_node property = frame.node.append_child("property");
-    SetAttribute(property, "name", frame.key);
-    SetAttribute(property, "type", type);
-    SetAttribute(property, "value", value.type == ValueType::Flag ? (value.flag ? "true" : "false") : Text(value));
+    const std::string_view written = value.type == ValueType::Flag ? (value.flag ? "true" : "false") : Text(value);
+    frame.old->values.push_back({std::string(frame.key), type, std::string(written)});
     return Skip(value);
+}
+
+// The owner is complete: its old-style properties take the types stated for their names (the first statement of a
+// name counts) and join its list.
+void Translator::AddOldProperties(OldProperties& old, std::vector<Property>& list)
+{
+    for (const OldProperty& property : old.values)
+    {
+        const auto stated = std::find_if(old.types.begin(), old.types.end(),
+                                         [&](const auto& type) { return type.first == property.name; });
+        PropertyFields fields;
+        fields.name = property.name;
+        fields.type = stated != old.types.end() ? std::string_view(stated->second) : std::string_view(property.type);
+        fields.value = property.value.c_str();
+        list.push_back(MakeProperty(fields, {}));
+    }
 }
 
 // The kind of JSON value each declared property type holds.
@@ -1153,7 +1371,7 @@ Kind ValueKind(std::string_view type)
     return Kind::String; // string, file, color; unknown types keep a string too
 }
 
-void Translator::FinishProperty(const Frame& frame)
+void Translator::FinishProperty(Frame& frame)
 {
     if (!(frame.seen & kSeenName)) FailClosing("missing \"name\"");
     if (!(frame.seen & kSeenValue)) FailClosing("missing \"value\"");
@@ -1162,8 +1380,12 @@ void Translator::FinishProperty(const Frame& frame)
     if (!IsKind(frame.valueType, frame.valueText, kind))
         FailAt(Closing() + ".value",
                std::string("expected ") + KindName(kind) + ", found " + Found(frame.valueType, frame.valueText));
-    SetAttribute(frame.node, "type", type);
-    if (kind != Kind::Object) SetAttribute(frame.node, "value", frame.valueText);
+    PropertyFields fields;
+    fields.name = frame.name;
+    fields.type = type;
+    fields.propertyType = frame.propertyType;
+    if (kind != Kind::Object) fields.value = frame.valueText.c_str();
+    frames[depth - 2].list->push_back(MakeProperty(fields, std::move(frame.members)));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -1193,7 +1415,10 @@ void Translator::CheckCellCount(const CellsBody& body, const pugi::xml_node& siz
 
 void Translator::Finish(Frame& frame)
 {
-    if (frame.oldProperties) ApplyPropertyTypes(frame.node);
+    // Frames are used again: the old-style properties of this owner must not reach the next.
+    if (!frame.ownOld.values.empty()) AddOldProperties(frame.ownOld, PropertiesOf(frame));
+    frame.ownOld.values.clear();
+    frame.ownOld.types.clear();
     switch (frame.context)
     {
     case Context::Map:
@@ -1215,15 +1440,16 @@ void Translator::Finish(Frame& frame)
         return FinishLayer(frame);
     case Context::Chunk:
         return FinishChunk(frame);
-    case Context::Point:
-        if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
-        if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
-        arrays.points[frame.slot].push_back(frame.point);
-        return;
     case Context::Property:
         return FinishProperty(frame);
     case Context::ClassMembers:
-        return SortMembers(frame.node);
+        return FinishClassMembers(frame);
+    case Context::Text: {
+        JsonObject& object = *frames[depth - 2].object;
+        if (object.text == JsonObject::kNone) object.text = arrays.objectTexts.size();
+        arrays.objectTexts.push_back(MakeText(frame.textFields));
+        return;
+    }
     case Context::Terrain:
         return SetAttribute(frame.node, "terrain", frame.text);
     case Context::Cells: {
@@ -1236,6 +1462,13 @@ void Translator::Finish(Frame& frame)
     default:
         return;
     }
+}
+
+void Translator::FinishPoint(const Frame& frame)
+{
+    if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
+    if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
+    arrays.points[frame.slot].push_back(frame.point);
 }
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model
@@ -1259,7 +1492,10 @@ void Translator::FinishTileset(const Frame& frame)
     pugi::xml_node tileset = frame.node;
     if (const pugi::xml_node image = tileset.child("image"); image && !image.attribute("source"))
         tileset.remove_child(image);
-    for (const auto& [id, tile] : oldTiles) ApplyPropertyTypes(tile);
+    for (auto& [id, tile] : oldTiles)
+    {
+        if (!tile.properties.values.empty()) AddOldProperties(tile.properties, PropertiesOf(tile.node));
+    }
     oldTiles.clear();
     const bool document = &frame == &frames[0];
     if (!document) return Require(frame.node, {"firstgid"});
@@ -1317,6 +1553,23 @@ std::string LowerExtension(const std::string& path)
 // ---------------------------------------------------------------------------------------------------------------
 // [SECTION] Entry points
 // ---------------------------------------------------------------------------------------------------------------
+
+const char* TextStore::Keep(std::string_view text)
+{
+    if (text.size() >= left)
+    {
+        const std::size_t size = std::max(kTextBlockBytes, text.size() + 1);
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        next = blocks.back().get();
+        left = size;
+    }
+    char* kept = next;
+    std::memcpy(kept, text.data(), text.size());
+    kept[text.size()] = '\0';
+    next += text.size() + 1;
+    left -= text.size() + 1;
+    return kept;
+}
 
 bool IsJsonDocument(const std::string& path, std::string_view contents)
 {

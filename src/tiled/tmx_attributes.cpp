@@ -31,41 +31,41 @@ std::string Describe(const pugi::xml_node& node)
 }
 
 // Absent or malformed numbers read as the fallback, as the editor reads them.
-float FloatValue(const pugi::xml_attribute& attribute, float fallback)
+float FloatValue(const char* written, float fallback)
 {
-    if (!attribute) return fallback;
-    const std::string_view text = attribute.value();
+    if (written == nullptr) return fallback;
+    const std::string_view text = written;
     float value = fallback;
     const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), value);
     // Infinities and NaN are no geometry; they would only poison later arithmetic and casts.
     return error == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
-std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallback)
+std::int64_t IntValue(const char* written, std::int64_t fallback)
 {
-    if (!attribute) return fallback;
-    std::string_view text = attribute.value();
+    if (written == nullptr) return fallback;
+    std::string_view text = written;
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int64_t value = fallback;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() ? value : fallback;
 }
 
-std::uint32_t GidValue(const pugi::xml_attribute& attribute)
+std::uint32_t GidValue(const char* text)
 {
-    const std::int64_t value = IntValue(attribute, 0);
+    const std::int64_t value = IntValue(text, 0);
     if (value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return 0;
     return static_cast<std::uint32_t>(value);
 }
 
 float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback)
 {
-    return FloatValue(node.attribute(name), fallback);
+    return FloatValue(ValueOf(node.attribute(name)), fallback);
 }
 
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback)
 {
-    return IntValue(node.attribute(name), fallback);
+    return IntValue(ValueOf(node.attribute(name)), fallback);
 }
 
 bool IsSizeInRange(std::int64_t value, ZeroSize zero)
@@ -96,7 +96,7 @@ std::uint32_t SizeAttribute(const std::string& file, const pugi::xml_node& node,
 
 std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
 {
-    return GidValue(node.attribute(name));
+    return GidValue(ValueOf(node.attribute(name)));
 }
 
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)

@@ -23,21 +23,28 @@ class ReadFailure : public std::runtime_error
 
 // Elements made from a JSON file carry the JSON path they came from under this name, which XML cannot write.
 inline constexpr const char* kJsonPathAttribute = "json path";
-// A tile layer's <data> or a <chunk> made from a JSON gid array or base64 string, and a <polygon> or <polyline> made
-// from JSON points, carry the index of their cells, text or points in the document's JsonArrays instead of text.
+// Elements made from JSON carry an index into the document's JsonArrays instead of what it holds: a tile layer's
+// <data> or a <chunk> its cells or base64 text, an object group or a <template> its objects, and any owner of
+// properties its properties.
 inline constexpr const char* kJsonCellsAttribute = "json cells";
 inline constexpr const char* kJsonTextAttribute = "json text";
-inline constexpr const char* kJsonPointsAttribute = "json points";
+inline constexpr const char* kJsonObjectsAttribute = "json objects";
+inline constexpr const char* kJsonPropertiesAttribute = "json properties";
 
 // "<layer name=\"ground\">": the element with the first identifying attribute it has, or its JSON path.
 std::string Describe(const pugi::xml_node& node);
 [[noreturn]] void Fail(const std::string& file, const pugi::xml_node& node, const std::string& what);
 
-// Absent or malformed numbers read as the fallback, as the editor reads them. The *Value forms read an attribute
-// already found, for elements whose attributes are gathered in one pass.
-float FloatValue(const pugi::xml_attribute& attribute, float fallback = 0.0f);
-std::int64_t IntValue(const pugi::xml_attribute& attribute, std::int64_t fallback = 0);
-std::uint32_t GidValue(const pugi::xml_attribute& attribute);
+// Absent or malformed numbers read as the fallback, as the editor reads them. The *Value forms read a value as
+// written, null when absent: an attribute already found, or a field of a JSON object (element_fields.h).
+float FloatValue(const char* text, float fallback = 0.0f);
+std::int64_t IntValue(const char* text, std::int64_t fallback = 0);
+std::uint32_t GidValue(const char* text);
+// An attribute's text, or null when there is none.
+inline const char* ValueOf(const pugi::xml_attribute& attribute)
+{
+    return attribute ? attribute.value() : nullptr;
+}
 float FloatAttribute(const pugi::xml_node& node, const char* name, float fallback = 0.0f);
 std::int64_t IntAttribute(const pugi::xml_node& node, const char* name, std::int64_t fallback = 0);
 // Whether a stated count or size may be 0. Tile sizes and a map's size may not; an absent one still reads as its

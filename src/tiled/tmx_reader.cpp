@@ -1,6 +1,7 @@
 // tmx_reader.cpp: the XML walk from a TMX document to a MapRuntime. Attribute syntax and failure messages live in
 // tmx_attributes.cpp, tile data decoding in tile_data_decoder.cpp, image headers in platform/image_header.cpp; JSON
-// files arrive here already turned into the same XML tree by tmj_document.cpp, their cells and points beside it.
+// files arrive here already turned into the same XML tree by tmj_document.cpp, with their cells, points, objects and
+// properties beside it; objects and properties of both formats meet the same rules through element_fields.h.
 //
 // [SECTION] Reader state: files, documents, the tile budget
 // [SECTION] Properties
@@ -12,6 +13,7 @@
 
 #include "platform/float_chars.h"
 #include "platform/image_header.h"
+#include "tiled/element_fields.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
 #include "tiled/tmj_document.h"
@@ -49,8 +51,8 @@ constexpr std::int64_t kMaxChunkCell = std::int64_t{1} << 24;
 // ---------------------------------------------------------------------------------------------------------------
 
 // A parsed XML or JSON file; an XML document points into buffer, so both live together. A JSON file's tree holds
-// copies and its text is not kept; its cells, base64 tile data and points sit beside the tree, and the walk moves
-// them out of the map's own file, which it reads once.
+// copies and its text is not kept; its cells, base64 tile data, points, objects and properties sit beside the tree,
+// and the walk moves them out of the map's own file, which it reads once.
 struct Document
 {
     std::string path;
@@ -74,16 +76,16 @@ struct Source
     bool readOnce = false;
 };
 
-// An object as read so far: its box size is kept apart until the final box is computed.
 // What an <object> element may carry, each found in one pass over its attributes and one over its children: a map
 // of many objects spends most of its reading time finding these by name otherwise. The first of a repeated name
 // counts, as a lookup by name would find.
 struct ObjectElement
 {
-    pugi::xml_attribute id, name, className, type, x, y, rotation, visible, gid, width, height, templatePath;
-    pugi::xml_node ellipse, point, polygon, polyline, text, properties;
+    ObjectFields fields;
+    pugi::xml_node polygon, polyline, text, properties;
 };
 
+// An object as read so far: its box size is kept apart until the final box is computed.
 struct ObjectDraft
 {
     ObjectData object;
@@ -147,9 +149,12 @@ class Reader
 
     // Objects and templates
     ObjectData ReadObject(const Source& source, const pugi::xml_node& node);
-    const ObjectDraft& TemplateDraft(const Source& source, const pugi::xml_node& node);
+    ObjectData ReadJsonObject(const Source& source, JsonObject& record);
+    const ObjectDraft& TemplateDraft(const Source& source, const char* reference);
+    void ApplyObjectFields(ObjectDraft& draft, const Source& source, const ObjectFields& fields, bool instance);
     void ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node,
                          const ObjectElement& element, bool instance);
+    void ApplyJsonObject(ObjectDraft& draft, const Source& source, JsonObject& record, bool instance);
     std::uint32_t MapGid(const Source& source, std::uint32_t raw) const;
     Rectangle TileObjectBox(const ObjectData& object, const TilesetData& tileset, Rectangle box) const;
     ObjectData Finish(ObjectDraft draft) const;
@@ -273,17 +278,25 @@ bool NameIs(const char* name, std::string_view wanted)
     return *name == '\0';
 }
 
-PropertyType ToPropertyType(std::string_view type)
+// The first of a repeated attribute counts, as a lookup by name would find.
+void Keep(const char*& slot, const pugi::xml_attribute& attribute)
 {
-    if (type.empty() || type == "string") return PropertyType::String;
-    if (type == "bool") return PropertyType::Boolean;
-    if (type == "float") return PropertyType::Float;
-    if (type == "int") return PropertyType::Int;
-    if (type == "color") return PropertyType::Colour;
-    if (type == "file") return PropertyType::File;
-    if (type == "object") return PropertyType::Object;
-    if (type == "class") return PropertyType::Class;
-    return PropertyType::Undefined;
+    if (!slot) slot = attribute.value();
+}
+
+// What the map's own file holds is read once and moved out; a tileset or template file's is copied.
+template <class T>
+T Take(const Source& source, T& value)
+{
+    if (source.readOnce) return std::move(value);
+    return value;
+}
+
+// An index into one of the document's JSON arrays, or the index past the end when absent or malformed.
+std::size_t JsonIndex(const pugi::xml_node& node, const char* name, std::size_t count)
+{
+    const std::int64_t index = IntAttribute(node, name, -1);
+    return index >= 0 && static_cast<std::uint64_t>(index) < count ? static_cast<std::size_t>(index) : count;
 }
 
 std::vector<Property> Reader::ReadPropertyList(const Source& source, const pugi::xml_node& owner, int depth)
@@ -294,6 +307,12 @@ std::vector<Property> Reader::ReadPropertyList(const Source& source, const pugi:
 std::vector<Property> Reader::ReadProperties(const Source& source, const pugi::xml_node& owner,
                                              const pugi::xml_node& properties, int depth)
 {
+    if (owner.attribute(kJsonPropertiesAttribute))
+    {
+        const std::size_t index = JsonIndex(owner, kJsonPropertiesAttribute, source.arrays.properties.size());
+        if (index == source.arrays.properties.size()) Fail(source.path, owner, "malformed properties");
+        return Take(source, source.arrays.properties[index]);
+    }
     std::vector<Property> list;
     if (!properties) return list;
     if (depth > kMaxPropertyDepth) Fail(source.path, owner, "class properties nested deeper than 64 levels");
@@ -303,70 +322,33 @@ std::vector<Property> Reader::ReadProperties(const Source& source, const pugi::x
 }
 
 // The attributes of a <property>, found in one pass; the first of a repeated name counts.
-struct PropertyElement
+PropertyFields GatherPropertyFields(const pugi::xml_node& node)
 {
-    pugi::xml_attribute name, type, value, propertyType;
-};
-
-PropertyElement GatherPropertyElement(const pugi::xml_node& node)
-{
-    PropertyElement element;
+    PropertyFields fields;
+    const char* name = nullptr;
+    const char* type = nullptr;
+    const char* propertyType = nullptr;
     for (const pugi::xml_attribute attribute : node.attributes())
     {
         const char* key = attribute.name();
-        pugi::xml_attribute* slot = NameIs(key, "name")           ? &element.name
-                                    : NameIs(key, "type")         ? &element.type
-                                    : NameIs(key, "value")        ? &element.value
-                                    : NameIs(key, "propertytype") ? &element.propertyType
-                                                                  : nullptr;
-        if (slot && !*slot) *slot = attribute;
+        if (NameIs(key, "name")) Keep(name, attribute);
+        else if (NameIs(key, "type")) Keep(type, attribute);
+        else if (NameIs(key, "value")) Keep(fields.value, attribute);
+        else if (NameIs(key, "propertytype")) Keep(propertyType, attribute);
     }
-    return element;
+    fields.name = name ? name : "";
+    fields.type = type ? type : "";
+    fields.propertyType = propertyType ? propertyType : "";
+    // A multi-line string has no value attribute; its text is the element's content, untrimmed.
+    if (!fields.value) fields.content = node.child_value();
+    return fields;
 }
 
 Property Reader::ReadProperty(const Source& source, const pugi::xml_node& node, int depth)
 {
-    const PropertyElement element = GatherPropertyElement(node);
-    Property property;
-    property.name = element.name.value();
-    property.type = ToPropertyType(element.type.value());
-    // A multi-line string has no value attribute; its text is the element's content, untrimmed.
-    const std::string_view text = element.value ? element.value.value() : node.child_value();
-    switch (property.type)
-    {
-    case PropertyType::Boolean:
-        property.value = text == "true" || text == "1";
-        break;
-    case PropertyType::Float:
-        property.value = FloatValue(element.value);
-        break;
-    case PropertyType::Int:
-        property.value = static_cast<std::int32_t>(std::clamp<std::int64_t>(IntValue(element.value),
-                                                                            std::numeric_limits<std::int32_t>::min(),
-                                                                            std::numeric_limits<std::int32_t>::max()));
-        break;
-    case PropertyType::String:
-    case PropertyType::File:
-        property.value = std::string(text);
-        break;
-    case PropertyType::Colour:
-        property.value = ParseColour(text).value_or(Color{0, 0, 0, 0});
-        break;
-    case PropertyType::Object:
-        property.value = GidValue(element.value);
-        break;
-    case PropertyType::Class: {
-        property.propertyType = element.propertyType.value();
-        auto members = std::make_shared<ClassValue>();
-        members->typeName = property.propertyType;
-        members->members = ReadPropertyList(source, node, depth + 1);
-        property.value = std::move(members);
-        break;
-    }
-    case PropertyType::Undefined:
-        break;
-    }
-    return property;
+    const PropertyFields fields = GatherPropertyFields(node);
+    const bool isClass = fields.type == "class";
+    return MakeProperty(fields, isClass ? ReadPropertyList(source, node, depth + 1) : std::vector<Property>{});
 }
 
 // Later entries replace earlier ones of the same name in place; new names are appended.
@@ -394,23 +376,8 @@ PropertyBag MakeBag(std::vector<Property> list)
 // [SECTION] Objects and templates
 // ---------------------------------------------------------------------------------------------------------------
 
-// An index into one of the document's JSON arrays, or the index past the end when absent or malformed.
-std::size_t JsonIndex(const pugi::xml_node& node, const char* name, std::size_t count)
+std::vector<Vector2> ParsePoints(const std::string& file, const pugi::xml_node& node)
 {
-    const std::int64_t index = IntAttribute(node, name, -1);
-    return index >= 0 && static_cast<std::uint64_t>(index) < count ? static_cast<std::size_t>(index) : count;
-}
-
-std::vector<Vector2> ParsePoints(const Source& source, const pugi::xml_node& node)
-{
-    const std::string& file = source.path;
-    if (node.attribute(kJsonPointsAttribute))
-    {
-        const std::size_t index = JsonIndex(node, kJsonPointsAttribute, source.arrays.points.size());
-        if (index == source.arrays.points.size()) Fail(file, node, "malformed points");
-        if (source.readOnce) return std::move(source.arrays.points[index]);
-        return source.arrays.points[index];
-    }
     std::vector<Vector2> points;
     std::string_view text = node.attribute("points").value();
     while (!text.empty())
@@ -430,37 +397,28 @@ std::vector<Vector2> ParsePoints(const Source& source, const pugi::xml_node& nod
     return points;
 }
 
-TextHAlign ReadHAlign(std::string_view value)
+TextFields GatherTextFields(const pugi::xml_node& node)
 {
-    if (value == "center") return TextHAlign::Center;
-    if (value == "right") return TextHAlign::Right;
-    if (value == "justify") return TextHAlign::Justify;
-    return TextHAlign::Left;
-}
-
-TextVAlign ReadVAlign(std::string_view value)
-{
-    if (value == "center") return TextVAlign::Center;
-    if (value == "bottom") return TextVAlign::Bottom;
-    return TextVAlign::Top;
-}
-
-TextData ReadText(const pugi::xml_node& node)
-{
-    TextData text;
-    text.fontFamily = node.attribute("fontfamily").as_string("sans-serif");
-    text.text = node.child_value();
-    text.pixelSize = static_cast<std::uint32_t>(std::max<std::int64_t>(0, IntAttribute(node, "pixelsize", 16)));
-    text.wrap = FlagAttribute(node, "wrap", false);
-    text.bold = FlagAttribute(node, "bold", false);
-    text.italic = FlagAttribute(node, "italic", false);
-    text.underline = FlagAttribute(node, "underline", false);
-    text.strikeout = FlagAttribute(node, "strikeout", false);
-    text.kerning = FlagAttribute(node, "kerning", true);
-    text.halign = ReadHAlign(node.attribute("halign").as_string("left"));
-    text.valign = ReadVAlign(node.attribute("valign").as_string("top"));
-    text.color = ColourAttribute(node, "color", Color{0, 0, 0, 255});
-    return text;
+    TextFields fields;
+    for (const pugi::xml_attribute attribute : node.attributes())
+    {
+        const char* key = attribute.name();
+        const char** slot = NameIs(key, "fontfamily")  ? &fields.fontFamily
+                            : NameIs(key, "pixelsize") ? &fields.pixelSize
+                            : NameIs(key, "wrap")      ? &fields.wrap
+                            : NameIs(key, "bold")      ? &fields.bold
+                            : NameIs(key, "italic")    ? &fields.italic
+                            : NameIs(key, "underline") ? &fields.underline
+                            : NameIs(key, "strikeout") ? &fields.strikeout
+                            : NameIs(key, "kerning")   ? &fields.kerning
+                            : NameIs(key, "halign")    ? &fields.halign
+                            : NameIs(key, "valign")    ? &fields.valign
+                            : NameIs(key, "color")     ? &fields.color
+                                                       : nullptr;
+        if (slot && !*slot) *slot = attribute.value();
+    }
+    fields.content = node.child_value();
+    return fields;
 }
 
 // A template's tile gid belongs to the template's own tileset; shift it into the map's numbering.
@@ -473,11 +431,6 @@ std::uint32_t Reader::MapGid(const Source& source, std::uint32_t raw) const
     return static_cast<std::uint32_t>(shifted) | (raw & 0xF0000000u);
 }
 
-void Keep(pugi::xml_attribute& slot, const pugi::xml_attribute& attribute)
-{
-    if (!slot) slot = attribute;
-}
-
 void Keep(pugi::xml_node& slot, const pugi::xml_node& child)
 {
     if (!slot) slot = child;
@@ -486,27 +439,28 @@ void Keep(pugi::xml_node& slot, const pugi::xml_node& child)
 ObjectElement GatherObjectElement(const pugi::xml_node& node)
 {
     ObjectElement element;
+    ObjectFields& fields = element.fields;
     for (const pugi::xml_attribute attribute : node.attributes())
     {
         const char* key = attribute.name();
-        if (NameIs(key, "id")) Keep(element.id, attribute);
-        else if (NameIs(key, "name")) Keep(element.name, attribute);
-        else if (NameIs(key, "class")) Keep(element.className, attribute);
-        else if (NameIs(key, "type")) Keep(element.type, attribute);
-        else if (NameIs(key, "x")) Keep(element.x, attribute);
-        else if (NameIs(key, "y")) Keep(element.y, attribute);
-        else if (NameIs(key, "rotation")) Keep(element.rotation, attribute);
-        else if (NameIs(key, "visible")) Keep(element.visible, attribute);
-        else if (NameIs(key, "gid")) Keep(element.gid, attribute);
-        else if (NameIs(key, "width")) Keep(element.width, attribute);
-        else if (NameIs(key, "height")) Keep(element.height, attribute);
-        else if (NameIs(key, "template")) Keep(element.templatePath, attribute);
+        if (NameIs(key, "id")) Keep(fields.id, attribute);
+        else if (NameIs(key, "name")) Keep(fields.name, attribute);
+        else if (NameIs(key, "class")) Keep(fields.className, attribute);
+        else if (NameIs(key, "type")) Keep(fields.type, attribute);
+        else if (NameIs(key, "x")) Keep(fields.x, attribute);
+        else if (NameIs(key, "y")) Keep(fields.y, attribute);
+        else if (NameIs(key, "rotation")) Keep(fields.rotation, attribute);
+        else if (NameIs(key, "visible")) Keep(fields.visible, attribute);
+        else if (NameIs(key, "gid")) Keep(fields.gid, attribute);
+        else if (NameIs(key, "width")) Keep(fields.width, attribute);
+        else if (NameIs(key, "height")) Keep(fields.height, attribute);
+        else if (NameIs(key, "template")) Keep(fields.templatePath, attribute);
     }
     for (const pugi::xml_node child : node.children())
     {
         const char* key = child.name();
-        if (NameIs(key, "ellipse")) Keep(element.ellipse, child);
-        else if (NameIs(key, "point")) Keep(element.point, child);
+        if (NameIs(key, "ellipse")) fields.ellipse = true;
+        else if (NameIs(key, "point")) fields.point = true;
         else if (NameIs(key, "polygon")) Keep(element.polygon, child);
         else if (NameIs(key, "polyline")) Keep(element.polyline, child);
         else if (NameIs(key, "text")) Keep(element.text, child);
@@ -515,49 +469,73 @@ ObjectElement GatherObjectElement(const pugi::xml_node& node)
     return element;
 }
 
-void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node,
-                             const ObjectElement& element, bool instance)
+// The values an object states over those of its template, if any: an instance keeps its template's size unless it
+// states a size of its own.
+void Reader::ApplyObjectFields(ObjectDraft& draft, const Source& source, const ObjectFields& fields, bool instance)
 {
     ObjectData& object = draft.object;
-    if (element.id) object.uid = GidValue(element.id);
-    if (element.name) object.name = element.name.value();
+    if (fields.id) object.uid = GidValue(fields.id);
+    if (fields.name) object.name = fields.name;
     // The class is "class" (editor 1.9), else "type", as ClassAttribute reads it.
-    const char* className = element.className ? element.className.value() : element.type.value();
-    if (*className != '\0') object.className = className;
-    object.position = {FloatValue(element.x), FloatValue(element.y)};
-    if (element.rotation) object.rotation = FloatValue(element.rotation);
-    if (element.visible) object.visible = IntValue(element.visible, 1) != 0;
-    if (element.gid)
+    const char* className = fields.className ? fields.className : fields.type;
+    if (className && *className != '\0') object.className = className;
+    object.position = {FloatValue(fields.x), FloatValue(fields.y)};
+    if (fields.rotation) object.rotation = FloatValue(fields.rotation);
+    if (fields.visible) object.visible = IntValue(fields.visible, 1) != 0;
+    if (fields.gid)
     {
-        const TileInstance cell = DecodeGid(MapGid(source, GidValue(element.gid)));
+        const TileInstance cell = DecodeGid(MapGid(source, GidValue(fields.gid)));
         object.tileId = cell.gid;
         object.flipFlags = cell.flipFlags;
     }
-    const float width = FloatValue(element.width);
-    const float height = FloatValue(element.height);
+    const float width = FloatValue(fields.width);
+    const float height = FloatValue(fields.height);
     if (!instance || (width > 0.0f && height > 0.0f)) draft.width = width, draft.height = height;
+    if (fields.ellipse) object.shape = ObjectShape::Ellipse;
+    if (fields.point) object.shape = ObjectShape::Point;
+}
 
-    if (element.ellipse) object.shape = ObjectShape::Ellipse;
-    if (element.point) object.shape = ObjectShape::Point;
+void Reader::ApplyObjectNode(ObjectDraft& draft, const Source& source, const pugi::xml_node& node,
+                             const ObjectElement& element, bool instance)
+{
+    ApplyObjectFields(draft, source, element.fields, instance);
+    ObjectData& object = draft.object;
     if (element.polygon)
-        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source, element.polygon);
+        object.shape = ObjectShape::Polygon, object.points.points = ParsePoints(source.path, element.polygon);
     if (element.polyline)
-        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source, element.polyline);
-    if (element.text) object.shape = ObjectShape::Text, object.text = ReadText(element.text);
+        object.shape = ObjectShape::Polyline, object.points.points = ParsePoints(source.path, element.polyline);
+    if (element.text) object.shape = ObjectShape::Text, object.text = MakeText(GatherTextFields(element.text));
     MergeProperties(draft.properties, ReadProperties(source, node, element.properties, 0));
 }
 
-const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_node& node)
+// The same steps for an object of a JSON file, whose shape, text and properties the translation already holds.
+void Reader::ApplyJsonObject(ObjectDraft& draft, const Source& source, JsonObject& record, bool instance)
 {
-    const std::string path = Resolve(source.folder, node.attribute("template").value());
+    ApplyObjectFields(draft, source, record.fields, instance);
+    ObjectData& object = draft.object;
+    JsonArrays& arrays = source.arrays;
+    if (record.polygon < arrays.points.size())
+        object.shape = ObjectShape::Polygon, object.points.points = Take(source, arrays.points[record.polygon]);
+    if (record.polyline < arrays.points.size())
+        object.shape = ObjectShape::Polyline, object.points.points = Take(source, arrays.points[record.polyline]);
+    if (record.text < arrays.objectTexts.size()) object.shape = ObjectShape::Text, object.text = arrays.objectTexts[record.text];
+    MergeProperties(draft.properties, Take(source, record.properties));
+}
+
+const ObjectDraft& Reader::TemplateDraft(const Source& source, const char* reference)
+{
+    const std::string path = Resolve(source.folder, reference);
     if (const auto found = templates.find(path); found != templates.end()) return found->second;
     const OpenFileScope scope(openFiles, path);
     const Document& document = Open(path, "template");
     const pugi::xml_node root = document.xml.document_element();
+    JsonArrays& arrays = document.arrays;
+    const std::size_t jsonObject = JsonIndex(root, kJsonObjectsAttribute, arrays.objects.size());
+    const bool json = jsonObject < arrays.objects.size() && !arrays.objects[jsonObject].empty();
     const pugi::xml_node object = root.child("object");
-    if (!object) Fail(path, root, "the template holds no <object>");
+    if (!json && !object) Fail(path, root, "the template holds no <object>");
 
-    Source templateSource{document.path, document.folder, document.arrays};
+    Source templateSource{document.path, document.folder, arrays};
     if (const pugi::xml_node tileset = root.child("tileset"))
     {
         const std::string tsxPath = Resolve(document.folder, tileset.attribute("source").value());
@@ -569,8 +547,18 @@ const ObjectDraft& Reader::TemplateDraft(const Source& source, const pugi::xml_n
         templateSource.gidShift = static_cast<std::int64_t>(mapTileset.firstGid) - firstGid;
     }
     ObjectDraft draft;
-    if (object.attribute("template")) draft = TemplateDraft(templateSource, object);
-    ApplyObjectNode(draft, templateSource, object, GatherObjectElement(object), false);
+    if (json)
+    {
+        JsonObject& record = arrays.objects[jsonObject].front();
+        if (record.fields.templatePath) draft = TemplateDraft(templateSource, record.fields.templatePath);
+        ApplyJsonObject(draft, templateSource, record, false);
+    }
+    else
+    {
+        const ObjectElement element = GatherObjectElement(object);
+        if (element.fields.templatePath) draft = TemplateDraft(templateSource, element.fields.templatePath);
+        ApplyObjectNode(draft, templateSource, object, element, false);
+    }
     return templates.insert_or_assign(path, std::move(draft)).first->second;
 }
 
@@ -630,9 +618,17 @@ ObjectData Reader::Finish(ObjectDraft draft) const
 ObjectData Reader::ReadObject(const Source& source, const pugi::xml_node& node)
 {
     const ObjectElement element = GatherObjectElement(node);
-    const bool instance = static_cast<bool>(element.templatePath);
-    ObjectDraft draft = instance ? TemplateDraft(source, node) : ObjectDraft{};
+    const bool instance = element.fields.templatePath != nullptr;
+    ObjectDraft draft = instance ? TemplateDraft(source, element.fields.templatePath) : ObjectDraft{};
     ApplyObjectNode(draft, source, node, element, instance);
+    return Finish(std::move(draft));
+}
+
+ObjectData Reader::ReadJsonObject(const Source& source, JsonObject& record)
+{
+    const bool instance = record.fields.templatePath != nullptr;
+    ObjectDraft draft = instance ? TemplateDraft(source, record.fields.templatePath) : ObjectDraft{};
+    ApplyJsonObject(draft, source, record, instance);
     return Finish(std::move(draft));
 }
 
@@ -642,6 +638,14 @@ std::vector<ObjectData> Reader::ReadObjects(const Source& source, const pugi::xm
                                             pugi::xml_node* properties)
 {
     std::vector<ObjectData> objects;
+    if (group.attribute(kJsonObjectsAttribute))
+    {
+        const std::size_t index = JsonIndex(group, kJsonObjectsAttribute, source.arrays.objects.size());
+        if (index == source.arrays.objects.size()) Fail(source.path, group, "malformed objects");
+        objects.reserve(source.arrays.objects[index].size());
+        for (JsonObject& record : source.arrays.objects[index]) objects.push_back(ReadJsonObject(source, record));
+        return objects;
+    }
     for (const pugi::xml_node node : group.children())
     {
         if (NameIs(node.name(), "object"))

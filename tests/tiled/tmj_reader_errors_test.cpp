@@ -40,6 +40,14 @@ std::string MapWithTileset(const std::string& tileset)
     return "{" + kHeader + R"("width":2,"height":2,"layers":[],"tilesets":[)" + tileset + "]}";
 }
 
+// A class property whose value holds a class value in a member, and so on: depth class values in all.
+std::string NestedClasses(int depth)
+{
+    std::string value = "{}";
+    for (int i = 1; i < depth; ++i) value = R"({"inner":)" + value + "}";
+    return MapWithProperty(R"({"name":"c","type":"class","value":)" + value + "}");
+}
+
 std::string NestedGroups(int depth)
 {
     std::string text;
@@ -136,6 +144,7 @@ TEST(TmjReaderErrors, RefusesBadJsonWithThePathAndTheReason)
          "layers[0].chunks[0]: chunk lies more than 16777216 cells from the origin"},
         {"65 nested groups", "", "", NestedGroups(65), "groups nested deeper than 64 levels"},
         {"300 nested arrays", "", "", NestedArrays(300), "nested deeper than 256 levels"},
+        {"65 nested class values", "", "", NestedClasses(65), "class properties nested deeper than 64 levels"},
         {"property without name", "", "", MapWithProperty(R"({"type":"int","value":3})"),
          "properties[0]: missing \"name\""},
         {"property without value", "", "", MapWithProperty(R"({"name":"n","type":"int"})"),
@@ -220,6 +229,23 @@ TEST(TmjReaderErrors, ShortensThePathOfDeeplyNestedGroups)
     EXPECT_NE(outcome.errors.find("...layers[0]"), std::string::npos) << outcome.errors;
     EXPECT_NE(outcome.errors.find("groups nested deeper than 64 levels"), std::string::npos) << outcome.errors;
     EXPECT_LT(outcome.errors.size(), 200u) << outcome.errors;
+}
+
+// The limit on nested class values is the TMX reader's: 64 still load, with the innermost value where it belongs.
+TEST(TmjReaderErrors, SixtyFourNestedClassValuesStillLoad)
+{
+    const ScratchMaps scratch;
+    const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmj", NestedClasses(64)));
+    ASSERT_NE(outcome.map, nullptr) << outcome.errors;
+    const tiled::Property* property = outcome.map->Properties().Find("c");
+    int depth = 0;
+    while (property != nullptr && property->type == tiled::PropertyType::Class)
+    {
+        ++depth;
+        const auto& members = std::get<std::shared_ptr<tiled::ClassValue>>(property->value)->members;
+        property = members.empty() ? nullptr : &members.front();
+    }
+    EXPECT_EQ(depth, 64);
 }
 
 // Long gid arrays are read in runs of many cells at once; a bad gid far into one is still named by its own index,

@@ -95,7 +95,7 @@ TEST(TmjReader, ClassValuesTakeTheirMemberTypesFromTheJsonValues)
     const ScratchMaps scratch;
     const std::string properties =
         R"("properties":[{"name":"stats","type":"class","propertytype":"Stats","value":)"
-        R"({"armed":true,"hp":12,"speed":2.5,"label":"tough","bonus":{"gold":3}}}],"layers":[])";
+        R"({"armed":true,"hp":1,"speed":2.5,"label":"tough","bonus":{"gold":3},"hp":12}}],"layers":[])";
     const ReadOutcome outcome = ReadCapturingErrors(scratch.Write("map.tmj", MapJson(properties)));
     ASSERT_NE(outcome.map, nullptr) << outcome.errors;
     const tiled::Property* stats = outcome.map->Properties().Find("stats");
@@ -103,7 +103,7 @@ TEST(TmjReader, ClassValuesTakeTheirMemberTypesFromTheJsonValues)
     EXPECT_EQ(stats->propertyType, "Stats");
     const auto& value = std::get<std::shared_ptr<tiled::ClassValue>>(stats->value);
     EXPECT_EQ(value->typeName, "Stats");
-    // JSON keeps no member types and lists members by name.
+    // JSON keeps no member types and lists members by name; a name given twice keeps its last value.
     const std::vector<tiled::Property>& members = value->members;
     ASSERT_EQ(members.size(), 5u);
     EXPECT_EQ(members[0].name, "armed");
