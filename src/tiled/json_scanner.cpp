@@ -35,15 +35,22 @@ bool IsSpace(char c)
 }
 
 // The digits from p, added to `value` (exact while there are at most 19): the position after them. Each byte's
-// distance from '0' is computed once, as the test of a digit and its value.
-inline const char* TakeDigits(const char* p, const char* end, std::uint64_t& value)
+// distance from '0' is computed once, as the test of a digit and its value. No test for the end of the text: the
+// scanner reads only text whose last byte is not a digit (ScanJson), so every run of digits stops before it.
+inline const char* TakeDigits(const char* p, std::uint64_t& value)
 {
-    for (; p < end; ++p)
+    for (;; ++p)
     {
         const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-        if (digit > 9) break;
+        if (digit > 9) return p;
         value = value * 10 + digit;
     }
+}
+
+// The first byte at or after p that is not a digit; as TakeDigits, without a test for the end of the text.
+inline const char* SkipDigits(const char* p)
+{
+    while (IsDigit(*p)) ++p;
     return p;
 }
 
@@ -160,6 +167,7 @@ class Scanner
     const char* ReadValue(const char* p);
     const char* NextValue(const char* p);
     const char* ReadKey(const char* p);
+    const char* At(const char* p, char expected, const char* what) const;
     const char* Close(const char* p);
     const char* ReadWholeNumbers(const char* p);
     const char* ReadNumber(const char* p);
@@ -220,13 +228,13 @@ void Scanner::Run()
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     const char* p = begin;
     if (std::string_view(begin, static_cast<std::size_t>(end - begin)).substr(0, 3) == kByteOrderMark) p += 3;
-    for (p = SkipSpace(p); p != nullptr; p = NextValue(ReadValue(p)))
+    for (; p != nullptr; p = NextValue(ReadValue(p)))
     {
     }
 }
 
-// The value at p (whitespace skipped) and, when it opens an object or array that is not empty, its first member
-// or element, and so on inwards until a value is complete. The position after it.
+// The value at p (or after whitespace there) and, when it opens an object or array that is not empty, its first
+// member or element, and so on inwards until a value is complete. The position after it.
 const char* Scanner::ReadValue(const char* p)
 {
     for (;;)
@@ -234,6 +242,12 @@ const char* Scanner::ReadValue(const char* p)
         if (p == end) Unexpected(p, "a value");
         switch (*p)
         {
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+            p = SkipSpaceRun(p, end);
+            continue;
         case '{':
             open.push_back('{'), handler.StartObject();
             p = SkipSpace(p + 1);
@@ -272,37 +286,46 @@ const char* Scanner::ReadValue(const char* p)
 }
 
 // After a complete value at p: closes every object and array that ends here, then steps over the comma and, in an
-// object, the next member's name. The start of the next value, or null at the end of the text.
+// object, the next member's name. The start of the next value (perhaps whitespace), or null at the end of the text.
 const char* Scanner::NextValue(const char* p)
 {
     for (;;)
     {
-        p = SkipSpace(p);
         if (open.empty())
         {
+            p = SkipSpace(p);
             if (p != end) Unexpected(p, "end of input");
             return nullptr;
         }
         const bool inArray = open.back() == '[';
-        if (p < end && *p == ',')
+        const char close = inArray ? ']' : '}';
+        // Dense text has the comma or the bracket right there: whitespace is looked for only when it does not.
+        if (p == end || (*p != ',' && *p != close))
         {
-            p = SkipSpace(p + 1);
-            return inArray ? p : ReadKey(p);
+            p = SkipSpace(p);
+            if (p == end || (*p != ',' && *p != close)) Unexpected(p, inArray ? "',' or ']'" : "',' or '}'");
         }
-        if (p == end || *p != (inArray ? ']' : '}')) Unexpected(p, inArray ? "',' or ']'" : "',' or '}'");
+        if (*p == ',') return inArray ? p + 1 : ReadKey(p + 1);
         p = Close(p);
     }
 }
 
-// A member's name and its colon, at p (whitespace skipped); the start of its value.
+// A member's name and its colon, at p or after whitespace there; the start of its value (perhaps whitespace).
 const char* Scanner::ReadKey(const char* p)
 {
-    if (p == end || *p != '"') Unexpected(p, "a member name in quotes");
+    p = At(p, '"', "a member name in quotes");
     const StringRead name = ReadString(p + 1);
     handler.Key(name.text);
-    p = SkipSpace(name.next);
-    if (p == end || *p != ':') Unexpected(p, "':'");
-    return SkipSpace(p + 1);
+    return At(name.next, ':', "':'") + 1;
+}
+
+// The byte expected at p, or after whitespace there: its position. Dense text has it right there, without a call.
+const char* Scanner::At(const char* p, char expected, const char* what) const
+{
+    if (p < end && *p == expected) return p;
+    p = SkipSpace(p);
+    if (p == end || *p != expected) Unexpected(p, what);
+    return p;
 }
 
 // The closing bracket at p of the innermost object or array.
@@ -338,15 +361,17 @@ const char* Scanner::ReadWholeNumbers(const char* p)
     {
         const char* digits = p;
         std::uint64_t value = 0;
-        p = TakeDigits(p, end, value);
+        p = TakeDigits(p, value);
         const std::ptrdiff_t length = p - digits;
         if (length == 0 || length > 19 || (length > 1 && *digits == '0')) break;
-        if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) break;
+        // The editor writes ", " between gids: with the next one's first digit in sight, nothing else can follow
+        // this number, and the checks below are passed over.
+        const bool nextInSight = end - p >= 3 && std::memcmp(p, ", ", 2) == 0 && IsDigit(p[2]);
+        if (!nextInSight && p < end && (*p == '.' || (*p | 0x20) == 'e')) break;
         last = p;
         run[count++] = value;
         if (count == run.size()) handler.WholeNumbers({run.data(), count}), count = 0;
-        // The editor writes ", " between gids: that gap is stepped over without the general whitespace skip.
-        if (end - p >= 3 && p[0] == ',' && p[1] == ' ' && IsDigit(p[2]))
+        if (nextInSight)
         {
             p += 2;
             continue;
@@ -354,6 +379,7 @@ const char* Scanner::ReadWholeNumbers(const char* p)
         p = SkipSpace(p);
         if (p == end || *p != ',') break;
         p = SkipSpace(p + 1);
+        if (p == end) break;
     }
     if (count > 0) handler.WholeNumbers({run.data(), count});
     return last;
@@ -372,14 +398,14 @@ const char* Scanner::ReadNumber(const char* p)
     if (*p == '0')
         ++p;
     else
-        p = TakeDigits(p, end, value);
+        p = TakeDigits(p, value);
     const char* digitsEnd = p;
     bool whole = true;
     if (p < end && *p == '.')
     {
         ++p;
         if (p == end || !IsDigit(*p)) Unexpected(p, "a digit after '.'");
-        while (p < end && IsDigit(*p)) ++p;
+        p = SkipDigits(p);
         whole = false;
     }
     if (p < end && (*p == 'e' || *p == 'E'))
@@ -387,7 +413,7 @@ const char* Scanner::ReadNumber(const char* p)
         ++p;
         if (p < end && (*p == '+' || *p == '-')) ++p;
         if (p == end || !IsDigit(*p)) Unexpected(p, "a digit in the exponent");
-        while (p < end && IsDigit(*p)) ++p;
+        p = SkipDigits(p);
         whole = false;
     }
     // Past 19 digits the sum above may have wrapped: count again, watching for overflow.
@@ -438,20 +464,27 @@ const char* Scanner::SkipUtf8(const char* p) const
     Fail(p, "invalid UTF-8 in a string");
 }
 
-// The string whose opening quote is just before p. Member names and short values end within the sixteen bytes
-// after the quote: one look at the block finds the closing quote, and only longer strings, escapes, control bytes
-// and multi-byte characters take the loop.
+// The string whose opening quote is just before p. Member names mostly end within eight bytes: those are looked at
+// one by one, as the branch predictor soon knows the lengths of the names a file repeats, where the result of a
+// block compare would hold up the next step until it is there. A short value gets one look at the sixteen bytes
+// after them; longer strings, escapes, control bytes and multi-byte characters take the loop.
 Scanner::StringRead Scanner::ReadString(const char* p)
 {
-#if defined(__SSE2__)
-    if (end - p >= 16)
+    if (end - p >= 24)
     {
-        const unsigned stops = StringStopBits(Load16(p));
-        const int length = std::countr_zero(stops);
+        for (int i = 0; i < 8; ++i)
+        {
+            if (kPlainStringBytes[static_cast<unsigned char>(p[i])]) continue;
+            if (p[i] == '"') return {std::string_view(p, static_cast<std::size_t>(i)), p + i + 1};
+            return ReadLongString(p);
+        }
+#if defined(__SSE2__)
+        const unsigned stops = StringStopBits(Load16(p + 8));
+        const int length = 8 + std::countr_zero(stops);
         if (stops != 0 && p[length] == '"')
             return {std::string_view(p, static_cast<std::size_t>(length)), p + length + 1};
-    }
 #endif
+    }
     return ReadLongString(p);
 }
 
@@ -583,7 +616,11 @@ const char* Scanner::AppendEscape(const char* p)
 
 void ScanJson(std::string_view text, JsonHandler& handler)
 {
-    Scanner(text, handler).Run();
+    // Runs of digits are read without a test for the end of the text: its last byte stops them, unless that is a
+    // digit itself (a bare number, or text cut off in one). Such a text is read from a copy with a space after it.
+    if (text.empty() || !IsDigit(text.back())) return Scanner(text, handler).Run();
+    const std::string stopped = std::string(text) + ' ';
+    Scanner(std::string_view(stopped).substr(0, text.size()), handler).Run();
 }
 
 } // namespace tiled
