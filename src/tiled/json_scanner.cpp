@@ -1,15 +1,28 @@
 // json_scanner.cpp: the JSON grammar of RFC 8259, read in one loop over the text with an explicit stack of open
 // objects and arrays, so no nesting reaches the call stack. Positions are turned into lines and columns only for a
 // failure message.
+//
+// [SECTION] Byte runs: whitespace and plain string bytes, sixteen at a time where SSE2 is there
+// [SECTION] Scanner: structure (values, members, closing), numbers, literals
+// [SECTION] Strings: plain runs, UTF-8, escapes
 #include "tiled/json_scanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h> // baseline on x86-64; the browser build has no SSE2 and takes the byte loops
+#endif
 
 namespace tiled
 {
 namespace
 {
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Byte runs
+// ---------------------------------------------------------------------------------------------------------------
 
 bool IsDigit(char c)
 {
@@ -19,6 +32,19 @@ bool IsDigit(char c)
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The digits from p, added to `value` (exact while there are at most 19): the position after them. Each byte's
+// distance from '0' is computed once, as the test of a digit and its value.
+inline const char* TakeDigits(const char* p, const char* end, std::uint64_t& value)
+{
+    for (; p < end; ++p)
+    {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
+    return p;
 }
 
 // Printable ASCII other than the quote and the backslash: the bytes a string may hold without a second look.
@@ -31,62 +57,131 @@ constexpr std::array<bool, 256> MakePlainStringBytes()
 
 constexpr std::array<bool, 256> kPlainStringBytes = MakePlainStringBytes();
 
-// The first byte at or after p that ends a run of plain string bytes (or end).
+#if defined(__SSE2__)
+__m128i Load16(const char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// One bit per byte of the block, set where a plain run of string bytes stops. Compared as signed bytes, the
+// control bytes (0x00-0x1F) and every byte from 0x80 up are both below 0x20: one comparison finds them all.
+unsigned StringStopBits(__m128i bytes)
+{
+    const __m128i quoteOrBackslash =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const __m128i controlOrHigh = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(quoteOrBackslash, controlOrHigh)));
+}
+#endif
+
+#if defined(__SSE2__)
+// The spaces from p, thirty-two bytes a look: the position of the first other byte, or of the first byte that
+// could not be looked at.
+const char* SkipSpaces(const char* p, const char* end)
+{
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; end - p >= 32; p += 32)
+    {
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p), space)));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(p + 16), space)));
+        const unsigned others = ~(low | high << 16);
+        if (others != 0) return p + std::countr_zero(others);
+    }
+    return p;
+}
+#else
+// The spaces from p, eight at a time (or fewer).
+const char* SkipSpaces(const char* p, const char* end)
+{
+    while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
+    return p;
+}
+#endif
+
+// The whitespace from p. Pretty-printed files are mostly indentation, a newline and one to three dozen spaces
+// before each member: the spaces are stepped over in blocks, the odd newline, return or tab one byte at a time.
+const char* SkipSpaceRun(const char* p, const char* end)
+{
+    for (;;)
+    {
+        p = SkipSpaces(p, end);
+        if (p == end || !IsSpace(*p)) return p;
+        ++p;
+    }
+}
+
+// The first byte at or after p that is not whitespace (or end). Inlined for the short gaps: dense files have none
+// between their tokens, the editor's tile data one space after each comma.
+inline const char* SkipSpace(const char* p, const char* end)
+{
+    if (p == end || !IsSpace(*p)) return p;
+    if (end - p >= 2 && !IsSpace(p[1])) return p + 1;
+    return SkipSpaceRun(p + 1, end);
+}
+
+// The first byte at or after p that ends a run of plain string bytes (or end): a quote, a backslash, a control
+// byte or the first byte of a multi-byte character. Base64 tile data makes strings of megabytes.
 const char* SkipPlainStringBytes(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16)
+    {
+        const unsigned stops = StringStopBits(Load16(p));
+        if (stops != 0) return p + std::countr_zero(stops);
+    }
+#endif
     while (p < end && kPlainStringBytes[static_cast<unsigned char>(*p)]) ++p;
     return p;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Scanner
+// ---------------------------------------------------------------------------------------------------------------
+
+// Every step takes the position it reads from and returns the one after what it read: the cursor stays in a
+// register, where a member would be stored back before each of the handler's calls and reloaded after.
 class Scanner
 {
   public:
     Scanner(std::string_view text, JsonHandler& target)
-        : begin(text.data()), at(text.data()), end(text.data() + text.size()), handler(target)
+        : begin(text.data()), end(text.data() + text.size()), handler(target)
     {
     }
 
     void Run();
 
   private:
-    enum class State
-    {
-        Value,
-        FirstInArray,
-        FirstInObject,
-        Key,
-        AfterValue,
-    };
-
     [[noreturn]] void Fail(const char* where, const std::string& what) const;
-    [[noreturn]] void Unexpected(const char* expected) const;
-    // Pretty-printed files are mostly indentation: runs of spaces are stepped over eight bytes at a time. A local
-    // cursor, as the handler's calls would otherwise make the compiler store `at` after every byte.
+    [[noreturn]] void Unexpected(const char* at, const char* expected) const;
     const char* SkipSpace(const char* p) const
     {
-        while (p < end && IsSpace(*p))
-        {
-            ++p;
-            while (end - p >= 8 && std::memcmp(p, "        ", 8) == 0) p += 8;
-        }
-        return p;
+        return tiled::SkipSpace(p, end);
     }
-    void SkipSpace()
+    const char* ReadValue(const char* p);
+    const char* NextValue(const char* p);
+    const char* ReadKey(const char* p);
+    const char* Close(const char* p);
+    const char* ReadWholeNumbers(const char* p);
+    const char* ReadNumber(const char* p);
+    const char* ReadLiteral(const char* p, std::string_view word);
+    // A string's text and the position after its closing quote.
+    struct StringRead
     {
-        at = SkipSpace(at);
-    }
-    State ReadValue();
-    State AfterValue();
-    bool ReadWholeNumbers();
-    void ReadNumber();
-    void ReadLiteral(std::string_view word);
-    std::string_view ReadString();
-    std::string_view ReadEscapedString(const char* start);
-    void AppendEscape();
+        std::string_view text;
+        const char* next;
+    };
+    StringRead ReadString(const char* p);
+    [[gnu::noinline]] StringRead ReadLongString(
+        const char* p); // kept apart, so ReadString stays small enough to inline
+    StringRead ReadEscapedString(const char* start, const char* p);
+    const char* AppendEscape(const char* p);
     const char* SkipUtf8(const char* p) const;
+    bool InArray() const
+    {
+        return !open.empty() && open.back() == '[';
+    }
 
     const char* begin;
-    const char* at;
     const char* end;
     JsonHandler& handler;
     std::vector<char> open; // '{' or '[' for each open object or array
@@ -105,7 +200,7 @@ void Scanner::Fail(const char* where, const std::string& what) const
                           std::to_string(where - lineStart + 1) + ": " + what);
 }
 
-void Scanner::Unexpected(const char* expected) const
+void Scanner::Unexpected(const char* at, const char* expected) const
 {
     std::string found = "end of input";
     if (at < end)
@@ -118,195 +213,209 @@ void Scanner::Unexpected(const char* expected) const
     Fail(at, "unexpected " + found + "; expected " + expected);
 }
 
+// One value after another: each read ends where a value is complete, and what follows it (commas, closing
+// brackets, the next member's name) leads to the start of the next one.
 void Scanner::Run()
 {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (std::string_view(begin, static_cast<std::size_t>(end - begin)).substr(0, 3) == kByteOrderMark) at += 3;
-    State state = State::Value;
+    const char* p = begin;
+    if (std::string_view(begin, static_cast<std::size_t>(end - begin)).substr(0, 3) == kByteOrderMark) p += 3;
+    for (p = SkipSpace(p); p != nullptr; p = NextValue(ReadValue(p)))
+    {
+    }
+}
+
+// The value at p (whitespace skipped) and, when it opens an object or array that is not empty, its first member
+// or element, and so on inwards until a value is complete. The position after it.
+const char* Scanner::ReadValue(const char* p)
+{
     for (;;)
     {
-        SkipSpace();
-        switch (state)
+        if (p == end) Unexpected(p, "a value");
+        switch (*p)
         {
-        case State::Value:
-            state = ReadValue();
-            break;
-        case State::FirstInArray:
-            if (at < end && *at == ']')
+        case '{':
+            open.push_back('{'), handler.StartObject();
+            p = SkipSpace(p + 1);
+            if (p < end && *p == '}') return Close(p);
+            p = ReadKey(p);
+            continue;
+        case '[':
+            open.push_back('['), handler.StartArray();
+            p = SkipSpace(p + 1);
+            if (p < end && *p == ']') return Close(p);
+            continue;
+        case '"': {
+            const StringRead string = ReadString(p + 1);
+            handler.String(string.text);
+            return string.next;
+        }
+        case 't':
+            p = ReadLiteral(p, "true"), handler.Flag(true);
+            return p;
+        case 'f':
+            p = ReadLiteral(p, "false"), handler.Flag(false);
+            return p;
+        case 'n':
+            p = ReadLiteral(p, "null"), handler.Null();
+            return p;
+        default:
+            if (*p != '-' && !IsDigit(*p)) Unexpected(p, "a value");
+            if (InArray())
             {
-                ++at, open.pop_back(), handler.EndArray();
-                state = State::AfterValue;
-                break;
+                const char* after = ReadWholeNumbers(p);
+                if (after != p) return after;
             }
-            state = State::Value;
-            break;
-        case State::FirstInObject:
-            if (at < end && *at == '}')
-            {
-                ++at, open.pop_back(), handler.EndObject();
-                state = State::AfterValue;
-                break;
-            }
-            state = State::Key;
-            break;
-        case State::Key:
-            if (at == end || *at != '"') Unexpected("a member name in quotes");
-            ++at;
-            handler.Key(ReadString());
-            SkipSpace();
-            if (at == end || *at != ':') Unexpected("':'");
-            ++at;
-            state = State::Value;
-            break;
-        case State::AfterValue:
-            if (open.empty())
-            {
-                if (at != end) Unexpected("end of input");
-                return;
-            }
-            state = AfterValue();
-            break;
+            return ReadNumber(p);
         }
     }
 }
 
-Scanner::State Scanner::AfterValue()
+// After a complete value at p: closes every object and array that ends here, then steps over the comma and, in an
+// object, the next member's name. The start of the next value, or null at the end of the text.
+const char* Scanner::NextValue(const char* p)
 {
-    const char close = open.back() == '[' ? ']' : '}';
-    if (at < end && *at == ',')
+    for (;;)
     {
-        ++at;
-        return close == ']' ? State::Value : State::Key;
+        p = SkipSpace(p);
+        if (open.empty())
+        {
+            if (p != end) Unexpected(p, "end of input");
+            return nullptr;
+        }
+        const bool inArray = open.back() == '[';
+        if (p < end && *p == ',')
+        {
+            p = SkipSpace(p + 1);
+            return inArray ? p : ReadKey(p);
+        }
+        if (p == end || *p != (inArray ? ']' : '}')) Unexpected(p, inArray ? "',' or ']'" : "',' or '}'");
+        p = Close(p);
     }
-    if (at == end || *at != close) Unexpected(close == ']' ? "',' or ']'" : "',' or '}'");
-    ++at;
+}
+
+// A member's name and its colon, at p (whitespace skipped); the start of its value.
+const char* Scanner::ReadKey(const char* p)
+{
+    if (p == end || *p != '"') Unexpected(p, "a member name in quotes");
+    const StringRead name = ReadString(p + 1);
+    handler.Key(name.text);
+    p = SkipSpace(name.next);
+    if (p == end || *p != ':') Unexpected(p, "':'");
+    return SkipSpace(p + 1);
+}
+
+// The closing bracket at p of the innermost object or array.
+const char* Scanner::Close(const char* p)
+{
+    const char kind = open.back();
     open.pop_back();
-    if (close == ']')
+    if (kind == '[')
         handler.EndArray();
     else
         handler.EndObject();
-    return State::AfterValue;
+    return p + 1;
 }
 
-Scanner::State Scanner::ReadValue()
+const char* Scanner::ReadLiteral(const char* p, std::string_view word)
 {
-    if (at == end) Unexpected("a value");
-    switch (*at)
-    {
-    case '{':
-        ++at, open.push_back('{'), handler.StartObject();
-        return State::FirstInObject;
-    case '[':
-        ++at, open.push_back('['), handler.StartArray();
-        return State::FirstInArray;
-    case '"':
-        ++at;
-        handler.String(ReadString());
-        return State::AfterValue;
-    case 't':
-        ReadLiteral("true"), handler.Flag(true);
-        return State::AfterValue;
-    case 'f':
-        ReadLiteral("false"), handler.Flag(false);
-        return State::AfterValue;
-    case 'n':
-        ReadLiteral("null"), handler.Null();
-        return State::AfterValue;
-    default:
-        if (*at != '-' && !IsDigit(*at)) Unexpected("a value");
-        if (!open.empty() && open.back() == '[' && ReadWholeNumbers()) return State::AfterValue;
-        ReadNumber();
-        return State::AfterValue;
-    }
-}
-
-void Scanner::ReadLiteral(std::string_view word)
-{
-    if (static_cast<std::size_t>(end - at) < word.size() || std::memcmp(at, word.data(), word.size()) != 0)
-        Fail(at, "invalid literal; expected '" + std::string(word) + "'");
-    at += word.size();
+    if (static_cast<std::size_t>(end - p) < word.size() || std::memcmp(p, word.data(), word.size()) != 0)
+        Fail(p, "invalid literal; expected '" + std::string(word) + "'");
+    return p + word.size();
 }
 
 // Tile data is an array of many thousands of gids: the whole numbers from 0 up that follow one another in an
 // array are read in this tight loop and handed over in runs. It stops after the last one, before the comma of
 // anything else (a sign, a fraction, an exponent, a number of 20 digits or more, another kind of value) or
-// before the array's end, and the main loop goes on from there. False, having read nothing, when the number at
-// `at` is not one of them.
-bool Scanner::ReadWholeNumbers()
+// before the array's end, and the main loop goes on from there. Returns p itself, having read nothing, when the
+// number at p is not one of them.
+const char* Scanner::ReadWholeNumbers(const char* p)
 {
     std::array<std::uint64_t, 256> run;
     std::size_t count = 0;
-    bool any = false;
-    const char* p = at;
+    const char* last = p; // after the last number read
     for (;;)
     {
         const char* digits = p;
         std::uint64_t value = 0;
-        if (p < end && *p == '0')
-            ++p;
-        else
-            for (; p < end && IsDigit(*p); ++p) value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        const bool simple =
-            p > digits && p - digits <= 19 && (p == end || (!IsDigit(*p) && *p != '.' && *p != 'e' && *p != 'E'));
-        if (!simple) break;
-        at = p;
-        any = true;
+        p = TakeDigits(p, end, value);
+        const std::ptrdiff_t length = p - digits;
+        if (length == 0 || length > 19 || (length > 1 && *digits == '0')) break;
+        if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) break;
+        last = p;
         run[count++] = value;
         if (count == run.size()) handler.WholeNumbers({run.data(), count}), count = 0;
+        // The editor writes ", " between gids: that gap is stepped over without the general whitespace skip.
+        if (end - p >= 3 && p[0] == ',' && p[1] == ' ' && IsDigit(p[2]))
+        {
+            p += 2;
+            continue;
+        }
         p = SkipSpace(p);
         if (p == end || *p != ',') break;
         p = SkipSpace(p + 1);
     }
     if (count > 0) handler.WholeNumbers({run.data(), count});
-    return any;
+    return last;
 }
 
-void Scanner::ReadNumber()
+// A number at p (its first byte a digit or '-'). The usual ones (a sign, a few digits, perhaps a fraction) are
+// read in one pass; only a whole number of 20 digits or more needs a second look.
+const char* Scanner::ReadNumber(const char* p)
 {
-    const char* start = at;
-    const bool negative = *at == '-';
-    if (negative) ++at;
-    const char* digits = at;
-    if (at == end || !IsDigit(*at)) Unexpected("a digit");
+    const char* start = p;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    if (p == end || !IsDigit(*p)) Unexpected(p, "a digit");
     std::uint64_t value = 0; // exact while there are at most 19 digits
-    if (*at == '0')
-        ++at;
+    if (*p == '0')
+        ++p;
     else
-        for (; at < end && IsDigit(*at); ++at) value = value * 10 + static_cast<std::uint64_t>(*at - '0');
-    const char* digitsEnd = at;
+        p = TakeDigits(p, end, value);
+    const char* digitsEnd = p;
     bool whole = true;
-    if (at < end && *at == '.')
+    if (p < end && *p == '.')
     {
-        ++at;
-        if (at == end || !IsDigit(*at)) Unexpected("a digit after '.'");
-        while (at < end && IsDigit(*at)) ++at;
+        ++p;
+        if (p == end || !IsDigit(*p)) Unexpected(p, "a digit after '.'");
+        while (p < end && IsDigit(*p)) ++p;
         whole = false;
     }
-    if (at < end && (*at == 'e' || *at == 'E'))
+    if (p < end && (*p == 'e' || *p == 'E'))
     {
-        ++at;
-        if (at < end && (*at == '+' || *at == '-')) ++at;
-        if (at == end || !IsDigit(*at)) Unexpected("a digit in the exponent");
-        while (at < end && IsDigit(*at)) ++at;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        if (p == end || !IsDigit(*p)) Unexpected(p, "a digit in the exponent");
+        while (p < end && IsDigit(*p)) ++p;
         whole = false;
     }
     // Past 19 digits the sum above may have wrapped: count again, watching for overflow.
     if (whole && digitsEnd - digits > 19)
     {
         value = 0;
-        for (const char* p = digits; whole && p < digitsEnd; ++p)
+        for (const char* d = digits; whole && d < digitsEnd; ++d)
         {
-            const auto digit = static_cast<std::uint64_t>(*p - '0');
+            const auto digit = static_cast<std::uint64_t>(*d - '0');
             if (value > (UINT64_MAX - digit) / 10) whole = false; // too large: passed on as written
             value = value * 10 + digit;
         }
     }
     constexpr std::uint64_t kLowestMagnitude = std::uint64_t{1} << 63;
-    if (whole && !negative) return handler.Unsigned(value);
-    if (whole && value < kLowestMagnitude) return handler.Signed(-static_cast<std::int64_t>(value));
-    if (whole && value == kLowestMagnitude) return handler.Signed(INT64_MIN);
-    handler.Fraction(std::string_view(start, static_cast<std::size_t>(at - start)));
+    if (whole && !negative)
+        handler.Unsigned(value);
+    else if (whole && value < kLowestMagnitude)
+        handler.Signed(-static_cast<std::int64_t>(value));
+    else if (whole && value == kLowestMagnitude)
+        handler.Signed(INT64_MIN);
+    else
+        handler.Fraction(std::string_view(start, static_cast<std::size_t>(p - start)));
+    return p;
 }
+
+// ---------------------------------------------------------------------------------------------------------------
+// [SECTION] Strings
+// ---------------------------------------------------------------------------------------------------------------
 
 // The byte after a valid UTF-8 sequence starting at p (its first byte 0x80 or above).
 const char* Scanner::SkipUtf8(const char* p) const
@@ -329,86 +438,93 @@ const char* Scanner::SkipUtf8(const char* p) const
     Fail(p, "invalid UTF-8 in a string");
 }
 
-// The string whose opening quote was just read; a view into the text unless it holds escapes. Plain runs are
-// skipped in a tight loop: base64 tile data makes strings of megabytes.
-std::string_view Scanner::ReadString()
+// The string whose opening quote is just before p. Member names and short values end within the sixteen bytes
+// after the quote: one look at the block finds the closing quote, and only longer strings, escapes, control bytes
+// and multi-byte characters take the loop.
+Scanner::StringRead Scanner::ReadString(const char* p)
 {
-    const char* start = at;
-    while (at < end)
+#if defined(__SSE2__)
+    if (end - p >= 16)
     {
-        at = SkipPlainStringBytes(at, end);
-        if (at == end) break;
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte == '"')
-        {
-            const std::string_view text(start, static_cast<std::size_t>(at - start));
-            ++at;
-            return text;
-        }
-        if (byte == '\\') return ReadEscapedString(start);
-        if (byte < 0x20) Fail(at, "a control character in a string must be escaped");
-        at = SkipUtf8(at);
+        const unsigned stops = StringStopBits(Load16(p));
+        const int length = std::countr_zero(stops);
+        if (stops != 0 && p[length] == '"')
+            return {std::string_view(p, static_cast<std::size_t>(length)), p + length + 1};
     }
-    Unexpected("'\"'");
+#endif
+    return ReadLongString(p);
+}
+
+// Any string, its opening quote just before p; a view into the text unless it holds escapes.
+Scanner::StringRead Scanner::ReadLongString(const char* p)
+{
+    const char* start = p;
+    for (;;)
+    {
+        p = SkipPlainStringBytes(p, end);
+        if (p == end) break;
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '"') return {std::string_view(start, static_cast<std::size_t>(p - start)), p + 1};
+        if (byte == '\\') return ReadEscapedString(start, p);
+        if (byte < 0x20) Fail(p, "a control character in a string must be escaped");
+        p = SkipUtf8(p);
+    }
+    Unexpected(p, "'\"'");
 }
 
 // The editor escapes every '/' in base64 tile data as "\/": the plain runs between escapes are copied whole.
-std::string_view Scanner::ReadEscapedString(const char* start)
+Scanner::StringRead Scanner::ReadEscapedString(const char* start, const char* p)
 {
-    unescaped.assign(start, at);
-    while (at < end)
+    unescaped.assign(start, p);
+    for (;;)
     {
-        const char* run = at;
-        at = SkipPlainStringBytes(at, end);
-        unescaped.append(run, at);
-        if (at == end) break;
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte == '"')
-        {
-            ++at;
-            return unescaped;
-        }
+        const char* run = p;
+        p = SkipPlainStringBytes(p, end);
+        unescaped.append(run, p);
+        if (p == end) break;
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte == '"') return {unescaped, p + 1};
         if (byte == '\\')
         {
-            AppendEscape();
+            p = AppendEscape(p);
             continue;
         }
-        if (byte < 0x20) Fail(at, "a control character in a string must be escaped");
-        const char* next = SkipUtf8(at);
-        unescaped.append(at, next);
-        at = next;
+        if (byte < 0x20) Fail(p, "a control character in a string must be escaped");
+        const char* next = SkipUtf8(p);
+        unescaped.append(p, next);
+        p = next;
     }
-    Unexpected("'\"'");
+    Unexpected(p, "'\"'");
 }
 
-// One escape sequence, at points to its backslash; \u escapes become UTF-8, surrogate pairs joined.
-void Scanner::AppendEscape()
+// One escape sequence at p (its backslash), the position after it; \u escapes become UTF-8, surrogate pairs joined.
+const char* Scanner::AppendEscape(const char* p)
 {
-    const char* escape = at++;
-    if (at == end) Unexpected("an escape");
-    const char kind = *at++;
+    const char* escape = p++;
+    if (p == end) Unexpected(p, "an escape");
+    const char kind = *p++;
     switch (kind)
     {
     case '"':
     case '\\':
     case '/':
         unescaped += kind;
-        return;
+        return p;
     case 'b':
         unescaped += '\b';
-        return;
+        return p;
     case 'f':
         unescaped += '\f';
-        return;
+        return p;
     case 'n':
         unescaped += '\n';
-        return;
+        return p;
     case 'r':
         unescaped += '\r';
-        return;
+        return p;
     case 't':
         unescaped += '\t';
-        return;
+        return p;
     case 'u':
         break;
     default:
@@ -416,9 +532,9 @@ void Scanner::AppendEscape()
     }
     const auto hex = [&]() {
         std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i, ++at)
+        for (int i = 0; i < 4; ++i, ++p)
         {
-            const char c = at < end ? *at : '\0';
+            const char c = p < end ? *p : '\0';
             const int digit = IsDigit(c)               ? c - '0'
                               : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
@@ -432,8 +548,8 @@ void Scanner::AppendEscape()
     if (code >= 0xDC00 && code <= 0xDFFF) Fail(escape, "a lone surrogate in a string");
     if (code >= 0xD800 && code <= 0xDBFF)
     {
-        if (end - at < 2 || at[0] != '\\' || at[1] != 'u') Fail(escape, "a lone surrogate in a string");
-        at += 2;
+        if (end - p < 2 || p[0] != '\\' || p[1] != 'u') Fail(escape, "a lone surrogate in a string");
+        p += 2;
         const std::uint32_t low = hex();
         if (low < 0xDC00 || low > 0xDFFF) Fail(escape, "a lone surrogate in a string");
         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
@@ -441,13 +557,13 @@ void Scanner::AppendEscape()
     if (code < 0x80)
     {
         unescaped += static_cast<char>(code);
-        return;
+        return p;
     }
     if (code < 0x800)
     {
         unescaped += static_cast<char>(0xC0 | code >> 6);
         unescaped += static_cast<char>(0x80 | (code & 0x3F));
-        return;
+        return p;
     }
     if (code < 0x10000)
     {
@@ -460,6 +576,7 @@ void Scanner::AppendEscape()
     }
     unescaped += static_cast<char>(0x80 | (code >> 6 & 0x3F));
     unescaped += static_cast<char>(0x80 | (code & 0x3F));
+    return p;
 }
 
 } // namespace
