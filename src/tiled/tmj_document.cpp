@@ -1559,7 +1559,7 @@ const char* TextStore::Keep(std::string_view text)
     if (text.size() >= left)
     {
         const std::size_t size = std::max(kTextBlockBytes, text.size() + 1);
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        blocks.emplace_back(new char[size]); // left unset: only what is kept is written
         next = blocks.back().get();
         left = size;
     }
