@@ -40,9 +40,9 @@ using tmx_detail::ReadFailure;
 
 // 64 nested groups take 128 levels (object, "layers" array); anything deeper is no map the editor writes.
 constexpr std::size_t kMaxJsonDepth = 256;
-// Every value but a cell becomes part of an XML element or attribute, tens of bytes each.
+// Every value but a cell becomes part of an XML element, an object or a property, tens of bytes each.
 constexpr std::uint64_t kMaxJsonValues = std::uint64_t{1} << 23;
-// The file is held while its strings are copied into the XML tree: a quarter of the 1 GiB an XML file may take.
+// The file is held while its strings are copied out of it: a quarter of the 1 GiB an XML file may take.
 constexpr std::size_t kMaxJsonBytes = std::size_t{256} << 20;
 // Class values nest no deeper than in a TMX file.
 constexpr std::size_t kMaxClassDepth = 64;
@@ -1559,7 +1559,7 @@ const char* TextStore::Keep(std::string_view text)
     if (text.size() >= left)
     {
         const std::size_t size = std::max(kTextBlockBytes, text.size() + 1);
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        blocks.emplace_back(new char[size]); // left unset: only what is kept is written
         next = blocks.back().get();
         left = size;
     }

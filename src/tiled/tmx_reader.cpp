@@ -13,6 +13,7 @@
 
 #include "platform/float_chars.h"
 #include "platform/image_header.h"
+#include "platform/mapped_file.h"
 #include "tiled/element_fields.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
@@ -111,7 +112,23 @@ class MissingFile : public ReadFailure
     std::string path;
 };
 
-std::string ReadWholeFile(const std::string& path)
+// A file's text. XML is parsed in place, so an XML file is read into a buffer of its own; JSON is only read, so a
+// JSON file is mapped and read where it lies, without a copy. Text given from memory is only viewed.
+struct FileText
+{
+    std::string buffer;
+    MappedFile mapped;
+    std::string_view text;
+};
+
+FileText TextInMemory(std::string_view text)
+{
+    FileText file;
+    file.text = text;
+    return file;
+}
+
+FileText ReadFileText(const std::string& path)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw MissingFile(path);
@@ -119,10 +136,18 @@ std::string ReadWholeFile(const std::string& path)
     if (error) throw ReadFailure(path + ": cannot read the file size");
     if (size == 0) throw ReadFailure(path + ": the file is empty");
     if (size > kMaxFileBytes) throw ReadFailure(path + ": the file is larger than 1 GiB");
+    FileText file;
+    if (IsJsonDocument(path, ""))
+    {
+        if (!file.mapped.Open(path)) throw ReadFailure(path + ": cannot read");
+        file.text = file.mapped.Bytes();
+        return file;
+    }
     std::ifstream stream(path, std::ios::binary);
-    std::string buffer(static_cast<std::size_t>(size), '\0');
-    if (!stream.read(buffer.data(), static_cast<std::streamsize>(size))) throw ReadFailure(path + ": cannot read");
-    return buffer;
+    file.buffer.resize(static_cast<std::size_t>(size));
+    if (!stream.read(file.buffer.data(), static_cast<std::streamsize>(size))) throw ReadFailure(path + ": cannot read");
+    file.text = file.buffer;
+    return file;
 }
 
 class Reader
@@ -132,12 +157,12 @@ class Reader
     {
     }
 
-    void ReadMap(std::string contents, const std::string& path);
+    void ReadMap(FileText& file, const std::string& path);
 
   private:
     // Documents
     const Document& Open(const std::string& path, const char* rootName);
-    const Document& Parse(std::string contents, const std::string& path, const char* rootName);
+    const Document& Parse(FileText& file, const std::string& path, const char* rootName);
     std::string Resolve(const std::string& folder, const char* reference);
     void ReserveTiles(const Source& source, const pugi::xml_node& node, std::uint64_t cells);
 
@@ -196,20 +221,20 @@ const Document& ExpectRoot(const Document& document, const char* rootName)
     return document;
 }
 
-const Document& Reader::Parse(std::string contents, const std::string& path, const char* rootName)
+const Document& Reader::Parse(FileText& file, const std::string& path, const char* rootName)
 {
     map.AddSourceFile(path);
     auto document = std::make_unique<Document>();
     document->path = path;
     document->folder = ParentFolder(path);
-    if (contents.empty()) throw ReadFailure(path + ": the file is empty");
-    if (IsJsonDocument(path, contents))
+    if (file.text.empty()) throw ReadFailure(path + ": the file is empty");
+    if (IsJsonDocument(path, file.text))
     {
         // The tree and the arrays keep copies of what they need: the JSON text goes as soon as it is read.
-        TranslateJsonDocument(contents, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
+        TranslateJsonDocument(file.text, path, rootName, limits.maxTileBytes, document->xml, document->arrays);
         return ExpectRoot(*documents.insert_or_assign(path, std::move(document)).first->second, rootName);
     }
-    document->buffer = std::move(contents);
+    document->buffer = file.buffer.empty() ? std::string(file.text) : std::move(file.buffer);
     const pugi::xml_parse_result result =
         document->xml.load_buffer_inplace(document->buffer.data(), document->buffer.size(), pugi::parse_default);
     if (!result)
@@ -223,7 +248,8 @@ const Document& Reader::Open(const std::string& path, const char* rootName)
     const auto found = documents.find(path);
     if (found != documents.end()) return ExpectRoot(*found->second, rootName);
     map.AddSourceFile(path); // before reading: a file that is missing now counts as one the map needs
-    return Parse(ReadWholeFile(path), path, rootName);
+    FileText file = ReadFileText(path);
+    return Parse(file, path, rootName);
 }
 
 std::string Reader::Resolve(const std::string& folder, const char* reference)
@@ -1040,10 +1066,10 @@ void ReadMetadata(const std::string& file, const pugi::xml_node& root, MapRuntim
     meta.parallaxOrigin = {FloatAttribute(root, "parallaxoriginx"), FloatAttribute(root, "parallaxoriginy")};
 }
 
-void Reader::ReadMap(std::string contents, const std::string& path)
+void Reader::ReadMap(FileText& file, const std::string& path)
 {
     const OpenFileScope scope(openFiles, path);
-    const Document& document = Parse(std::move(contents), path, "map");
+    const Document& document = Parse(file, path, "map");
     const pugi::xml_node root = document.xml.document_element();
     const Source source{.path = document.path, .folder = document.folder, .arrays = document.arrays, .readOnce = true};
     map.Meta().mapPath = path;
@@ -1078,9 +1104,9 @@ std::shared_ptr<MapRuntime> ReadGuarded(const std::string& path, const TmxReadLi
     std::string reason;
     try
     {
-        std::string text = contents ? std::string(*contents) : ReadWholeFile(path);
-        if (IsJsonDocument(path, text)) reader = "JSON map reader";
-        Reader(*map, limits).ReadMap(std::move(text), path);
+        FileText file = contents ? TextInMemory(*contents) : ReadFileText(path);
+        if (IsJsonDocument(path, file.text)) reader = "JSON map reader";
+        Reader(*map, limits).ReadMap(file, path);
         return map;
     }
     catch (const ReadFailure& refused)
@@ -1136,7 +1162,8 @@ std::string FindMissingMapFile(const std::string& path)
     auto map = MapRuntime::Create();
     try
     {
-        Reader(*map, {}).ReadMap(ReadWholeFile(normalised), normalised);
+        FileText file = ReadFileText(normalised);
+        Reader(*map, {}).ReadMap(file, normalised);
     }
     catch (const MissingFile& missing)
     {
