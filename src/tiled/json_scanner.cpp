@@ -2,7 +2,7 @@
 // objects and arrays, so no nesting reaches the call stack. Positions are turned into lines and columns only for a
 // failure message.
 //
-// [SECTION] Byte runs: whitespace and plain string bytes, sixteen at a time where SSE2 is there
+// [SECTION] Byte runs: digits, whitespace and plain string bytes; spaces and string bytes in blocks with SSE2
 // [SECTION] Scanner: structure (values, members, closing), numbers, literals
 // [SECTION] Strings: plain runs, UTF-8, escapes
 #include "tiled/json_scanner.h"
@@ -79,9 +79,7 @@ unsigned StringStopBits(__m128i bytes)
     const __m128i controlOrHigh = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(quoteOrBackslash, controlOrHigh)));
 }
-#endif
 
-#if defined(__SSE2__)
 // The spaces from p, thirty-two bytes a look: the position of the first other byte, or of the first byte that
 // could not be looked at.
 const char* SkipSpaces(const char* p, const char* end)
@@ -179,21 +177,21 @@ class Scanner
         const char* next;
     };
     StringRead ReadString(const char* p);
-    [[gnu::noinline]] StringRead ReadLongString(
-        const char* p); // kept apart, so ReadString stays small enough to inline
+    // Kept out of line, so that ReadString stays small enough to be inlined where names and values are read.
+    [[gnu::noinline]] StringRead ReadLongString(const char* p);
     StringRead ReadEscapedString(const char* start, const char* p);
     const char* AppendEscape(const char* p);
     const char* SkipUtf8(const char* p) const;
     bool InArray() const
     {
-        return !open.empty() && open.back() == '[';
+        return open.back() == '[';
     }
 
     const char* begin;
     const char* end;
     JsonHandler& handler;
-    std::vector<char> open; // '{' or '[' for each open object or array
-    std::string unescaped;  // a string with escapes, decoded
+    std::vector<char> open{0}; // '{' or '[' for each open object or array, after a 0 for the top level
+    std::string unescaped;     // a string with escapes, decoded
 };
 
 void Scanner::Fail(const char* where, const std::string& what) const
@@ -291,7 +289,7 @@ const char* Scanner::NextValue(const char* p)
 {
     for (;;)
     {
-        if (open.empty())
+        if (open.back() == 0)
         {
             p = SkipSpace(p);
             if (p != end) Unexpected(p, "end of input");
@@ -406,6 +404,11 @@ const char* Scanner::ReadNumber(const char* p)
         ++p;
         if (p == end || !IsDigit(*p)) Unexpected(p, "a digit after '.'");
         p = SkipDigits(p);
+        if (p == end || (*p != 'e' && *p != 'E')) // the usual fraction: nothing more to look at
+        {
+            handler.Fraction(std::string_view(start, static_cast<std::size_t>(p - start)));
+            return p;
+        }
         whole = false;
     }
     if (p < end && (*p == 'e' || *p == 'E'))
