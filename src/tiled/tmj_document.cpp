@@ -297,7 +297,8 @@ struct Frame
     JsonObject* object = nullptr;              // Object: the object being read
     std::vector<Property>* list = nullptr;     // Properties: where each property goes
     std::string text; // Terrain: the corners so far; Property: its declared type; Tileset: a map member's name
-    Vector2 point{};  // Point
+    // Points, Point: the polygon's points, which no other array opens beside; a point is written in place.
+    std::vector<Vector2>* points = nullptr;
     // Property: its name, class name and value, kept until its type is known; Property, ClassMembers: the members
     std::string name;
     std::string propertyType;
@@ -418,14 +419,16 @@ class Translator : public JsonHandler
     }
     void Fraction(std::string_view text) override
     {
+        if (top != nullptr && top->context == Context::Point) // the bulk of a large polygon: straight to its point
+        {
+            CountValue();
+            const bool y = Is(top->key, "y");
+            if (y || Is(top->key, "x")) SetCoordinate(*top, text, y);
+            return;
+        }
         Value number;
         number.type = ValueType::Fraction;
         number.text = text;
-        if (depth > 0 && Top().context == Context::Point) // the bulk of a large polygon: straight to its point
-        {
-            CountValue();
-            return PointMember(Top(), number);
-        }
         Scalar(number);
     }
     void String(std::string_view text) override
@@ -439,9 +442,10 @@ class Translator : public JsonHandler
     {
         // A name without escapes lies in the file's text; one with escapes is in the scanner's buffer, which the
         // next string reuses.
-        Frame& frame = frames[depth - 1];
+        Frame& frame = Top();
         frame.key = name;
-        if (name.data() < text.data() || name.data() >= text.data() + text.size()) frame.key = frame.keyCopy = name;
+        if (name.data() < text.data() || name.data() >= text.data() + text.size()) [[unlikely]]
+            frame.key = frame.keyCopy = name;
     }
     void StartObject() override
     {
@@ -463,7 +467,7 @@ class Translator : public JsonHandler
   private:
     Frame& Top()
     {
-        return frames[depth - 1];
+        return *top;
     }
 
     // The path of the value the first `count` frames lead to; a very deep one keeps its first and last steps.
@@ -525,8 +529,12 @@ class Translator : public JsonHandler
 
     void CountValue()
     {
-        if (++values > kMaxJsonValues)
-            Fail("the document holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
+        if (++values > kMaxJsonValues) [[unlikely]]
+            TooManyValues();
+    }
+    [[noreturn, gnu::noinline]] void TooManyValues() const
+    {
+        Fail("the document holds more than " + std::to_string(kMaxJsonValues) + " JSON values");
     }
 
     // The text an attribute takes: numbers as written, flags as 1 or 0.
@@ -596,7 +604,7 @@ class Translator : public JsonHandler
 
     void Open(bool array)
     {
-        if (!array && depth > 0 && Top().context == Context::Points) return OpenPoint();
+        if (!array && top != nullptr && top->context == Context::Points) return OpenPoint();
         if (depth > 0 && Top().context == Context::Cells) Fail("expected a gid, found a nested array or object");
         if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         CountValue();
@@ -604,6 +612,7 @@ class Translator : public JsonHandler
         value.type = array ? ValueType::Array : ValueType::Object;
         const Opened opened = depth == 0 ? PlaceRoot(value) : Place(value);
         Frame& frame = frames[depth++];
+        top = &frame;
         frame.context = opened.context;
         frame.array = array;
         frame.node = opened.node;
@@ -618,8 +627,8 @@ class Translator : public JsonHandler
         // Only what the context uses starts afresh: a polygon opens a frame for each of its points.
         switch (opened.context)
         {
-        case Context::Point:
-            frame.point = {};
+        case Context::Points:
+            frame.points = &arrays.points[opened.slot];
             break;
         case Context::Terrain:
             frame.text.clear();
@@ -655,14 +664,15 @@ class Translator : public JsonHandler
     {
         if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         CountValue();
-        const std::size_t slot = Top().slot;
+        std::vector<Vector2>* points = Top().points;
+        points->emplace_back();
         Frame& frame = frames[depth++];
+        top = &frame;
         frame.context = Context::Point;
         frame.array = false;
         frame.key = {};
         frame.seen = 0;
-        frame.slot = slot;
-        frame.point = {};
+        frame.points = points;
     }
 
     void Close()
@@ -673,7 +683,8 @@ class Translator : public JsonHandler
         else
             Finish(frame);
         --depth;
-        if (depth > 0 && Top().array) ++Top().index;
+        top = depth > 0 ? &frames[depth - 1] : nullptr;
+        if (top != nullptr && top->array) ++top->index;
     }
 
     Opened PlaceRoot(const Value& value);
@@ -705,6 +716,7 @@ class Translator : public JsonHandler
     void AppendTerrain(Frame& frame, const Value& value);
     void PointMember(Frame& frame, const Value& value);
     void SetPoint(Frame& frame, const Value& value, bool y);
+    void SetCoordinate(Frame& frame, std::string_view text, bool y);
 
     void Finish(Frame& frame);
     void FinishPoint(const Frame& frame);
@@ -727,6 +739,7 @@ class Translator : public JsonHandler
     JsonArrays& arrays;
     std::vector<Frame> frames; // all the depth the document may take, so a frame never moves
     std::size_t depth = 0;
+    Frame* top = nullptr; // frames[depth - 1]
     std::uint64_t values = 0;
     std::uint64_t cells = 0;
     std::size_t cellsHint = 0;             // the last gid array's length: the layers of a map tend to be one size
@@ -802,9 +815,9 @@ Opened Translator::Place(const Value& value)
     case Context::Properties:
         ExpectObjectElement(value);
         return Into(Context::Property);
-    case Context::Points:
+    case Context::Points: // a point opens through OpenPoint: anything else is out of place
         ExpectObjectElement(value);
-        return {Context::Point, {}, frame.slot};
+        return Skip(value);
     case Context::Terrain:
         AppendTerrain(frame, value);
         return Skip(value);
@@ -1165,11 +1178,16 @@ void Translator::PointMember(Frame& frame, const Value& value)
 void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 {
     Expect(value, Kind::Number);
+    SetCoordinate(frame, Text(value), y);
+}
+
+void Translator::SetCoordinate(Frame& frame, std::string_view text, bool y)
+{
     float coordinate = 0.0f;
-    const std::string_view text = Text(value);
     const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), coordinate);
     if (error != std::errc()) Fail("expected a number a point can hold");
-    (y ? frame.point.y : frame.point.x) = coordinate;
+    Vector2& point = frame.points->back();
+    (y ? point.y : point.x) = coordinate;
     frame.seen |= y ? kSeenY : kSeenX;
 }
 
@@ -1468,7 +1486,6 @@ void Translator::FinishPoint(const Frame& frame)
 {
     if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
     if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
-    arrays.points[frame.slot].push_back(frame.point);
 }
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model
