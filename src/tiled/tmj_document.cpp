@@ -423,7 +423,12 @@ class Translator : public JsonHandler
         {
             CountValue();
             const bool y = Is(top->key, "y");
-            if (y || Is(top->key, "x")) SetCoordinate(*top, text, y);
+            if (!y && !Is(top->key, "x")) return;
+            Vector2& point = top->points->back();
+            const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), y ? point.y : point.x);
+            if (error != std::errc()) [[unlikely]]
+                Fail("expected a number a point can hold");
+            top->seen |= y ? kSeenY : kSeenX;
             return;
         }
         Value number;
@@ -449,6 +454,7 @@ class Translator : public JsonHandler
     }
     void StartObject() override
     {
+        if (top != nullptr && top->context == Context::Points) return OpenPoint();
         Open(false);
     }
     void EndObject() override
@@ -604,7 +610,6 @@ class Translator : public JsonHandler
 
     void Open(bool array)
     {
-        if (!array && top != nullptr && top->context == Context::Points) return OpenPoint();
         if (depth > 0 && Top().context == Context::Cells) Fail("expected a gid, found a nested array or object");
         if (depth >= kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         CountValue();
@@ -678,10 +683,10 @@ class Translator : public JsonHandler
     void Close()
     {
         Frame& frame = Top();
-        if (frame.context == Context::Point)
-            FinishPoint(frame);
-        else
+        if (frame.context != Context::Point)
             Finish(frame);
+        else if (frame.seen != (kSeenX | kSeenY)) [[unlikely]]
+            MissingCoordinate(frame);
         --depth;
         top = depth > 0 ? &frames[depth - 1] : nullptr;
         if (top != nullptr && top->array) ++top->index;
@@ -719,7 +724,7 @@ class Translator : public JsonHandler
     void SetCoordinate(Frame& frame, std::string_view text, bool y);
 
     void Finish(Frame& frame);
-    void FinishPoint(const Frame& frame);
+    [[noreturn]] void MissingCoordinate(const Frame& frame) const;
     void FinishMap(const Frame& frame);
     void FinishTileset(const Frame& frame);
     void FinishLayer(const Frame& frame);
@@ -1482,10 +1487,10 @@ void Translator::Finish(Frame& frame)
     }
 }
 
-void Translator::FinishPoint(const Frame& frame)
+// A point closed without both coordinates: the first missing is named.
+void Translator::MissingCoordinate(const Frame& frame) const
 {
-    if (!(frame.seen & kSeenX)) FailClosing("missing \"x\"");
-    if (!(frame.seen & kSeenY)) FailClosing("missing \"y\"");
+    FailClosing(frame.seen & kSeenX ? "missing \"y\"" : "missing \"x\"");
 }
 
 // JSON gives a tile layer of an infinite map the size of its chunks' bounds, TMX the size of the map: the model

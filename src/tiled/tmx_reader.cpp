@@ -13,7 +13,6 @@
 
 #include "platform/float_chars.h"
 #include "platform/image_header.h"
-#include "platform/mapped_file.h"
 #include "tiled/element_fields.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
@@ -26,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -112,12 +112,14 @@ class MissingFile : public ReadFailure
     std::string path;
 };
 
-// A file's text. XML is parsed in place, so an XML file is read into a buffer of its own; JSON is only read, so a
-// JSON file is mapped and read where it lies, without a copy. Text given from memory is only viewed.
+// A file's text. XML is parsed in place, so an XML file is read into a string the document keeps; JSON is only
+// read, then let go, so a JSON file is read into bytes not cleared first (a large map's text is tens of MiB). It is
+// not mapped: a file cut short while mapped (an editor saving in place while the game reloads it) would crash the
+// game instead of failing the read. Text given from memory is only viewed.
 struct FileText
 {
     std::string buffer;
-    MappedFile mapped;
+    std::unique_ptr<char[]> bytes;
     std::string_view text;
 };
 
@@ -137,16 +139,20 @@ FileText ReadFileText(const std::string& path)
     if (size == 0) throw ReadFailure(path + ": the file is empty");
     if (size > kMaxFileBytes) throw ReadFailure(path + ": the file is larger than 1 GiB");
     FileText file;
+    char* target = nullptr;
     if (IsJsonDocument(path, ""))
     {
-        if (!file.mapped.Open(path)) throw ReadFailure(path + ": cannot read");
-        file.text = file.mapped.Bytes();
-        return file;
+        file.bytes.reset(new char[size]);
+        target = file.bytes.get();
+    }
+    else
+    {
+        file.buffer.resize(static_cast<std::size_t>(size));
+        target = file.buffer.data();
     }
     std::ifstream stream(path, std::ios::binary);
-    file.buffer.resize(static_cast<std::size_t>(size));
-    if (!stream.read(file.buffer.data(), static_cast<std::streamsize>(size))) throw ReadFailure(path + ": cannot read");
-    file.text = file.buffer;
+    if (!stream.read(target, static_cast<std::streamsize>(size))) throw ReadFailure(path + ": cannot read");
+    file.text = {target, static_cast<std::size_t>(size)};
     return file;
 }
 
