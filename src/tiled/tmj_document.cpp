@@ -287,11 +287,11 @@ struct Frame
 {
     Context context = Context::Skip;
     bool array = false;
-    pugi::xml_node node;   // the element this object or array writes into
-    std::size_t index = 0; // arrays: the element being read
-    std::string_view key;  // objects: the member being read, in the file's text or in keyCopy
-    std::string keyCopy;   // a member name that held escapes
-    std::uint8_t seen = 0; // members met, by the bits above
+    pugi::xml_node node;                       // the element this object or array writes into
+    std::size_t index = 0;                     // arrays: the element being read
+    std::string_view key;                      // objects: the member being read, in the file's text or in keyCopy
+    std::string keyCopy;                       // a member name that held escapes
+    std::uint8_t seen = 0;                     // members met, by the bits above
     std::size_t slot = 0;                      // Cells, Points, Objects: the array of JsonArrays being filled
     std::vector<TileInstance>* gids = nullptr; // Cells: arrays.cells[slot], which no other array opens beside
     JsonObject* object = nullptr;              // Object: the object being read
@@ -305,7 +305,7 @@ struct Frame
     ValueType valueType = ValueType::Null;
     std::string valueText;
     std::vector<Property> members;
-    TextFields textFields;      // Text
+    TextFields textFields;        // Text
     OldProperties* old = nullptr; // PropertyMap, PropertyTypes: where they go
     OldProperties ownOld;         // any owner of properties
 };

@@ -37,7 +37,7 @@ class TextStore
 struct JsonObject
 {
     static constexpr std::size_t kNone = SIZE_MAX;
-    ObjectFields fields; // texts in JsonArrays::strings
+    ObjectFields fields;          // texts in JsonArrays::strings
     std::size_t polygon = kNone;  // in JsonArrays::points
     std::size_t polyline = kNone; // in JsonArrays::points
     std::size_t text = kNone;     // in JsonArrays::objectTexts
