@@ -12,6 +12,7 @@ namespace tiled
 namespace
 {
 
+using tmx_detail::FlagValue;
 using tmx_detail::FloatValue;
 using tmx_detail::GidValue;
 using tmx_detail::IntValue;
@@ -42,11 +43,6 @@ PropertyType ToPropertyType(std::string_view type)
     if (type == "object") return PropertyType::Object;
     if (type == "class") return PropertyType::Class;
     return PropertyType::Undefined;
-}
-
-bool FlagValue(const char* text, bool fallback)
-{
-    return IntValue(text, fallback ? 1 : 0) != 0;
 }
 
 } // namespace

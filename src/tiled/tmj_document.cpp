@@ -424,12 +424,7 @@ class Translator : public JsonHandler
             CountValue();
             const bool y = Is(top->key, "y");
             if (!y && !Is(top->key, "x")) return;
-            Vector2& point = top->points->back();
-            const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), y ? point.y : point.x);
-            if (error != std::errc()) [[unlikely]]
-                Fail("expected a number a point can hold");
-            top->seen |= y ? kSeenY : kSeenX;
-            return;
+            return SetCoordinate(*top, text, y);
         }
         Value number;
         number.type = ValueType::Fraction;
@@ -712,7 +707,7 @@ class Translator : public JsonHandler
     Opened CellsBodyOf(pugi::xml_node body, const Value& value);
     OldTile& OldTileOf(pugi::xml_node tileset, std::string_view id);
     Opened ObjectList(const Value& value, pugi::xml_node group);
-    const char* Keep(const Value& value);
+    void KeepField(const char*& slot, const Value& value, Kind kind);
     std::vector<Property>& PropertiesOf(pugi::xml_node owner);
     std::vector<Property>& PropertiesOf(Frame& owner);
     void AddOldProperties(OldProperties& old, std::vector<Property>& list);
@@ -721,7 +716,15 @@ class Translator : public JsonHandler
     void AppendTerrain(Frame& frame, const Value& value);
     void PointMember(Frame& frame, const Value& value);
     void SetPoint(Frame& frame, const Value& value, bool y);
-    void SetCoordinate(Frame& frame, std::string_view text, bool y);
+    // A point's coordinate as the TMX reader reads the same digits from a points attribute, written in place.
+    void SetCoordinate(Frame& frame, std::string_view text, bool y)
+    {
+        Vector2& point = frame.points->back();
+        const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), y ? point.y : point.x);
+        if (error != std::errc()) [[unlikely]]
+            Fail("expected a number a point can hold");
+        frame.seen |= y ? kSeenY : kSeenX;
+    }
 
     void Finish(Frame& frame);
     [[noreturn]] void MissingCoordinate(const Frame& frame) const;
@@ -1095,10 +1098,12 @@ Opened Translator::ObjectList(const Value& value, pugi::xml_node group)
     return {Context::Objects, group, slot};
 }
 
-// A value as the text its TMX attribute would hold, kept as long as the document.
-const char* Translator::Keep(const Value& value)
+// A member of the kind given, as the text its TMX attribute would hold, kept as long as the document; a member
+// already held keeps its first value.
+void Translator::KeepField(const char*& slot, const Value& value, Kind kind)
 {
-    return arrays.strings.Keep(Text(value));
+    Expect(value, kind);
+    if (!slot) slot = arrays.strings.Keep(Text(value));
 }
 
 Opened Translator::ObjectMember(Frame& frame, const Value& value)
@@ -1106,50 +1111,19 @@ Opened Translator::ObjectMember(Frame& frame, const Value& value)
     const std::string_view key = frame.key;
     ObjectFields& fields = frame.object->fields;
     // The first of a repeated member counts, as for a repeated TMX attribute.
-    const auto field = [&](const char*& slot, Kind kind) {
-        Expect(value, kind);
-        if (!slot) slot = Keep(value);
-        return Skip(value);
-    };
-    switch (key.empty() ? '\0' : key.front())
-    {
-    case 'i':
-        if (Is(key, "id")) return field(fields.id, Kind::Whole);
-        break;
-    case 'g':
-        if (Is(key, "gid")) return field(fields.gid, Kind::Whole);
-        break;
-    case 'n':
-        if (Is(key, "name")) return field(fields.name, Kind::String);
-        break;
-    case 'c':
-        if (Is(key, "class")) return field(fields.className, Kind::String);
-        break;
-    case 't':
-        if (Is(key, "type")) return field(fields.type, Kind::String);
-        if (Is(key, "template")) return field(fields.templatePath, Kind::String);
-        break;
-    case 'x':
-        if (Is(key, "x")) return field(fields.x, Kind::Number);
-        break;
-    case 'y':
-        if (Is(key, "y")) return field(fields.y, Kind::Number);
-        break;
-    case 'w':
-        if (Is(key, "width")) return field(fields.width, Kind::Number);
-        break;
-    case 'h':
-        if (Is(key, "height")) return field(fields.height, Kind::Number);
-        break;
-    case 'r':
-        if (Is(key, "rotation")) return field(fields.rotation, Kind::Number);
-        break;
-    case 'v':
-        if (Is(key, "visible")) return field(fields.visible, Kind::Flag);
-        break;
-    default:
-        break;
-    }
+    const auto field = [&](const char*& slot, Kind kind) { return KeepField(slot, value, kind), Skip(value); };
+    if (Is(key, "id")) return field(fields.id, Kind::Whole);
+    if (Is(key, "gid")) return field(fields.gid, Kind::Whole);
+    if (Is(key, "name")) return field(fields.name, Kind::String);
+    if (Is(key, "class")) return field(fields.className, Kind::String);
+    if (Is(key, "type")) return field(fields.type, Kind::String);
+    if (Is(key, "template")) return field(fields.templatePath, Kind::String);
+    if (Is(key, "x")) return field(fields.x, Kind::Number);
+    if (Is(key, "y")) return field(fields.y, Kind::Number);
+    if (Is(key, "width")) return field(fields.width, Kind::Number);
+    if (Is(key, "height")) return field(fields.height, Kind::Number);
+    if (Is(key, "rotation")) return field(fields.rotation, Kind::Number);
+    if (Is(key, "visible")) return field(fields.visible, Kind::Flag);
     if (Is(key, "ellipse") || Is(key, "point"))
     {
         Expect(value, Kind::Flag);
@@ -1179,42 +1153,28 @@ void Translator::PointMember(Frame& frame, const Value& value)
     if (Is(frame.key, "y")) SetPoint(frame, value, true);
 }
 
-// A point's coordinate as the TMX reader reads the same digits from a points attribute.
+// A coordinate that is no fraction: a whole number (as written), or refused.
 void Translator::SetPoint(Frame& frame, const Value& value, bool y)
 {
     Expect(value, Kind::Number);
     SetCoordinate(frame, Text(value), y);
 }
 
-void Translator::SetCoordinate(Frame& frame, std::string_view text, bool y)
-{
-    float coordinate = 0.0f;
-    const auto [end, error] = FloatFromChars(text.data(), text.data() + text.size(), coordinate);
-    if (error != std::errc()) Fail("expected a number a point can hold");
-    Vector2& point = frame.points->back();
-    (y ? point.y : point.x) = coordinate;
-    frame.seen |= y ? kSeenY : kSeenX;
-}
-
 Opened Translator::TextMember(Frame& frame, const Value& value)
 {
     const std::string_view key = frame.key;
     TextFields& fields = frame.textFields;
-    const auto field = [&](const char*& slot, Kind kind) {
-        Expect(value, kind);
-        if (!slot) slot = Keep(value);
-    };
-    if (Is(key, "fontfamily")) field(fields.fontFamily, Kind::String);
-    if (Is(key, "color")) field(fields.color, Kind::String);
-    if (Is(key, "halign")) field(fields.halign, Kind::String);
-    if (Is(key, "valign")) field(fields.valign, Kind::String);
-    if (Is(key, "pixelsize")) field(fields.pixelSize, Kind::Whole);
-    if (Is(key, "wrap")) field(fields.wrap, Kind::Flag);
-    if (Is(key, "bold")) field(fields.bold, Kind::Flag);
-    if (Is(key, "italic")) field(fields.italic, Kind::Flag);
-    if (Is(key, "underline")) field(fields.underline, Kind::Flag);
-    if (Is(key, "strikeout")) field(fields.strikeout, Kind::Flag);
-    if (Is(key, "kerning")) field(fields.kerning, Kind::Flag);
+    if (Is(key, "fontfamily")) KeepField(fields.fontFamily, value, Kind::String);
+    if (Is(key, "color")) KeepField(fields.color, value, Kind::String);
+    if (Is(key, "halign")) KeepField(fields.halign, value, Kind::String);
+    if (Is(key, "valign")) KeepField(fields.valign, value, Kind::String);
+    if (Is(key, "pixelsize")) KeepField(fields.pixelSize, value, Kind::Whole);
+    if (Is(key, "wrap")) KeepField(fields.wrap, value, Kind::Flag);
+    if (Is(key, "bold")) KeepField(fields.bold, value, Kind::Flag);
+    if (Is(key, "italic")) KeepField(fields.italic, value, Kind::Flag);
+    if (Is(key, "underline")) KeepField(fields.underline, value, Kind::Flag);
+    if (Is(key, "strikeout")) KeepField(fields.strikeout, value, Kind::Flag);
+    if (Is(key, "kerning")) KeepField(fields.kerning, value, Kind::Flag);
     if (Is(key, "text"))
     {
         Expect(value, Kind::String);

@@ -99,9 +99,14 @@ std::uint32_t GidAttribute(const pugi::xml_node& node, const char* name)
     return GidValue(ValueOf(node.attribute(name)));
 }
 
+bool FlagValue(const char* text, bool fallback)
+{
+    return IntValue(text, fallback ? 1 : 0) != 0;
+}
+
 bool FlagAttribute(const pugi::xml_node& node, const char* name, bool fallback)
 {
-    return IntAttribute(node, name, fallback ? 1 : 0) != 0;
+    return FlagValue(ValueOf(node.attribute(name)), fallback);
 }
 
 // Image sizes are whole pixels; a negative or absurd one reads as 0 (unknown).

@@ -40,6 +40,7 @@ std::string Describe(const pugi::xml_node& node);
 float FloatValue(const char* text, float fallback = 0.0f);
 std::int64_t IntValue(const char* text, std::int64_t fallback = 0);
 std::uint32_t GidValue(const char* text);
+bool FlagValue(const char* text, bool fallback);
 // An attribute's text, or null when there is none.
 inline const char* ValueOf(const pugi::xml_attribute& attribute)
 {

@@ -435,19 +435,17 @@ TextFields GatherTextFields(const pugi::xml_node& node)
     for (const pugi::xml_attribute attribute : node.attributes())
     {
         const char* key = attribute.name();
-        const char** slot = NameIs(key, "fontfamily")  ? &fields.fontFamily
-                            : NameIs(key, "pixelsize") ? &fields.pixelSize
-                            : NameIs(key, "wrap")      ? &fields.wrap
-                            : NameIs(key, "bold")      ? &fields.bold
-                            : NameIs(key, "italic")    ? &fields.italic
-                            : NameIs(key, "underline") ? &fields.underline
-                            : NameIs(key, "strikeout") ? &fields.strikeout
-                            : NameIs(key, "kerning")   ? &fields.kerning
-                            : NameIs(key, "halign")    ? &fields.halign
-                            : NameIs(key, "valign")    ? &fields.valign
-                            : NameIs(key, "color")     ? &fields.color
-                                                       : nullptr;
-        if (slot && !*slot) *slot = attribute.value();
+        if (NameIs(key, "fontfamily")) Keep(fields.fontFamily, attribute);
+        else if (NameIs(key, "pixelsize")) Keep(fields.pixelSize, attribute);
+        else if (NameIs(key, "wrap")) Keep(fields.wrap, attribute);
+        else if (NameIs(key, "bold")) Keep(fields.bold, attribute);
+        else if (NameIs(key, "italic")) Keep(fields.italic, attribute);
+        else if (NameIs(key, "underline")) Keep(fields.underline, attribute);
+        else if (NameIs(key, "strikeout")) Keep(fields.strikeout, attribute);
+        else if (NameIs(key, "kerning")) Keep(fields.kerning, attribute);
+        else if (NameIs(key, "halign")) Keep(fields.halign, attribute);
+        else if (NameIs(key, "valign")) Keep(fields.valign, attribute);
+        else if (NameIs(key, "color")) Keep(fields.color, attribute);
     }
     fields.content = node.child_value();
     return fields;
