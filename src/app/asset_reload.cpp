@@ -66,15 +66,26 @@ void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& ch
         UnloadUnusedMapTextures(resources, target.map->get()); // images a failed import loaded on the way
         throw;
     }
-    InstallMap(target, std::move(fresh));
+    ReplaceMap(target, std::move(fresh));
+}
+
+void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime> map)
+{
+    InstallMap(target, std::move(map));
     RebuildTilemapCollision(*target.world, target.mapEntity);
-    UnloadUnusedMapTextures(resources, target.map->get());
+    UnloadUnusedMapTextures(*target.resources, target.map->get());
 }
 
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map)
 {
+    UnloadUnusedMapTextures(resources, map ? std::vector<const tiled::MapRuntime*>{map}
+                                           : std::vector<const tiled::MapRuntime*>{});
+}
+
+void UnloadUnusedMapTextures(ResourceManager& resources, const std::vector<const tiled::MapRuntime*>& maps)
+{
     std::unordered_set<std::string> used;
-    if (map != nullptr)
+    for (const tiled::MapRuntime* map : maps)
         for (tiled::MapImage& image : tiled::ListMapImages(*map)) used.insert(std::move(image.textureId));
     for (const std::string& id : resources.TextureIds())
         if (tiled::IsMapTextureId(id) && !used.contains(id)) resources.UnloadTextureById(id);

@@ -34,8 +34,14 @@ struct MapReloadTarget
 // colliders and unloads the map textures no longer used. changedFiles are paths from the map's SourceFiles().
 void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& changedFiles);
 
+// Puts a loaded map in place of the running one: the map entity's TilemapComponent, the entry point's pointer and
+// the tile colliders, then unloads the textures only the old map used.
+void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime> map);
+
 // The map textures that `map` does not use, unloaded; all of them when map is null.
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map);
+// The map textures that none of `maps` uses, unloaded.
+void UnloadUnusedMapTextures(ResourceManager& resources, const std::vector<const tiled::MapRuntime*>& maps);
 
 // Reads the sheet and its image again and rebuilds the player's clips. The clip playing keeps playing, its frame
 // index kept inside its new length; when the sheet no longer has it, playback restarts from the usual fallback.

@@ -127,6 +127,21 @@ void LiveReload::LoadDropped(const std::vector<std::string>& files)
     WatchLoadedFiles();
 }
 
+void LiveReload::FollowMap(const std::string& mapPath, ecs::Entity mapEntity)
+{
+    std::erase_if(failures, [](const Failure& failure) { return failure.source == "door"; });
+    mapTarget.mapEntity = mapEntity;
+    if (mapTarget.mapPath == mapPath) return;
+    mapTarget.mapPath = mapPath;
+    WatchLoadedFiles();
+}
+
+void LiveReload::ShowDoorFailure(const std::string& reason)
+{
+    std::erase_if(failures, [](const Failure& failure) { return failure.source == "door"; });
+    Fail("door", reason, "Door failed: ");
+}
+
 const std::string& LiveReload::Notice() const
 {
     static const std::string none;

@@ -40,6 +40,12 @@ class LiveReload
     // first, its tileset after).
     void LoadDropped(const std::vector<std::string>& files);
 
+    // The player is now in the map `mapPath`, held by `mapEntity` (through a door, or walking across a world): from
+    // now on its saves reload it there, and a door's earlier failure notice is cleared.
+    void FollowMap(const std::string& mapPath, ecs::Entity mapEntity);
+    // A door whose target did not load: "Door failed: <reason>" as the notice until the next good door.
+    void ShowDoorFailure(const std::string& reason);
+
     const ReloadCounts& Counts() const
     {
         return counts;

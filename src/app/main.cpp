@@ -5,21 +5,26 @@
 #include "app/command_line.h"
 #include "app/developer_view.h"
 #include "app/frame_profile.h"
+#include "app/follow_camera.h"
 #include "app/frame_time_graph.h"
 #include "app/input_script.h"
 #include "app/live_reload.h"
 #include "app/map_render_command.h"
+#include "app/map_travel.h"
 #include "app/output_files.h"
 #include "app/overlay.h"
+#include "app/screen_fade.h"
 #include "app/screenshot_file.h"
 #include "app/state_dump.h"
 #include "app/stop_signal.h"
+#include "app/world_stream.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
 #include "platform/core.h"
 #include "platform/frame_loop.h"
 #include "render/renderer_system.h"
+#include "render/view_bounds.h"
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
 #include "systems/animation_system.h"
@@ -29,14 +34,20 @@
 #include "systems/dash_system.h"
 #include "systems/input_system.h"
 #include "systems/movement_system.h"
+#include "systems/trigger_system.h"
 #include "tiled/importer.h"
+#include "tiled/map_bounds.h"
+#include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tile_collision_builder.h"
+#include "tiled/world_file.h"
 #include "ui/gui_russian_font.h"
 #include "ui/ui_button.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -60,6 +71,7 @@ constexpr const char* kPlayerSheetPath = "assets/Player.json";
 constexpr float kMasterVolume = 1.0f;
 constexpr int kPhysicsSubSteps = 4;
 constexpr float kCameraZoom = 0.5f;
+constexpr std::size_t kEventLogLength = 1000; // trigger events the state dump keeps, the newest
 
 void ApplyPlatformOptions(const LaunchOptions& options)
 {
@@ -130,6 +142,22 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
     return map;
 }
 
+// Reads the world file; a failure is reported as a map's is, and the game runs on without a map.
+std::unique_ptr<WorldStream> LoadWorld(const tiled::Importer& importer, ResourceManager& resources, World& world,
+                                       const std::string& path, MapStartFailure& failure)
+{
+    try
+    {
+        return std::make_unique<WorldStream>(world, importer, resources, tiled::ReadWorldFile(path));
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("Error loading world: %s\n", error.what());
+        failure = {error.what(), {tiled::NormalizePath(path)}};
+        return nullptr;
+    }
+}
+
 ecs::Entity CreatePlayer(World& world)
 {
     ecs::Registry& registry = world.Registry();
@@ -150,6 +178,7 @@ ecs::Entity CreatePlayer(World& world)
     auto& footsteps = registry.emplace<AudioFootstepSfxComponent>(player);
     registry.emplace<PlayerTag>(player);
     registry.emplace<AudioListenerComponent>(player);
+    registry.emplace<SensorContactsComponent>(player);
 
     bindings.dashKey = KEY_LEFT_SHIFT;
     intent.mousePosition = GetMousePosition();
@@ -174,19 +203,40 @@ ecs::Entity CreatePlayer(World& world)
     return player;
 }
 
-Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
+// What the camera is kept inside: the map when its bool property "camera_clamp" is true, a world's bounds when its
+// first map's is; nothing otherwise.
+std::optional<Rectangle> CameraClamp(const ecs::Registry& registry, ecs::Entity mapEntity, const tiled::MapRuntime* map,
+                                     const WorldStream* worldStream)
 {
-    Camera2D camera;
-    camera.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};  // the player stays at the window's centre
-    camera.target = SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
-    camera.rotation = 0.0f;
-    camera.zoom = kCameraZoom;
-    return camera;
+    if (worldStream != nullptr)
+    {
+        const auto* first = worldStream->Loaded().empty()
+                                ? nullptr
+                                : registry.try_get<TilemapComponent>(worldStream->Loaded().front().entity);
+        const bool clamped =
+            first && first->map && tiled::ReadBoolProperty(first->map->Properties(), "camera_clamp", false);
+        return clamped ? std::optional(worldStream->Bounds()) : std::nullopt;
+    }
+    if (map == nullptr || !tiled::ReadBoolProperty(map->Properties(), "camera_clamp", false)) return std::nullopt;
+    const Vector2 origin =
+        SpatialUtils::WorldToPixels(registry.get<TransformComponent>(mapEntity).position, kPixelsPerUnit);
+    const Rectangle bounds = tiled::MapBounds(*map);
+    return Rectangle{bounds.x + origin.x, bounds.y + origin.y, bounds.width, bounds.height};
+}
+
+// The player at the window's centre, unless the map or world keeps the view on itself.
+Camera2D PlayerCamera(const ecs::Registry& registry, ecs::Entity player, const std::optional<Rectangle>& clamp)
+{
+    const Vector2 target =
+        SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
+    const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
+    return FollowCamera(target, screen, kCameraZoom, clamp);
 }
 
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
-// before the state systems read velocities, and the clip is chosen before playback advances.
-void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
+// before the state systems read velocities and before the sensors are tested, and the clip is chosen before
+// playback advances.
+void UpdateFrame(World& world, UiButton& button, float dt, int frame, StageTimes& times)
 {
     ecs::Registry& registry = world.Registry();
     StageClock clock;
@@ -196,6 +246,7 @@ void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
     StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
     world.Step(dt, kPhysicsSubSteps);
     StageTime(times, FrameStage::Physics) += clock.Lap();
+    TriggerSystem(registry, frame);
     CharacterStateSystem(registry);
     CharacterAnimationStateSystem(registry);
     AudioSystem(registry, dt);
@@ -204,11 +255,14 @@ void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
     StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
 
-// The world through the camera that follows the player (read after the physics step), then the screen-space layer.
-void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRuntime* map, bool guiFontLoaded,
-               UiButton& button, const LiveReload& liveReload, const DeveloperView& view, const FrameProfile& profile)
+// The world through the camera that follows the player (read after the physics step), a fade over it while the
+// player changes place, then the screen-space layer.
+void DrawFrame(ecs::Registry& registry, const Camera2D& camera, const tiled::MapRuntime* map, bool guiFontLoaded,
+               UiButton& button, const LiveReload& liveReload, const DeveloperView& view, const FrameProfile& profile,
+               const ScreenFade& fade)
 {
-    RendererSystem(registry, FollowCamera(registry, player), view.colliders);
+    RendererSystem(registry, camera, view.colliders);
+    DrawScreenFade(fade);
     const std::vector<OverlayLine> lines = BuildOverlayLines(map, guiFontLoaded);
     const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
     const HudLayout layout = LayOutHud(screen, lines, view.overlay);
@@ -241,11 +295,140 @@ struct Session
     UiButton& button;
     LiveReload& liveReload;
     AudioManager& audio;
+    const tiled::Importer& importer;
+    ResourceManager& resources;
     std::size_t nextScripted = 0;
     DeveloperView view;
     FrameProfile profile;
     int frame = 0;
+    ScreenFade fade;
+    std::deque<TriggerEvent> eventLog; // the newest kEventLogLength, oldest first
+    Camera2D camera;                   // the last frame's
+    std::unique_ptr<WorldStream> worldStream; // the world played; null when one map is
 };
+
+void LogTriggerEvents(Session& session)
+{
+    const auto& contacts = session.world.Registry().get<SensorContactsComponent>(session.player);
+    for (const TriggerEvent& event : contacts.events) session.eventLog.push_back(event);
+    while (session.eventLog.size() > kEventLogLength) session.eventLog.pop_front();
+}
+
+// Where the player stands, world pixels: the middle of its collider, at its feet.
+Vector2 PlayerFeet(const Session& session)
+{
+    const ecs::Registry& registry = session.world.Registry();
+    Vector2 feet = registry.get<TransformComponent>(session.player).position;
+    if (const auto* collider = registry.try_get<BoxColliderComponent>(session.player)) feet = feet + collider->offset;
+    return SpatialUtils::WorldToPixels(feet, kPixelsPerUnit);
+}
+
+// The world map the player stands in becomes the game's current map: its saves reload, its music plays.
+void FollowWorldMap(Session& session, const LoadedWorldMap& current, float crossFadeSeconds)
+{
+    const auto& tilemap = session.world.Registry().get<TilemapComponent>(current.entity);
+    if (tilemap.map == session.map) return;
+    session.map = tilemap.map;
+    session.liveReload.FollowMap(session.map->Meta().mapPath, current.entity);
+    PlayMapMusic(session.world.Registry(), session.mapEntity, *session.map, crossFadeSeconds);
+}
+
+// Loads and unloads the world's maps around the camera, and follows the player from map to map.
+void StreamWorld(Session& session)
+{
+    if (!session.worldStream) return;
+    const Camera2D camera = PlayerCamera(session.world.Registry(), session.player,
+                                         CameraClamp(session.world.Registry(), session.mapEntity, session.map.get(),
+                                                     session.worldStream.get()));
+    session.worldStream->Update(ComputeCameraWorldBounds(camera));
+    const Vector2 feet = PlayerFeet(session);
+    if (const LoadedWorldMap* current = session.worldStream->MapAt(feet))
+        FollowWorldMap(session, *current, kMapMusicCrossFadeSeconds);
+}
+
+// A door inside a world to a map of the same world: the player moves there, the world streams on. False when the
+// door leads out of the world.
+bool TravelWithinWorld(Session& session, const DoorComponent& door)
+{
+    WorldStream& stream = *session.worldStream;
+    const Vector2 feet = PlayerFeet(session);
+    const LoadedWorldMap* target = door.targetMap.empty() ? stream.MapAt(feet) : stream.LoadByPath(door.targetMap);
+    if (target == nullptr) return false;
+    const LoadedWorldMap arrival = *target;
+    const auto& map = *session.world.Registry().get<TilemapComponent>(arrival.entity).map;
+    const Vector2 spawn = ArrivalSpawn(map, door.targetSpawn);
+    const Vector2 origin = session.world.Registry().get<TransformComponent>(arrival.entity).position;
+    session.world.TeleportEntity(session.player, origin + Vector2{spawn.x / kPixelsPerUnit, spawn.y / kPixelsPerUnit},
+                                 0.0f);
+    if (auto* body = session.world.Registry().try_get<Rigidbody2DComponent>(session.player); body && body->bodyId)
+        body->bodyId->SetLinearVelocity({0.0f, 0.0f});
+    FollowWorldMap(session, arrival, kMapMusicCrossFadeSeconds);
+    session.liveReload.FollowMap(session.map->Meta().mapPath, arrival.entity); // clears an earlier door's failure
+    return true;
+}
+
+// Takes the player through the door; a door that leads nowhere leaves everything as it was and says why.
+void TravelThroughDoor(Session& session, const DoorComponent& door)
+{
+    if (session.worldStream)
+    {
+        try
+        {
+            if (TravelWithinWorld(session, door))
+            {
+                StartScreenFade(session.fade, kDoorFadeSeconds);
+                TriggerSystem(session.world.Registry(), session.frame);
+                LogTriggerEvents(session);
+                return;
+            }
+        }
+        catch (const std::exception& error)
+        {
+            session.liveReload.ShowDoorFailure(error.what());
+            return;
+        }
+    }
+    const MapReloadTarget target{&session.world, session.mapEntity, &session.map, &session.importer,
+                                 &session.resources, session.map ? session.map->Meta().mapPath : std::string()};
+    DoorArrival arrival;
+    // A door out of a world loads its map afresh, even one the world holds too.
+    try
+    {
+        arrival = PlanDoorArrival(session.importer, session.map, door);
+    }
+    catch (const tiled::MapLoadError& error)
+    {
+        session.liveReload.ShowDoorFailure(error.Reason());
+        return;
+    }
+    catch (const std::exception& error)
+    {
+        session.liveReload.ShowDoorFailure(error.what());
+        return;
+    }
+    session.worldStream.reset(); // a door out of a world: the one map it leads to is played from now on
+    EnterThroughDoor(target, session.player, std::move(arrival));
+    session.liveReload.FollowMap(session.map->Meta().mapPath, session.mapEntity);
+    PlayMapMusic(session.world.Registry(), session.mapEntity, *session.map, kMapMusicCrossFadeSeconds);
+    StartScreenFade(session.fade, kDoorFadeSeconds);
+    // Where the player arrives counts as touched already: a door under the spawn fires only once it is left.
+    TriggerSystem(session.world.Registry(), session.frame);
+    LogTriggerEvents(session);
+}
+
+// The frame's sensor events go to the log; the first door entered takes the player through.
+void HandleTriggerEvents(Session& session)
+{
+    auto& contacts = session.world.Registry().get<SensorContactsComponent>(session.player);
+    const DoorComponent* door = nullptr;
+    for (const TriggerEvent& event : contacts.events)
+    {
+        if (door != nullptr || !event.door || event.type != TriggerEventType::Enter) continue;
+        if (session.world.IsValid(event.sensor)) door = session.world.Registry().try_get<DoorComponent>(event.sensor);
+    }
+    LogTriggerEvents(session);
+    if (door != nullptr) TravelThroughDoor(session, DoorComponent(*door)); // a copy: the travel destroys the door
+}
 
 // One turn of the frame loop; false once the game should stop (before anything of that frame ran).
 bool RunFrame(Session& session)
@@ -259,11 +442,17 @@ bool RunFrame(Session& session)
     session.liveReload.Update(GetTime());
     ReloadDroppedFiles(session.liveReload);
     StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
-    UpdateFrame(session.world, session.button, GetFrameTime(), times);
+    UpdateFrame(session.world, session.button, GetFrameTime(), session.frame, times);
+    HandleTriggerEvents(session);
+    StreamWorld(session);
+    AdvanceScreenFade(session.fade, GetFrameTime());
     clock.Lap();
     BeginDrawing();
-    DrawFrame(session.world.Registry(), session.player, session.map.get(), session.guiFontLoaded, session.button,
-              session.liveReload, session.view, session.profile);
+    session.camera = PlayerCamera(session.world.Registry(), session.player,
+                                  CameraClamp(session.world.Registry(), session.mapEntity, session.map.get(),
+                                              session.worldStream.get()));
+    DrawFrame(session.world.Registry(), session.camera, session.map.get(), session.guiFontLoaded, session.button,
+              session.liveReload, session.view, session.profile, session.fade);
     InjectScriptedKeys(session.script, session.nextScripted, session.frame + 1);
     StageTime(times, FrameStage::Drawing) = clock.Lap();
     EndDrawing();
@@ -274,6 +463,27 @@ bool RunFrame(Session& session)
     session.view.screenshotRequested = false;
     ++session.frame;
     return true;
+}
+
+// The entity of the map the player is in: the one map's, or the world map's under the player.
+ecs::Entity CurrentMapEntity(const Session& session)
+{
+    if (!session.worldStream) return session.mapEntity;
+    const Vector2 feet = PlayerFeet(session);
+    const LoadedWorldMap* current = session.worldStream->MapAt(feet);
+    return current ? current->entity : ecs::null;
+}
+
+std::vector<std::string> LoadedMapNames(const Session& session)
+{
+    const auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+    if (!session.worldStream)
+        return session.map ? std::vector{name(session.map->Meta().mapPath)} : std::vector<std::string>{};
+    std::vector<std::string> names;
+    for (const LoadedWorldMap& loaded : session.worldStream->Loaded())
+        names.push_back(name(session.worldStream->File().maps[loaded.index].path));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The output files the options ask for, written once the loop has ended; the exit code (1 when a write failed).
@@ -289,13 +499,17 @@ int WriteOutputs(const Session& session)
         const GameStateSnapshot snapshot{session.frame,
                                          &session.world.Registry(),
                                          session.player,
-                                         session.mapEntity,
+                                         CurrentMapEntity(session),
                                          session.map.get(),
                                          session.audio.IsInitialized(),
                                          session.audio.CurrentTrackId(),
                                          session.guiFontLoaded,
                                          session.liveReload.Counts(),
-                                         session.liveReload.Notice()};
+                                         session.liveReload.Notice(),
+                                         session.camera,
+                                         &session.eventLog,
+                                         session.worldStream ? session.worldStream->File().path : std::string(),
+                                         LoadedMapNames(session)};
         written = WriteOutputFile(options.dumpStatePath, BuildStateDump(snapshot).dump(2) + '\n', "state dump") &&
                   written;
     }
@@ -351,7 +565,12 @@ int RunGame(const LaunchOptions& options)
     AsperiteAnimationLoader loader(resources);
     const ecs::Entity mapEntity = CreateMapEntity(world);
     MapStartFailure mapFailure;
-    std::shared_ptr<tiled::MapRuntime> map = LoadMap(importer, world, mapEntity, options.mapPath, mapFailure);
+    std::shared_ptr<tiled::MapRuntime> map;
+    std::unique_ptr<WorldStream> worldStream;
+    if (tiled::IsWorldFilePath(options.mapPath))
+        worldStream = LoadWorld(importer, resources, world, options.mapPath, mapFailure);
+    else
+        map = LoadMap(importer, world, mapEntity, options.mapPath, mapFailure);
 
     const ecs::Entity player = CreatePlayer(world);
     try
@@ -371,17 +590,31 @@ int RunGame(const LaunchOptions& options)
     registry.get<AnimationComponent>(player).requestedClip = "Idle";
     world.CreatePhysicsBody(player);
     world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
+    if (map)
+    {
+        // The map's own start point, where it marks one; the fixed start above otherwise.
+        if (const std::optional<Vector2> spawn = StartSpawn(*map, registry.get<TransformComponent>(mapEntity).position))
+            world.TeleportEntity(player, *spawn, 0.0f);
+        PlayMapMusic(registry, mapEntity, *map, 0.0f);
+    }
+    if (worldStream)
+        if (const std::optional<Vector2> spawn = worldStream->StartSpawn()) world.TeleportEntity(player, *spawn, 0.0f);
     UiButton button(kGuiButtonBounds.x, kGuiButtonBounds.y, kGuiButtonBounds.width, kGuiButtonBounds.height, "Кнопка",
                     [] {});
     const bool watch = options.watch.value_or(!options.headless);
     LiveReload liveReload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources, options.mapPath}, loader,
                           player, watch ? std::optional(FileWatchMethod::Notify) : std::nullopt);
-    if (!map) liveReload.ShowMapStartFailure(mapFailure.reason, mapFailure.files);
+    if (!map && !worldStream) liveReload.ShowMapStartFailure(mapFailure.reason, mapFailure.files);
 
     FrameProfile profile;
     profile.keepRun = !options.profilePath.empty();
-    Session session{options, script, world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio, 0, {},
-                    profile, 0};
+    Session session{options, script, world,    player, mapEntity, map, guiFontLoaded, button, liveReload, audio,
+                    importer, resources, 0, {},     profile, 0, {}, {}, {}, std::move(worldStream)};
+    if (session.worldStream)
+    {
+        StreamWorld(session); // the maps around the start, before the first frame
+        if (session.map) PlayMapMusic(registry, mapEntity, *session.map, 0.0f);
+    }
     InjectScriptedKeys(script, session.nextScripted, 0);
     PollInputEvents();
 

@@ -143,6 +143,24 @@ nlohmann::ordered_json MapJson(const GameStateSnapshot& snapshot)
     return json;
 }
 
+nlohmann::ordered_json EventJson(const TriggerEvent& event)
+{
+    const SensorComponent& source = event.source;
+    return {{"frame", event.frame},
+            {"type", event.type == TriggerEventType::Enter ? "enter" : "exit"},
+            {"map", source.mapFile},
+            {"object", source.objectName},
+            {"id", source.objectId != 0 ? nlohmann::ordered_json(source.objectId) : nlohmann::ordered_json(nullptr)},
+            {"class", source.className}};
+}
+
+nlohmann::ordered_json CameraJson(const Camera2D& camera)
+{
+    return {{"target", {camera.target.x, camera.target.y}},
+            {"offset", {camera.offset.x, camera.offset.y}},
+            {"zoom", camera.zoom}};
+}
+
 }  // namespace
 
 MapCounts CountMap(const tiled::MapRuntime& map)
@@ -166,5 +184,12 @@ nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot)
         {"map", snapshot.reloads.map}, {"sheet", snapshot.reloads.sheet}, {"audio", snapshot.reloads.audio}};
     state["notice"] =
         snapshot.notice.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(snapshot.notice);
+    state["camera"] = CameraJson(snapshot.camera);
+    state["world"] =
+        snapshot.worldPath.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(snapshot.worldPath);
+    state["loadedMaps"] = snapshot.loadedMaps;
+    state["events"] = nlohmann::ordered_json::array();
+    if (snapshot.events != nullptr)
+        for (const TriggerEvent& event : *snapshot.events) state["events"].push_back(EventJson(event));
     return state;
 }

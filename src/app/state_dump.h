@@ -3,10 +3,13 @@
 #pragma once
 
 #include "app/live_reload.h"
+#include "ecs/components.h"
 #include "ecs/registry.h"
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +42,10 @@ struct GameStateSnapshot
     bool guiFontLoaded = false;
     ReloadCounts reloads;
     std::string notice; // the live-reload notice; empty when none is shown
+    Camera2D camera;    // the last frame's
+    const std::deque<TriggerEvent>* events = nullptr; // oldest first; null for none
+    std::string worldPath;               // the world file played; empty without one
+    std::vector<std::string> loadedMaps; // file names of the maps loaded now
 };
 
 nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot);

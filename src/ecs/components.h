@@ -239,6 +239,7 @@ struct AudioMusicComponent
     bool loop = true;
     bool enabled = true;  // the first enabled music component wins
     bool restartRequested = false;
+    float crossFadeSeconds = 0.0f;  // how long a change of track fades the old one out and this one in
 };
 
 // Sound played when a dash starts.
@@ -273,4 +274,45 @@ struct AudioListenerComponent
 // Marks the player entity.
 struct PlayerTag
 {
+};
+
+// A collider that reports when the player starts and stops touching it (a trigger tile, a trigger layer's cells, a
+// trigger object or a door). What it names is copied into every event, so events outlive the map that made them.
+struct SensorComponent
+{
+    std::string mapFile;    // file name of the map that holds it
+    std::string objectName; // empty for tiles
+    std::uint32_t objectId = 0; // 0 for tiles, which have no object id
+    std::string className;  // the object's or the tile's class; may be empty
+};
+
+// A sensor that takes the player to another place: the spawn `targetSpawn` of the map `targetMap`.
+struct DoorComponent
+{
+    std::string targetMap;   // absolute path, resolved against the door's own map; empty = the same map
+    std::string targetSpawn; // empty = the map's start spawn
+};
+
+enum class TriggerEventType : std::int32_t
+{
+    Enter = 0,
+    Exit = 1,
+};
+
+struct TriggerEvent
+{
+    int frame = 0;
+    TriggerEventType type = TriggerEventType::Enter;
+    ecs::Entity sensor = ecs::null; // may be gone by the time the event is read (its map unloaded)
+    SensorComponent source;
+    bool door = false;
+};
+
+// On the entity whose collider trips sensors (the player): the sensors it touches now (as the Enter event each one
+// gave) and this frame's events in the order they happened. TriggerSystem fills both; game code reads `events`
+// after it runs, each frame.
+struct SensorContactsComponent
+{
+    std::vector<TriggerEvent> touching;
+    std::vector<TriggerEvent> events;
 };

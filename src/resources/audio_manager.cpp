@@ -36,6 +36,8 @@ void AudioManager::Shutdown()
 {
     if (!initialized) return;
     currentTrackId.clear();
+    fadingTrackId.clear();
+    fadeDuration = 0.0f;
     if (IsAudioDeviceReady()) CloseAudioDevice();
     initialized = false;
 }
@@ -66,25 +68,72 @@ void AudioManager::PlaySoundById(std::string_view id, float volume, float pitch)
     PlaySound(*sound); // the cached sound itself, so a replay cuts the previous one short
 }
 
-void AudioManager::PlayMusicTrackById(std::string_view id, bool loop, float volume, bool restart)
+void AudioManager::PlayMusicTrackById(std::string_view id, bool loop, float volume, bool restart,
+                                      float crossFadeSeconds)
 {
     if (!initialized) return;
     Music* music = ResourceManager::Instance().GetMusic(id);
     if (music == nullptr) return;
     if (currentTrackId != id)
     {
-        StopMusic();
+        if (crossFadeSeconds > 0.0f && !currentTrackId.empty())
+        {
+            StopFadingTrack();
+            fadingTrackId = currentTrackId;
+            fadingVolume = currentVolume;
+            fadeDuration = crossFadeSeconds;
+            fadeElapsed = 0.0f;
+        }
+        else StopMusic();
+        if (fadingTrackId == id) StopFadingTrack(); // coming back to the track on its way out: it plays on
         currentTrackId = id;
     }
+    currentVolume = ClampVolume(volume);
     music->looping = loop; // kept in the cached handle, which every stream update reads
-    SetMusicVolume(*music, ClampVolume(volume));
+    SetMusicVolume(*music, currentVolume * FadeInGain());
     if (restart) StopMusicStream(*music);
     if (!IsMusicStreamPlaying(*music)) PlayMusicStream(*music);
 }
 
+void AudioManager::AdvanceMusicFade(float dt)
+{
+    if (!initialized || fadeDuration <= 0.0f) return;
+    fadeElapsed += std::max(dt, 0.0f);
+    if (const Music* current = ResourceManager::Instance().GetMusic(currentTrackId))
+        SetMusicVolume(*current, currentVolume * FadeInGain());
+    if (fadeElapsed < fadeDuration)
+    {
+        if (const Music* fading = ResourceManager::Instance().GetMusic(fadingTrackId))
+            SetMusicVolume(*fading, fadingVolume * (1.0f - fadeElapsed / fadeDuration));
+        return;
+    }
+    StopFadingTrack();
+}
+
+const std::string& AudioManager::FadingTrackId() const
+{
+    return fadingTrackId;
+}
+
+float AudioManager::FadeInGain() const
+{
+    return fadeDuration > 0.0f ? std::clamp(fadeElapsed / fadeDuration, 0.0f, 1.0f) : 1.0f;
+}
+
+void AudioManager::StopFadingTrack()
+{
+    if (!fadingTrackId.empty())
+        if (const Music* music = ResourceManager::Instance().GetMusic(fadingTrackId)) StopMusicStream(*music);
+    fadingTrackId.clear();
+    fadeDuration = 0.0f;
+    fadeElapsed = 0.0f;
+}
+
 void AudioManager::StopMusic()
 {
-    if (!initialized || currentTrackId.empty()) return;
+    if (!initialized) return;
+    StopFadingTrack();
+    if (currentTrackId.empty()) return;
     if (const Music* music = ResourceManager::Instance().GetMusic(currentTrackId)) StopMusicStream(*music);
     currentTrackId.clear();
 }

@@ -39,7 +39,8 @@ void ServeMusic(ecs::Registry& registry, ResourceManager& resources, AudioManage
         if (served || !music.enabled) return;
         served = true;
         if (!audio_system_detail::EnsureMusicLoaded(resources, music.trackId, music.path)) return;
-        audio.PlayMusicTrackById(music.trackId, music.loop, music.volume, music.restartRequested);
+        audio.PlayMusicTrackById(music.trackId, music.loop, music.volume, music.restartRequested,
+                                 music.crossFadeSeconds);
         music.restartRequested = false;
     });
 }
@@ -98,6 +99,7 @@ void AudioSystem(ecs::Registry& registry, float dt)
     AudioManager& audio = AudioManager::Instance();
     if (!audio.IsInitialized()) return;
     ResourceManager& resources = ResourceManager::Instance();
+    audio.AdvanceMusicFade(dt);
     ServeMusic(registry, resources, audio);
     PlayDashSounds(registry, resources, audio);
     PlayFootsteps(registry, resources, audio, dt);

@@ -64,4 +64,11 @@ float ReadFloatProperty(const PropertyBag& bag, const std::string& name, float f
     return fallback;
 }
 
+const std::string* FindStringProperty(const PropertyBag& bag, const std::string& name)
+{
+    const Property* property = bag.Find(name);
+    if (!property || (property->type != PropertyType::String && property->type != PropertyType::File)) return nullptr;
+    return std::get_if<std::string>(&property->value);
+}
+
 } // namespace tiled

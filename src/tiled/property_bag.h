@@ -74,5 +74,7 @@ bool ReadBoolProperty(const PropertyBag& bag, const std::string& name, bool fall
 std::int32_t ReadIntProperty(const PropertyBag& bag, const std::string& name, std::int32_t fallback);
 // Accepts a Float property, or an Int property converted to float.
 float ReadFloatProperty(const PropertyBag& bag, const std::string& name, float fallback);
+// A String or File property's text (a file's path as written), or null.
+const std::string* FindStringProperty(const PropertyBag& bag, const std::string& name);
 
 } // namespace tiled

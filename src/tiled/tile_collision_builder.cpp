@@ -6,14 +6,19 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "ecs/world.h"
+#include "tiled/map_markers.h"
+#include "tiled/map_paths.h"
 #include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
+#include "tiled/object_area.h"
+#include "tiled/property_bag.h"
 #include "tiled/tile_fill.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -52,6 +57,13 @@ struct FullTileColliderRect
     float restitution = 0.0f;
 };
 
+// What a sensor reports itself as: the object it comes from, or the class of the tile it comes from.
+struct SensorSource
+{
+    const tiled::ObjectData* object = nullptr;
+    const std::string* tileClass = nullptr;
+};
+
 // One collider to be made, in world units: a box, or the convex outline inside it.
 struct PlannedCollider
 {
@@ -61,6 +73,7 @@ struct PlannedCollider
     float friction = 0.0f;
     float restitution = 0.0f;
     ColliderPolygonComponent outline; // relative to centre; no corners for a box
+    SensorSource source;
 };
 
 // What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
@@ -126,18 +139,18 @@ Vector2 PixelsToWorld(Vector2 pixels)
 
 // Stops planning as soon as the registry is known to be too small, before anything is built for the map.
 void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
-                      float restitution, const ColliderPolygonComponent& outline = {})
+                      float restitution, const ColliderPolygonComponent& outline = {}, SensorSource source = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     if (build.planned.size() >= build.room)
         throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
                                 " the entity registry has room for");
-    build.planned.push_back({centre, size, sensor, friction, restitution, outline});
+    build.planned.push_back({centre, size, sensor, friction, restitution, outline, source});
 }
 
 // A convex outline given in map pixels of the layer (offset not yet applied): its bounds become the box.
 void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionState& state, const Vector2* corners,
-                         int count, bool sensor, float friction, float restitution)
+                         int count, bool sensor, float friction, float restitution, SensorSource source = {})
 {
     Vector2 low = corners[0];
     Vector2 high = corners[0];
@@ -152,10 +165,34 @@ void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionStat
     for (std::size_t i = 0; i < outline.count; ++i)
         outline.vertices[i] = PixelsToWorld({corners[i].x - centre.x, corners[i].y - centre.y});
     PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin,
-                     PixelsToWorld({high.x - low.x, high.y - low.y}), sensor, friction, restitution, outline);
+                     PixelsToWorld({high.x - low.x, high.y - low.y}), sensor, friction, restitution, outline, source);
 }
 
-ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planned)
+// A door's target map is written relative to the map that holds the door.
+std::string ResolveDoorTarget(const tiled::MapRuntime& map, const std::string* target)
+{
+    if (target == nullptr || target->empty()) return {};
+    return tiled::ResolvePath(tiled::ParentFolder(map.Meta().mapPath), *target);
+}
+
+void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRuntime& map, SensorSource source)
+{
+    auto& sensor = registry.emplace<SensorComponent>(entity);
+    sensor.mapFile = std::filesystem::path(map.Meta().mapPath).filename().string();
+    if (source.tileClass != nullptr) sensor.className = *source.tileClass;
+    const tiled::ObjectData* object = source.object;
+    if (object == nullptr) return;
+    sensor.objectName = object->name;
+    sensor.objectId = object->uid;
+    sensor.className = object->className;
+    if (!tiled::IsDoor(*object)) return;
+    auto& door = registry.emplace<DoorComponent>(entity);
+    door.targetMap = ResolveDoorTarget(map, tiled::FindStringProperty(object->properties, "target_map"));
+    if (const std::string* spawn = tiled::FindStringProperty(object->properties, "target_spawn"))
+        door.targetSpawn = *spawn;
+}
+
+ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, const PlannedCollider& planned)
 {
     ecs::Registry& registry = world.Registry();
     // No sprite: the sprite renderer walks every entity that has one, each frame.
@@ -172,6 +209,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const PlannedCollider& planne
     box.friction = planned.friction;
     box.restitution = planned.restitution;
     if (planned.outline.count >= 3) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
+    if (planned.sensor) AddSensor(registry, entity, map, planned.source);
     try
     {
         world.CreatePhysicsBody(entity);
@@ -397,12 +435,12 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
                                        TurnAbout({r.x + r.width, r.y}, pictureCentre, turn),
                                        TurnAbout({r.x + r.width, r.y + r.height}, pictureCentre, turn),
                                        TurnAbout({r.x, r.y + r.height}, pictureCentre, turn)};
-            PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution);
+            PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution, {nullptr, &tile.className});
             continue;
         }
         const Vector2 centre{state.offset.x + r.x + 0.5f * r.width, state.offset.y + r.y + 0.5f * r.height};
         PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}), sensor,
-                         friction, restitution);
+                         friction, restitution, {}, {nullptr, &tile.className});
     }
 }
 
@@ -472,6 +510,19 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
     BuildMergedTileColliders(build, build.map.Meta().tileSize, state, std::move(cells));
 }
 
+// Doors and trigger objects become sensors in their own shape (a convex piece each, so a concave zone is several).
+// Hidden ones too: a zone need not show to work.
+void BuildObjectLayerSensors(const CollisionBuild& build, const tiled::LayerData& layer,
+                             const TilemapCollisionState& state)
+{
+    for (const tiled::ObjectData& object : layer.objectLayer.objects)
+    {
+        if (!tiled::IsDoor(object) && !object.runtimeFlags.trigger) continue;
+        for (const tiled::ConvexPiece& piece : tiled::ObjectAreaPieces(build.projection, object, {0.0f, 0.0f}))
+            PlanOutlineCollider(build, state, piece.corners.data(), piece.count, true, 0.0f, 0.0f, {&object, nullptr});
+    }
+}
+
 void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
                             const TilemapCollisionState& parent)
 {
@@ -487,9 +538,9 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
         for (const tiled::LayerData& child : layer.children) TraverseLayerCollision(build, child, state);
         return;
     }
-    if (layer.type != tiled::LayerType::Tile) return;
     if (build.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not colliding
-    BuildTileLayerCollision(build, layer, state);
+    if (layer.type == tiled::LayerType::Tile) BuildTileLayerCollision(build, layer, state);
+    if (layer.type == tiled::LayerType::Object) BuildObjectLayerSensors(build, layer, state);
 }
 
 // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
@@ -531,7 +582,7 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     try
     {
         for (const PlannedCollider& collider : planned)
-            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, collider));
+            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, *map, collider));
     }
     catch (...)
     {

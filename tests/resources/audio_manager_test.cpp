@@ -102,6 +102,29 @@ TEST_F(AudioManagerTest, KeepsOneCurrentTrack)
     EXPECT_TRUE(IsMusicStreamPlaying(second));
 }
 
+TEST_F(AudioManagerTest, ACrossFadeTakesTheOldTrackOutWhileTheNewOneComesIn)
+{
+    const Music& first = CacheMusic("first", WriteTone("first.wav", 2.0f));
+    const Music& second = CacheMusic("second", WriteTone("second.wav", 2.0f));
+    audio.PlayMusicTrackById("first", true, 0.8f, false);
+    audio.PlayMusicTrackById("second", true, 0.6f, false, 0.5f);
+    EXPECT_EQ(audio.CurrentTrackId(), "second");
+    EXPECT_EQ(audio.FadingTrackId(), "first");
+    EXPECT_TRUE(IsMusicStreamPlaying(first));
+    EXPECT_FLOAT_EQ(GetMusicVolume(second), 0.0f);
+
+    audio.AdvanceMusicFade(0.125f);
+    audio.PlayMusicTrackById("second", true, 0.6f, false, 0.5f); // as the audio system asks every frame
+    EXPECT_FLOAT_EQ(GetMusicVolume(first), 0.6f);  // 0.8 x 3/4
+    EXPECT_FLOAT_EQ(GetMusicVolume(second), 0.15f); // 0.6 x 1/4
+
+    audio.AdvanceMusicFade(0.5f);
+    EXPECT_FALSE(IsMusicStreamPlaying(first));
+    EXPECT_EQ(audio.FadingTrackId(), "");
+    EXPECT_FLOAT_EQ(GetMusicVolume(second), 0.6f);
+    EXPECT_TRUE(IsMusicStreamPlaying(second));
+}
+
 TEST_F(AudioManagerTest, StopMusicEndsTheCurrentTrackAndALaterRequestStartsItAgain)
 {
     const Music& music = CacheMusic("song", WriteTone("song.wav", 2.0f));

@@ -968,3 +968,57 @@ TEST(TileCollisionBuilderRoom, RebuildCountsTheRoomTheOldCollidersLeave)
     EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size(), needed);
     EXPECT_EQ(world.Registry().room(), kEntitiesLeftAfterColliders);
 }
+
+TEST_F(TileCollisionBuilderTest, DoorsAndTriggerObjectsBecomeSensorsInTheirOwnShape)
+{
+    auto map = MakeMap(8, 8);
+    map->Meta().mapPath = "/maps/town/square.tmx";
+    tiled::LayerData layer;
+    layer.type = tiled::LayerType::Object;
+    layer.offset = {10.0f, 0.0f};
+    tiled::ObjectData door = Shape({32.0f, 32.0f, 64.0f, 32.0f});
+    door.position = {32.0f, 32.0f};
+    door.uid = 4;
+    door.name = "Gate";
+    door.properties.SetProperties(
+        {{"target_map", "", tiled::PropertyType::File, tiled::PropertyValue(std::string("../inn/hall.tmx"))},
+         {"target_spawn", "", tiled::PropertyType::String, tiled::PropertyValue(std::string("porch"))}});
+    tiled::ObjectData pool = Shape({100.0f, 100.0f, 40.0f, 20.0f}, tiled::ObjectShape::Ellipse);
+    pool.position = {100.0f, 100.0f};
+    pool.uid = 5;
+    pool.className = "Water";
+    pool.runtimeFlags.trigger = true;
+    tiled::ObjectData sign = Shape({0.0f, 0.0f, 16.0f, 16.0f}); // neither door nor trigger
+    tiled::ObjectData notch;                                    // a concave trigger zone: several convex pieces
+    notch.shape = tiled::ObjectShape::Polygon;
+    notch.position = {150.0f, 150.0f};
+    notch.points.points = {{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 30}, {0, 30}};
+    notch.runtimeFlags.trigger = true;
+    layer.objectLayer.objects = {door, pool, sign, notch};
+    map->Layers().push_back(layer);
+    Build(map);
+
+    auto& registry = world.Registry();
+    const auto& colliders = registry.get<TilemapComponent>(mapEntity).colliderEntities;
+    ASSERT_GE(colliders.size(), 4u);
+    const ecs::Entity gate = colliders[0];
+    EXPECT_TRUE(registry.get<BoxColliderComponent>(gate).isSensor);
+    EXPECT_EQ(registry.get<SensorComponent>(gate).mapFile, "square.tmx");
+    EXPECT_EQ(registry.get<SensorComponent>(gate).objectName, "Gate");
+    EXPECT_EQ(registry.get<SensorComponent>(gate).objectId, 4u);
+    ASSERT_TRUE(registry.all_of<DoorComponent>(gate));
+    EXPECT_EQ(registry.get<DoorComponent>(gate).targetMap, "/maps/inn/hall.tmx");
+    EXPECT_EQ(registry.get<DoorComponent>(gate).targetSpawn, "porch");
+    ExpectBox({registry.get<TransformComponent>(gate).position, registry.get<BoundsComponent>(gate).size, true, 0, 0},
+              {0.74f, 0.48f}, {0.64f, 0.32f}, "the door, moved by its layer's offset");
+
+    const ecs::Entity water = colliders[1];
+    EXPECT_EQ(registry.get<SensorComponent>(water).className, "Water");
+    EXPECT_FALSE(registry.all_of<DoorComponent>(water));
+    EXPECT_EQ(registry.get<ColliderPolygonComponent>(water).count, 8);
+    EXPECT_TRUE(AnyFixtureHolds({1.30f, 1.10f}));  // the pool's middle
+    EXPECT_FALSE(AnyFixtureHolds({0.15f, 0.05f})); // the sign's middle: no collider
+    EXPECT_TRUE(AnyFixtureHolds({1.85f, 1.55f}));  // each arm of the notch
+    EXPECT_TRUE(AnyFixtureHolds({1.65f, 1.75f}));
+    EXPECT_FALSE(AnyFixtureHolds({1.80f, 1.72f})); // its notch
+}
