@@ -1,4 +1,5 @@
-// generate_map.cpp: writes the game's map, assets/maps/map.tmx, with its external tileset and its four PNG images.
+// generate_map.cpp: writes the game's maps, assets/maps/map.tmx and the cellar under it, with their external tileset
+// and four PNG images.
 // Pixel art is painted at 1/3 scale in one dusky palette and enlarged without smoothing; everything is seeded, so
 // the output is the same on every run. Usage: generate_map [ASSETS_DIR] (default: ./assets, run from the repository
 // root).
@@ -916,6 +917,12 @@ std::string ObjectLayers()
         << "  <object id=\"11\" name=\"PlayerStart\" type=\"Spawn\" x=\"750\" y=\"700\">\n"
         << "   <properties>\n    <property name=\"spawn\" type=\"bool\" value=\"true\"/>\n   </properties>\n"
         << "   <point/>\n  </object>\n"
+        << "  <object id=\"17\" name=\"CellarHatch\" type=\"Door\" x=\"" << 23 * kCell << "\" y=\"" << 8 * kCell
+        << "\" width=\"" << kCell << "\" height=\"" << 2 * kCell / 3 << "\">\n"
+        << "   <properties>\n    <property name=\"target_map\" type=\"file\" value=\"cellar.tmx\"/>\n"
+        << "    <property name=\"target_spawn\" value=\"arrival\"/>\n   </properties>\n  </object>\n"
+        << "  <object id=\"18\" name=\"cellar_stairs\" type=\"Spawn\" x=\"" << 23 * kCell + kCell / 2 << "\" y=\""
+        << 10 * kCell << "\">\n   <point/>\n  </object>\n"
         << "  <object id=\"12\" name=\"Pond\" type=\"Zone\" x=\"" << 23 * kCell + 24 << "\" y=\"" << 15 * kCell + 24
         << "\" width=\"" << 12 * kCell - 48 << "\" height=\"" << 9 * kCell - 48 << "\">\n   <ellipse/>\n  </object>\n"
         << "  <object id=\"13\" name=\"Plaza\" type=\"Zone\" x=\"" << 15 * kCell << "\" y=\"" << 11 * kCell
@@ -944,7 +951,7 @@ std::string MapDocument()
         << "\" tilewidth=\""
         // Around the map the game clears to this: the palette's bone, so the overlay's dark lines stay legible there.
         << kCell << "\" tileheight=\"" << kCell << "\" infinite=\"0\" backgroundcolor=\"#e8e4d8\" "
-        << "nextlayerid=\"11\" nextobjectid=\"17\">\n"
+        << "nextlayerid=\"11\" nextobjectid=\"19\">\n"
         << " <properties>\n  <property name=\"title\" value=\"Gloamreach\"/>\n"
         << "  <property name=\"ambient\" type=\"color\" value=\"#ff8fa8c0\"/>\n"
         << "  <property name=\"weather\" type=\"class\" propertytype=\"Weather\">\n   <properties>\n"
@@ -970,6 +977,46 @@ std::string MapDocument()
     return out.str();
 }
 
+// The cellar under the ruin's hatch: flagstones walled in, a spawn by the stairs and the stairs back up. Smaller
+// than the view, it keeps the camera on itself.
+std::string CellarDocument()
+{
+    constexpr int kWidth = 14;
+    constexpr int kHeight = 10;
+    std::ostringstream floor;
+    std::ostringstream walls;
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column)
+        {
+            const bool edge = row == 0 || column == 0 || row == kHeight - 1 || column == kWidth - 1;
+            const char* separator = column + 1 < kWidth ? "," : (row + 1 < kHeight ? ",\n" : "\n");
+            floor << kTerrainFirstGid + Flagstones << separator;
+            walls << (edge ? kTerrainFirstGid + ((row + column) % 3 == 0 ? WallMossy : Wall) : 0) << separator;
+        }
+    std::ostringstream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<map version=\"1.10\" tiledversion=\"1.10.2\" class=\"Cellar\" orientation=\"orthogonal\" "
+        << "renderorder=\"right-down\" width=\"" << kWidth << "\" height=\"" << kHeight << "\" tilewidth=\"" << kCell
+        << "\" tileheight=\"" << kCell << "\" infinite=\"0\" backgroundcolor=\"#1c1a24\" nextlayerid=\"4\" "
+        << "nextobjectid=\"3\">\n"
+        << " <properties>\n  <property name=\"camera_clamp\" type=\"bool\" value=\"true\"/>\n </properties>\n"
+        << " <tileset firstgid=\"" << kTerrainFirstGid << "\" source=\"terrain.tsx\"/>\n"
+        << " <layer id=\"1\" name=\"Floor\" width=\"" << kWidth << "\" height=\"" << kHeight
+        << "\">\n  <data encoding=\"csv\">\n" << floor.str() << "</data>\n </layer>\n"
+        << " <layer id=\"2\" name=\"Walls\" width=\"" << kWidth << "\" height=\"" << kHeight << "\">\n"
+        << "  <properties>\n   <property name=\"collidable\" type=\"bool\" value=\"true\"/>\n  </properties>\n"
+        << "  <data encoding=\"csv\">\n" << walls.str() << "</data>\n </layer>\n"
+        << " <objectgroup id=\"3\" name=\"Markers\" color=\"#70e8e4d8\">\n"
+        << "  <object id=\"1\" name=\"arrival\" type=\"Spawn\" x=\"" << 7 * kCell << "\" y=\"" << 5 * kCell
+        << "\">\n   <point/>\n  </object>\n"
+        << "  <object id=\"2\" name=\"Stairs\" type=\"Door\" x=\"" << 6 * kCell << "\" y=\"" << kCell
+        << "\" width=\"" << 2 * kCell << "\" height=\"" << kCell / 2 << "\">\n"
+        << "   <properties>\n    <property name=\"target_map\" type=\"file\" value=\"map.tmx\"/>\n"
+        << "    <property name=\"target_spawn\" value=\"cellar_stairs\"/>\n   </properties>\n  </object>\n"
+        << " </objectgroup>\n</map>\n";
+    return out.str();
+}
+
 void WriteText(const std::filesystem::path& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary);
@@ -992,7 +1039,8 @@ int main(int argc, char** argv)
         WritePng(maps / "mosaic.png", Enlarge(PaintMosaicArt(), kScale));
         WriteText(maps / "terrain.tsx", TerrainTileset());
         WriteText(maps / "map.tmx", MapDocument());
-        std::printf("wrote %s\n", (maps / "map.tmx").string().c_str());
+        WriteText(maps / "cellar.tmx", CellarDocument());
+        std::printf("wrote %s and %s\n", (maps / "map.tmx").string().c_str(), (maps / "cellar.tmx").string().c_str());
         return 0;
     }
     catch (const std::exception& error)
