@@ -1,5 +1,5 @@
 // tilemap_render_system.cpp: the layer walk with inherited state, tile resolution (animation, flips, own images,
-// oversized tiles), the view-bounded cell walk, image layers and the queued map objects.
+// oversized tiles, the missing texture), the view-bounded cell walk, image layers and the queued map objects.
 // Sections: geometry and colour helpers; tile resolution; cell ranges in view; tile layers; image layers;
 // object layers; layer traversal and entry.
 #include "render/tilemap_render_system.h"
