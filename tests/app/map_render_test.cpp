@@ -228,49 +228,60 @@ TEST_F(MapRender, DrawsShapeObjectsWhereTheEditorDoes)
     }
 }
 
-// The picture is drawn in pieces of 512 x 512 pixels; text objects on an isometric map reach across the seam at
-// x = 512 and must show whole on both sides. The editor's glyphs and the game's are both DejaVu Sans but rasterised
-// apart, so their ink is compared, as shapes are: strong ink (a channel more than 96 off the bare ground, which is
-// the same in both) must lie within a pixel of the other's.
-TEST_F(MapRender, TextObjectsOnIsometricMapsShowWholeAcrossThePieces)
+// The picture is drawn in pieces of 512 x 512 pixels; text objects reaching across the seam at x = 512 must show
+// whole on both sides: upright on an isometric map, and turned on an orthogonal one so that the text lies across the
+// seam from its unturned box. The editor's glyphs and the game's are both DejaVu Sans but rasterised apart, so their
+// ink is compared, as shapes are: strong ink (a channel more than 96 off the bare ground, the same in both) must lie
+// within a pixel of the other's. Cut at the seam, 394 of the isometric map's 814 ink pixels and 1,032 of the turned
+// texts' 1,077 have no game ink near them; drawn whole, 13 (glyph edges) and none.
+TEST_F(MapRender, TextObjectsShowWholeAcrossThePieces)
 {
-    const auto out = scratch / "isometric_text.png";
-    const GameRun run = RunGame({"--render-map", (kRenderData / "isometric_text.tmx").string(), out.string()}, scratch);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    const Image game = LoadImage(out.string().c_str());
-    const Image editor = LoadImage((kRenderData / "reference" / "isometric_text.png").string().c_str());
-    const Image ground = LoadImage((kRenderData / "reference" / "isometric_text_ground.png").string().c_str());
-    ASSERT_NE(game.data, nullptr);
-    ASSERT_NE(editor.data, nullptr);
-    ASSERT_NE(ground.data, nullptr);
-    ASSERT_EQ(game.width, editor.width);
-    ASSERT_EQ(game.height, editor.height);
-    const auto inked = [&](const Image& picture, int x, int y) {
-        if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
-        const Color bare = Over(GetImageColor(ground, x, y), WHITE);
-        const Color c = Over(GetImageColor(picture, x, y), WHITE);
-        return std::max({std::abs(c.r - bare.r), std::abs(c.g - bare.g), std::abs(c.b - bare.b)}) > 96;
-    };
-    const auto inkedNear = [&](const Image& picture, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (inked(picture, x + dx, y + dy)) return true;
-        return false;
-    };
-    int editorInk = 0, editorInkPastSeam = 0, editorAstray = 0, gameInk = 0, gameAstray = 0;
-    for (int y = 0; y < game.height; ++y)
-        for (int x = 0; x < game.width; ++x)
-        {
-            if (inked(editor, x, y)) ++editorInk, editorInkPastSeam += x >= 512, editorAstray += !inkedNear(game, x, y);
-            if (inked(game, x, y)) ++gameInk, gameAstray += !inkedNear(editor, x, y);
-        }
-    EXPECT_GT(editorInkPastSeam, 200) << "the fixture's text must reach across the seam";
-    // Cut at the seam, 394 of the editor's 814 ink pixels have no game ink near them; drawn whole, 13 (glyph edges).
-    EXPECT_LT(editorAstray * 20, editorInk) << editorAstray << " of " << editorInk << " far from the game's text";
-    EXPECT_LT(gameAstray * 20, gameInk) << gameAstray << " of " << gameInk << " far from the editor's text";
-    UnloadImage(game);
-    UnloadImage(editor);
-    UnloadImage(ground);
+    for (const char* name : {"isometric_text", "turned_text"})
+    {
+        SCOPED_TRACE(name);
+        const auto out = scratch / (std::string(name) + ".png");
+        const GameRun run =
+            RunGame({"--render-map", (kRenderData / (std::string(name) + ".tmx")).string(), out.string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto reference = [&](const std::string& suffix) {
+            return LoadImage((kRenderData / "reference" / (name + suffix + ".png")).string().c_str());
+        };
+        const Image game = LoadImage(out.string().c_str());
+        const Image editor = reference("");
+        const Image ground = reference("_ground");
+        ASSERT_NE(game.data, nullptr);
+        ASSERT_NE(editor.data, nullptr);
+        ASSERT_NE(ground.data, nullptr);
+        ASSERT_EQ(game.width, editor.width);
+        ASSERT_EQ(game.height, editor.height);
+        const auto inked = [&](const Image& picture, int x, int y) {
+            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
+            const Color bare = Over(GetImageColor(ground, x, y), WHITE);
+            const Color c = Over(GetImageColor(picture, x, y), WHITE);
+            return std::max({std::abs(c.r - bare.r), std::abs(c.g - bare.g), std::abs(c.b - bare.b)}) > 96;
+        };
+        const auto inkedNear = [&](const Image& picture, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (inked(picture, x + dx, y + dy)) return true;
+            return false;
+        };
+        int editorInk = 0, editorInkPastSeam = 0, editorAstray = 0, gameInk = 0, gameAstray = 0;
+        for (int y = 0; y < game.height; ++y)
+            for (int x = 0; x < game.width; ++x)
+            {
+                if (inked(editor, x, y))
+                    ++editorInk, editorInkPastSeam += x >= 512, editorAstray += !inkedNear(game, x, y);
+                if (inked(game, x, y)) ++gameInk, gameAstray += !inkedNear(editor, x, y);
+            }
+        EXPECT_GT(editorInkPastSeam, 20) << "the fixture's text must lie on both sides of the seam";
+        EXPECT_GT(editorInk - editorInkPastSeam, 20) << "the fixture's text must lie on both sides of the seam";
+        EXPECT_LT(editorAstray * 20, editorInk) << editorAstray << " of " << editorInk << " far from the game's text";
+        EXPECT_LT(gameAstray * 20, gameInk) << gameAstray << " of " << gameInk << " far from the editor's text";
+        UnloadImage(game);
+        UnloadImage(editor);
+        UnloadImage(ground);
+    }
 }
 
 // A gid no tileset holds shows the missing-texture checker in its cell or object (the editor marks it with a red
