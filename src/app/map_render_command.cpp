@@ -63,8 +63,36 @@ void WidenByChunks(const std::vector<tiled::LayerData>& layers, ChunkSpan& span)
     }
 }
 
+// How far the editor's exported picture reaches past the map's cells on each side, in pixels.
+struct Margins
+{
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
+// The editor widens its picture to hold every layer moved by its offset (a layer moved up by 16 pixels adds 16 rows
+// on top), hidden layers too, each side rounded up to a whole pixel; a group counts through its layers only.
+void WidenByLayerOffsets(const std::vector<tiled::LayerData>& layers, Vector2 parentOffset, Margins& margins)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        const Vector2 offset = parentOffset + layer.offset;
+        if (layer.type == tiled::LayerType::Group)
+        {
+            WidenByLayerOffsets(layer.children, offset, margins);
+            continue;
+        }
+        margins.left = std::max(margins.left, std::ceil(-double(offset.x)));
+        margins.top = std::max(margins.top, std::ceil(-double(offset.y)));
+        margins.right = std::max(margins.right, std::ceil(double(offset.x)));
+        margins.bottom = std::max(margins.bottom, std::ceil(double(offset.y)));
+    }
+}
+
 // The editor's exported picture: the map's cells, for an infinite map those of its chunks, as its orientation
-// lays them out.
+// lays them out, widened by the layers' offsets.
 PixelArea MapArea(const tiled::MapRuntime& map)
 {
     const tiled::MapRuntime::Metadata& meta = map.Meta();
@@ -79,7 +107,10 @@ PixelArea MapArea(const tiled::MapRuntime& map)
                                     index(std::ceil(span.right)) - 1, index(std::ceil(span.bottom)) - 1}
                 : tiled::CellBounds{0, 0, index(meta.tileCount.x) - 1, index(meta.tileCount.y) - 1};
     const Rectangle r = tiled::MapPictureBounds(tiled::MakeMapProjection(meta), cells, meta.tileCount.y, chunked);
-    return {double(r.x), double(r.y), double(r.width), double(r.height)};
+    Margins margins;
+    WidenByLayerOffsets(map.Layers(), {0.0f, 0.0f}, margins);
+    return {double(r.x) - margins.left, double(r.y) - margins.top, double(r.width) + margins.left + margins.right,
+            double(r.height) + margins.top + margins.bottom};
 }
 
 void CopyPiece(const Image& piece, Image& picture, int left, int top)

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Draws every visible layer and object of the map at zoom 1 on the game's white background into a PNG as large as
-// the map (cells x cell size; an infinite map's chunk bounds), animated tiles at their first moment. Returns the
+// Draws every visible layer and object of the map at zoom 1 on the game's white background into a PNG of the size
+// and placement of the editor's exported picture (the map's cells, an infinite map's chunk bounds, as its orientation
+// lays them out, widened by the layers' offsets), animated tiles at their first moment. Returns the
 // exit code: 0 when written; 1 with the reason on standard error when the map cannot be loaded or drawn, or the
 // picture cannot be written.
 int RenderMapToPng(const std::string& mapPath, const std::string& outputPath);

@@ -1,5 +1,5 @@
 // tilemap_render_system.cpp: the layer walk with inherited state, tile resolution (animation, flips, own images,
-// oversized tiles), the view-bounded cell walk, image layers and the queued map objects.
+// oversized tiles, the missing texture), the view-bounded cell walk, image layers and the queued map objects.
 // Sections: geometry and colour helpers; tile resolution; cell ranges in view; tile layers; image layers;
 // object layers; layer traversal and entry.
 #include "render/tilemap_render_system.h"
@@ -68,6 +68,7 @@ struct MapDrawContext
     CellWalk walk;
     tiled::AnchorReach reach;
     tiled::MapProjection projection;
+    Vector2 editorOrigin; // map pixels of the editor's own (0, 0), where image layers are placed from
     // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
     // times it. Zero when layers stay where the editor's exported image puts them.
     Vector2 parallaxLever;
@@ -147,40 +148,67 @@ std::uint32_t ResolveAnimatedTileGid(const tiled::MapRuntime& map, std::uint32_t
     return gid;
 }
 
+// A tile no tileset holds, or one past what its tileset's picture holds, shows the game's missing-texture picture in
+// its place (the map loader names such gids), so a broken reference is seen rather than silently left out.
+bool ResolveMissingTile(Vector2 size, ResolvedTileDrawData& data)
+{
+    data.texture = ResourceManager::Instance().GetTexture(ResourceManager::kMissingTextureId);
+    if (data.texture == nullptr) return false;
+    data.source = {0.0f, 0.0f, float(data.texture->width), float(data.texture->height)};
+    data.destinationSize = size;
+    return true;
+}
+
+bool HoldsSource(const Texture& texture, Rectangle source)
+{
+    return source.x >= 0.0f && source.y >= 0.0f && source.x + source.width <= float(texture.width) &&
+           source.y + source.height <= float(texture.height);
+}
+
+// A tile with an image of its own, or the editor's sub-rectangle of it.
+bool ResolveOwnImageTile(const tiled::TileData& tile, ResolvedTileDrawData& data)
+{
+    data.texture = ResourceManager::Instance().GetTexture(tile.textureId);
+    if (data.texture == nullptr) return false;
+    const float w = tile.imageSize.x > 0.0f ? tile.imageSize.x : float(data.texture->width);
+    const float h = tile.imageSize.y > 0.0f ? tile.imageSize.y : float(data.texture->height);
+    data.source = {tile.imagePosition.x, tile.imagePosition.y, w, h};
+    data.destinationSize = {w, h};
+    return true;
+}
+
+// A tile cut from its tileset's picture, laid out in the picture's real columns.
+bool ResolveGridTile(const tiled::TilesetData& tileset, std::uint32_t gid, ResolvedTileDrawData& data)
+{
+    data.texture = ResourceManager::Instance().GetTexture(tileset.textureId);
+    if (data.texture == nullptr) return false;
+    if (tileset.columns == 0) return ResolveMissingTile(tileset.tileSize, data);
+    const std::uint32_t local = gid - tileset.firstGid;
+    const float column = float(local % tileset.columns);
+    const float row = float(local / tileset.columns);
+    const float margin = float(tileset.margin);
+    const float spacing = float(tileset.spacing);
+    data.source = {margin + column * (tileset.tileSize.x + spacing), margin + row * (tileset.tileSize.y + spacing),
+                   tileset.tileSize.x, tileset.tileSize.y};
+    if (!HoldsSource(*data.texture, data.source)) return ResolveMissingTile(tileset.tileSize, data);
+    data.destinationSize = tileset.tileSize;
+    return true;
+}
+
 bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, ResolvedTileDrawData& data)
 {
     data = {};
     if (gid == 0) return false;
     const std::uint32_t shown = ResolveAnimatedTileGid(context.map, gid, context.clockMs);
     const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
-    if (tileset == nullptr) return false;
+    if (tileset == nullptr) return ResolveMissingTile(context.map.Meta().tileSize, data);
     data.tileOffset = tileset->tileOffset;
     data.renderSize = tileset->renderSize;
     data.fillMode = tileset->fillMode;
-
-    ResourceManager& resources = ResourceManager::Instance();
     const tiled::TileData* tile = context.map.FindTileByGid(shown);
-    if (tile != nullptr && !tile->textureId.empty())
-    {
-        data.texture = resources.GetTexture(tile->textureId);
-        if (data.texture == nullptr) return false;
-        const float w = tile->imageSize.x > 0.0f ? tile->imageSize.x : float(data.texture->width);
-        const float h = tile->imageSize.y > 0.0f ? tile->imageSize.y : float(data.texture->height);
-        data.source = {tile->imagePosition.x, tile->imagePosition.y, w, h}; // the editor's sub-rectangle, if any
-        data.destinationSize = {w, h};
-        return true;
-    }
-    data.texture = resources.GetTexture(tileset->textureId);
-    if (data.texture == nullptr || tileset->columns == 0) return false;
-    const std::uint32_t local = shown - tileset->firstGid;
-    const float column = float(local % tileset->columns);
-    const float row = float(local / tileset->columns);
-    const float margin = float(tileset->margin);
-    const float spacing = float(tileset->spacing);
-    data.source = {margin + column * (tileset->tileSize.x + spacing), margin + row * (tileset->tileSize.y + spacing),
-                   tileset->tileSize.x, tileset->tileSize.y};
-    data.destinationSize = tileset->tileSize;
-    return true;
+    if (tile != nullptr && !tile->textureId.empty()) return ResolveOwnImageTile(*tile, data);
+    if (tileset->textureId.empty()) return false; // a gap in an image collection
+    return ResolveGridTile(*tileset, shown, data);
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -220,6 +248,7 @@ tiled::AnchorReach ComputeTileReach(const tiled::MapRuntime& map)
     tiled::AnchorReach reach;
     const ResourceManager& resources = ResourceManager::Instance();
     const bool turns = map.Meta().orientation == tiled::Orientation::Hexagonal;
+    WidenByTile(reach, {0.0f, 0.0f}, map.Meta().tileSize, turns); // a tile no tileset holds fills its cell
     for (const tiled::TilesetData& tileset : map.Tilesets())
     {
         if (tileset.renderSize == tiled::TileRenderSize::Grid)
@@ -424,8 +453,8 @@ void RenderImageLayer(const MapDrawContext& context, const tiled::LayerData& lay
     if (image.textureId.empty()) return;
     const Texture* texture = ResourceManager::Instance().GetTexture(image.textureId);
     if (texture == nullptr) return;
-    DrawImageLayerPicture(*texture, context.origin + state.offset, image.repeatX, image.repeatY, context.cameraBounds,
-                          ApplyOpacity(state.tint, state.opacity));
+    DrawImageLayerPicture(*texture, context.origin + context.editorOrigin + state.offset, image.repeatX, image.repeatY,
+                          context.cameraBounds, ApplyOpacity(state.tint, state.opacity));
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -547,7 +576,7 @@ void QueueShapeObject(const MapDrawContext& context, const LayerRenderState& sta
 {
     const Rectangle bounds = ComputeObjectBounds(object, base);
     const Vector2 point = base + object.position;
-    const bool turns = object.shape != tiled::ObjectShape::Point && object.shape != tiled::ObjectShape::Text;
+    const bool turns = object.shape != tiled::ObjectShape::Point;
     const Rectangle shown = turns ? TurnedBounds(bounds, point, object.rotation) : bounds;
     if (!Intersects(shown, context.cameraBounds)) return;
     std::function<void()> draw = ShapeDraw(object, bounds, point, ApplyOpacity(color, state.opacity), state.opacity);
@@ -615,7 +644,11 @@ void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& 
 {
     const Vector2 point = base + tiled::ObjectToMapPixels(context.projection, object.position);
     std::vector<Vector2> outline = ProjectedOutline(context.projection, object, base);
-    const Rectangle bounds = PointsBounds(outline, point);
+    // Text stands upright in its box at the projected position and turns about it, as on every other orientation.
+    const Rectangle bounds =
+        object.shape == tiled::ObjectShape::Text
+            ? TurnedBounds({point.x, point.y, object.aabb.width, object.aabb.height}, point, object.rotation)
+            : PointsBounds(outline, point);
     const Rectangle reach{bounds.x - kPointRadius, bounds.y - kPointRadius, bounds.width + 2.0f * kPointRadius,
                           bounds.height + 2.0f * kPointRadius};
     if (!Intersects(reach, context.cameraBounds)) return;
@@ -730,13 +763,15 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
 }
 
-// The view centre against the map's parallax origin, in map pixels.
-Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Rectangle cameraBounds, ParallaxMode parallax)
+// The view centre against the map's parallax origin, in map pixels. The editor gives that origin in its own pixels,
+// which start left of an isometric map's column 0.
+Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Vector2 editorOrigin, Rectangle cameraBounds,
+                      ParallaxMode parallax)
 {
     if (parallax == ParallaxMode::Still) return {0.0f, 0.0f};
     const Vector2 centre{cameraBounds.x + 0.5f * cameraBounds.width, cameraBounds.y + 0.5f * cameraBounds.height};
-    const Vector2 parallaxOrigin = map.Meta().parallaxOrigin;
-    return {centre.x - origin.x - parallaxOrigin.x, centre.y - origin.y - parallaxOrigin.y};
+    const Vector2 parallaxOrigin = origin + editorOrigin + map.Meta().parallaxOrigin;
+    return {centre.x - parallaxOrigin.x, centre.y - parallaxOrigin.y};
 }
 
 } // namespace
@@ -753,6 +788,8 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
         if (!tilemap.visible || !tilemap.map) return;
         const tiled::MapRuntime& map = *tilemap.map;
         const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+        const tiled::MapProjection projection = tiled::MakeMapProjection(map.Meta());
+        const Vector2 editorOrigin = tiled::EditorPixelOrigin(projection, map.Meta().tileCount.y);
         const MapDrawContext context{map,
                                      origin,
                                      cameraBounds,
@@ -761,8 +798,9 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
                                      clockMs,
                                      walk,
                                      walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
-                                     tiled::MakeMapProjection(map.Meta()),
-                                     ParallaxLever(map, origin, cameraBounds, parallax)};
+                                     projection,
+                                     editorOrigin,
+                                     ParallaxLever(map, origin, editorOrigin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
     });
 }

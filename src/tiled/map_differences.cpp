@@ -1,6 +1,11 @@
 // map_differences.cpp: looks the loaded map over for features the game leaves out or treats otherwise.
 #include "tiled/map_differences.h"
 
+#include "tiled/uncovered_gids.h"
+
+#include <string>
+#include <utility>
+
 namespace tiled
 {
 namespace
@@ -22,6 +27,19 @@ bool RepeatsATinyPicture(const std::vector<LayerData>& layers)
     return false;
 }
 
+// The editor marks such a cell with a red cross; the game shows its missing texture there.
+std::string UncoveredGidsPhrase(const MapRuntime& map)
+{
+    constexpr std::size_t kNamed = 8; // enough to find them in the editor; a broken map may hold thousands
+    const UncoveredGids uncovered = FindUncoveredGids(map, kNamed);
+    if (uncovered.gids.empty()) return {};
+    std::string phrase = uncovered.gids.size() == 1 ? "tile gid " : "tile gids ";
+    for (std::size_t i = 0; i < uncovered.gids.size(); ++i)
+        phrase += (i > 0 ? ", " : "") + std::to_string(uncovered.gids[i]);
+    if (uncovered.more) phrase += " and more";
+    return phrase + " that no tileset holds, drawn as the missing texture";
+}
+
 } // namespace
 
 std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
@@ -32,6 +50,8 @@ std::vector<std::string> ListDrawingDifferences(const MapRuntime& map)
     if (RepeatsATinyPicture(map.Layers()))
         differences.emplace_back("an image layer repeats a picture under 128 square pixels, which a very large view "
                                  "fills only in part");
+    if (std::string uncovered = UncoveredGidsPhrase(map); !uncovered.empty())
+        differences.push_back(std::move(uncovered));
     return differences;
 }
 

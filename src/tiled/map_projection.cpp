@@ -261,6 +261,12 @@ void CellLinesInView(const MapProjection& projection, const CellBounds& cells, R
     }
 }
 
+Vector2 EditorPixelOrigin(const MapProjection& p, float mapHeight)
+{
+    if (p.orientation != Orientation::Isometric) return {0.0f, 0.0f};
+    return {-std::floor(std::max(mapHeight, 0.0f) * p.tileWidth / 2.0f), 0.0f};
+}
+
 Rectangle MapPictureBounds(const MapProjection& p, const CellBounds& cells, float mapHeight, bool infinite)
 {
     const auto columns = float(cells.lastColumn - cells.firstColumn + 1);
@@ -269,11 +275,10 @@ Rectangle MapPictureBounds(const MapProjection& p, const CellBounds& cells, floa
     const auto top = float(cells.firstRow);
     if (p.orientation == Orientation::Isometric)
     {
-        // The editor puts column 0, row 0 half the map's height in cells to the right of its picture's left edge.
-        const float shift = std::floor(std::max(mapHeight, 0.0f) * p.tileWidth / 2.0f);
+        const float shift = EditorPixelOrigin(p, mapHeight).x;
         const float side = columns + rows;
         const float origin = infinite ? left + top : 0.0f; // the editor's own placement of an infinite map
-        return {std::trunc(origin * p.tileWidth / 2.0f) - shift, std::trunc(origin * p.tileHeight / 2.0f),
+        return {std::trunc(origin * p.tileWidth / 2.0f) + shift, std::trunc(origin * p.tileHeight / 2.0f),
                 std::trunc(side * p.tileWidth / 2.0f), std::trunc(side * p.tileHeight / 2.0f)};
     }
     if (!IsStaggeredFamily(p))

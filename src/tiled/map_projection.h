@@ -86,6 +86,11 @@ struct AnchorReach
 void CellLinesInView(const MapProjection& projection, const CellBounds& cells, Rectangle view, AnchorReach reach,
                      std::vector<CellLine>& lines);
 
+// Where the editor's own pixel (0, 0) lies in map pixels: image layers and the parallax origin are given from there.
+// An isometric map's column 0 sits half the map's height in cells (`mapHeight`) to the right of it; every other
+// orientation starts there.
+Vector2 EditorPixelOrigin(const MapProjection& projection, float mapHeight);
+
 // The rectangle of map pixels the editor's exported picture shows for a map whose tile layers span `cells`
 // (the map's size for a finite map, the union of its chunks for an infinite one); `mapHeight` is the map's height
 // in cells as the file states it, which places an isometric map's picture.

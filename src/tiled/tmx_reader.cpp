@@ -16,6 +16,7 @@
 #include "tiled/element_fields.h"
 #include "tiled/map_paths.h"
 #include "tiled/tile_data_decoder.h"
+#include "tiled/tileset_grid.h"
 #include "tiled/tmj_document.h"
 #include "tiled/tmx_attributes.h"
 
@@ -638,10 +639,17 @@ ObjectData Reader::Finish(ObjectDraft draft) const
     if (object.shape == ObjectShape::Polygon || object.shape == ObjectShape::Polyline)
         object.aabb = PointsBox(object.position, object.points.points);
     if (object.shape == ObjectShape::Point) object.aabb.width = object.aabb.height = 0.0f;
-    const TilesetData* tileset = object.tileId ? map.FindTilesetByGid(object.tileId) : nullptr;
-    if (!tileset || object.shape != ObjectShape::Rectangle) return std::move(draft.object);
-    object.tilesetName = tileset->name;
-    object.aabb = TileObjectBox(object, *tileset, object.aabb);
+    if (object.tileId == 0 || object.shape != ObjectShape::Rectangle) return std::move(draft.object);
+    if (const TilesetData* tileset = map.FindTilesetByGid(object.tileId))
+    {
+        object.tilesetName = tileset->name;
+        object.aabb = TileObjectBox(object, *tileset, object.aabb);
+        return std::move(draft.object);
+    }
+    // A gid no tileset holds (drawn as the missing texture) stands as a tile of the map's grid would.
+    TilesetData grid;
+    grid.tileSize = map.Meta().tileSize;
+    object.aabb = TileObjectBox(object, grid, object.aabb);
     return std::move(draft.object);
 }
 
@@ -864,6 +872,7 @@ std::size_t Reader::TilesetIndexFor(const std::string& tsxPath)
     const Document& document = Open(tsxPath, "tileset");
     const Source tsx{document.path, document.folder, document.arrays};
     map.Tilesets().push_back(ReadTileset(tsx, document.xml.document_element(), firstGid));
+    FitTilesetsToTheirPictures(map.Tilesets());
     tilesetSources.push_back(tsxPath);
     return map.Tilesets().size() - 1;
 }
@@ -1090,6 +1099,8 @@ void Reader::ReadMap(FileText& file, const std::string& path)
                                           : ReadTileset(source, node, first));
         tilesetSources.push_back(external ? Resolve(document.folder, node.attribute("source").value()) : "");
     }
+    // Before any object asks which tileset holds its gid: a picture grown since the map was saved brings its tiles.
+    FitTilesetsToTheirPictures(map.Tilesets());
     for (const pugi::xml_node node : root.children())
     {
         const std::string_view kind = node.name();

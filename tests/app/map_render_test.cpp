@@ -39,17 +39,16 @@ struct PictureDifference
     int firstY = -1;
 };
 
-// The editor's picture is transparent where nothing is drawn (its renderer leaves the map's background colour out)
-// and may be wider by the layer offsets; the game draws on the background colour, white without one, from the map's
-// own corner, which sits at (left, top) in the editor's picture.
-PictureDifference Compare(const Image& game, const Image& editor, int left, int top, Color background)
+// The editor's picture is transparent where nothing is drawn (its renderer leaves the map's background colour out);
+// the game draws on the background colour, white without one.
+PictureDifference Compare(const Image& game, const Image& editor, Color background)
 {
     PictureDifference difference;
-    for (int y = 0; y < game.height; ++y)
+    for (int y = 0; y < std::min(game.height, editor.height); ++y)
     {
-        for (int x = 0; x < game.width; ++x)
+        for (int x = 0; x < std::min(game.width, editor.width); ++x)
         {
-            const Color expected = Over(GetImageColor(editor, x + left, y + top), background);
+            const Color expected = Over(GetImageColor(editor, x, y), background);
             const Color drawn = GetImageColor(game, x, y);
             const int worst = std::max({std::abs(expected.r - drawn.r), std::abs(expected.g - drawn.g),
                                         std::abs(expected.b - drawn.b)});
@@ -63,9 +62,9 @@ PictureDifference Compare(const Image& game, const Image& editor, int left, int 
 class MapRender : public ScratchFolderTest
 {
   protected:
-    // Renders the map with the game and compares it with the editor's picture.
-    void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int left,
-                             int top, int width, int height, int allowedPixels = 0, Color background = WHITE)
+    // Renders the map with the game and compares it with the editor's picture, of the same size and placement.
+    void ExpectEditorPicture(const std::filesystem::path& map, const std::filesystem::path& reference, int width,
+                             int height, int allowedPixels = 0, Color background = WHITE)
     {
         const auto out = scratch / (map.filename().string() + ".png");
         const GameRun run = RunGame({"--render-map", map.string(), out.string()}, scratch);
@@ -76,7 +75,9 @@ class MapRender : public ScratchFolderTest
         ASSERT_NE(editor.data, nullptr) << reference;
         EXPECT_EQ(game.width, width) << map;
         EXPECT_EQ(game.height, height) << map;
-        const PictureDifference difference = Compare(game, editor, left, top, background);
+        EXPECT_EQ(editor.width, width) << reference;
+        EXPECT_EQ(editor.height, height) << reference;
+        const PictureDifference difference = Compare(game, editor, background);
         EXPECT_LE(difference.pixels, allowedPixels) << map << ": first at (" << difference.firstX << ", " << difference.firstY
                                         << ")";
         UnloadImage(game);
@@ -91,31 +92,38 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
     struct Case
     {
         const char* map;
-        int left, top;  // where the map's corner lies in the editor's picture
-        int width, height;
+        int width, height;  // the map's cells, widened by its layers' offsets as the editor widens its picture
         int allowedPixels;  // edge pixels of tiles turned by other than quarter turns sample differently
         Color background = WHITE; // the map's background colour
     };
     // The .tmj maps are the editor's JSON exports of the .tmx maps of the same name.
     const Case cases[] = {
-        {"layers.tmx", 0, 1, 128, 96, 0}, // flips, oversized and offset tiles, opacity, groups, image layer, objects
-        {"colour_keys.tmx", 0, 0, 96, 64, 0}, // keyed tileset and image layer beside the same image unkeyed
-        {"colour_keys.tmj", 0, 0, 96, 64, 0},
-        {"infinite.tmx", 0, 0, 512, 512, 0},     // chunks at negative positions: the picture spans the chunks
-        {"turned_cells.tmx", 0, 0, 320, 256, 0}, // every flip with and without the diagonal, square and not
-        {"turned_cells.tmj", 0, 0, 320, 256, 0},
-        {"turned_objects.tmx", 0, 0, 160, 128, 64}, // quarter turns either way, and one tile tilted by 30 degrees
-        // Images at their files' sizes, not the sizes written; layers repeated along x and y; parallax factors left
-        // out, as in the editor's export; the background colour.
-        {"image_layers.tmx", 0, 0, 128, 96, 0, {48, 80, 160, 255}},
-        {"image_layers.tmj", 0, 0, 128, 96, 0, {48, 80, 160, 255}},
+        // Flips, oversized and offset tiles, opacity, groups, image layer, objects: 128 x 96 cells, a layer moved up
+        // by a pixel, an image layer 70 pixels right.
+        {"layers.tmx", 198, 107, 0},
+        {"colour_keys.tmx", 146, 84, 0}, // keyed tileset and image layer beside the same image unkeyed
+        {"colour_keys.tmj", 146, 84, 0},
+        {"infinite.tmx", 512, 512, 0},     // chunks at negative positions: the picture spans the chunks
+        {"turned_cells.tmx", 320, 256, 0}, // every flip with and without the diagonal, square and not
+        {"turned_cells.tmj", 320, 256, 0},
+        {"turned_objects.tmx", 160, 128, 64}, // quarter turns either way, and one tile tilted by 30 degrees
+        // Images at their files' sizes, not the sizes written; layers repeated along x and y across the widened
+        // picture; parallax factors left out, as in the editor's export; the background colour.
+        {"image_layers.tmx", 228, 156, 0, {48, 80, 160, 255}},
+        {"image_layers.tmj", 228, 156, 0, {48, 80, 160, 255}},
+        // A layer moved by (-8, -16) adds 8 columns on the left and 16 rows on top; offsets add up through a group
+        // and halves round outwards; a hidden layer's offset counts too.
+        {"layer_offsets.tmx", 96 + 8 + 74, 64 + 16 + 20, 0},
+        // A tileset saved when its picture held 2 x 1 tiles, whose picture now holds 4 x 2: its tiles are cut in
+        // the picture's own columns, and the gids past the count written draw from it, on cells and objects.
+        {"grown_tileset.tmx", 96, 48, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.map);
         const std::filesystem::path map = kRenderData / c.map;
-        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), c.left, c.top,
-                            c.width, c.height, c.allowedPixels, c.background);
+        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), c.width, c.height,
+                            c.allowedPixels, c.background);
     }
 }
 
@@ -132,39 +140,44 @@ TEST_F(MapRender, DrawsEveryOrientationAsTheEditorDoes)
         // tiles overlap on a third, the editor's blend and SDL's round up to 3 apart.
         int allowedPixels;
     };
+    // Each map's "over" layer is moved by (4, 6): the pictures are 4 pixels wider and 6 taller than the cells.
     const Case cases[] = {
-        {"orthogonal_right-down.tmx", 160, 64, 0},
-        {"orthogonal_right-up.tmx", 160, 64, 0},
-        {"orthogonal_left-down.tmx", 160, 64, 0},
-        {"orthogonal_left-up.tmx", 160, 64, 0},
-        {"isometric_right-down.tmx", 144, 72, 0}, // (5 + 4) x 32 / 2 by (5 + 4) x 16 / 2
-        {"isometric_right-up.tmx", 144, 72, 0},
-        {"isometric_left-down.tmx", 144, 72, 0},
-        {"isometric_left-up.tmx", 144, 72, 0},
-        {"isometric_infinite.tmx", 1024, 512, 0}, // chunks at negative columns and rows
-        {"isometric_tile_objects.tmx", 144, 72, 160},
-        {"staggered_x_odd.tmx", 96, 72, 24},
-        {"staggered_x_even.tmx", 96, 72, 24},
-        {"staggered_y_odd.tmx", 176, 40, 24},
-        {"staggered_y_even.tmx", 176, 40, 24},
-        {"staggered_left-up.tmx", 96, 72, 24},
-        {"hexagonal_x_odd.tmx", 116, 126, 500},
-        {"hexagonal_x_even.tmx", 116, 126, 500},
-        {"hexagonal_y_odd.tmx", 176, 85, 500},
-        {"hexagonal_y_even.tmx", 176, 85, 500},
-        {"hexagonal_right-up.tmx", 176, 85, 500},
+        {"orthogonal_right-down.tmx", 164, 70, 0},
+        {"orthogonal_right-up.tmx", 164, 70, 0},
+        {"orthogonal_left-down.tmx", 164, 70, 0},
+        {"orthogonal_left-up.tmx", 164, 70, 0},
+        {"isometric_right-down.tmx", 148, 78, 0}, // (5 + 4) x 32 / 2 by (5 + 4) x 16 / 2, and the offset
+        {"isometric_right-up.tmx", 148, 78, 0},
+        {"isometric_left-down.tmx", 148, 78, 0},
+        {"isometric_left-up.tmx", 148, 78, 0},
+        {"isometric_infinite.tmx", 1024, 512, 0}, // chunks at negative columns and rows; no offsets
+        {"isometric_tile_objects.tmx", 148, 78, 160},
+        // Image layers are placed in the editor's pixels, which start half the map's height in cells left of
+        // column 0; the repeating ones keep their phase.
+        {"isometric_image_layers.tmx", 241, 116, 0},
+        {"isometric_parallax.tmx", 228, 122, 0}, // parallax left out, as in the editor's export
+        {"staggered_x_odd.tmx", 100, 78, 24},
+        {"staggered_x_even.tmx", 100, 78, 24},
+        {"staggered_y_odd.tmx", 180, 46, 24},
+        {"staggered_y_even.tmx", 180, 46, 24},
+        {"staggered_left-up.tmx", 100, 78, 24},
+        {"hexagonal_x_odd.tmx", 120, 132, 500},
+        {"hexagonal_x_even.tmx", 120, 132, 500},
+        {"hexagonal_y_odd.tmx", 180, 91, 500},
+        {"hexagonal_y_even.tmx", 180, 91, 500},
+        {"hexagonal_right-up.tmx", 180, 91, 500},
         {"hexagonal_infinite.tmx", 1040, 617, 0},
-        {"hexagonal_tile_objects.tmx", 116, 126, 500},
+        {"hexagonal_tile_objects.tmx", 120, 132, 500},
         // Tile objects turned by 60, 120 and 180 degrees, mirrored, sized, offset, animated and rotated as well: only
         // edges differ (646 pixels); drawn unturned, 5,403 pixels would.
-        {"hexagonal_turned_tile_objects.tmx", 179, 182, 700},
+        {"hexagonal_turned_tile_objects.tmx", 183, 188, 700},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.map);
         const std::filesystem::path map = kRenderData / c.map;
-        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), 0, 0, c.width,
-                            c.height, c.allowedPixels);
+        ExpectEditorPicture(map, kRenderData / "reference" / map.stem().replace_extension(".png"), c.width, c.height,
+                            c.allowedPixels);
     }
 }
 
@@ -213,6 +226,105 @@ TEST_F(MapRender, DrawsShapeObjectsWhereTheEditorDoes)
         UnloadImage(game);
         UnloadImage(editor);
     }
+}
+
+// The picture is drawn in pieces of 512 x 512 pixels; text objects reaching across the seam at x = 512 must show
+// whole on both sides: upright on an isometric map, and turned on an orthogonal one so that the text lies across the
+// seam from its unturned box. The editor's glyphs and the game's are both DejaVu Sans but rasterised apart, so their
+// ink is compared, as shapes are: strong ink (a channel more than 96 off the bare ground, the same in both) must lie
+// within a pixel of the other's. Cut at the seam, 394 of the isometric map's 814 ink pixels and 1,032 of the turned
+// texts' 1,077 have no game ink near them; drawn whole, 13 (glyph edges) and none.
+TEST_F(MapRender, TextObjectsShowWholeAcrossThePieces)
+{
+    for (const char* name : {"isometric_text", "turned_text"})
+    {
+        SCOPED_TRACE(name);
+        const auto out = scratch / (std::string(name) + ".png");
+        const GameRun run =
+            RunGame({"--render-map", (kRenderData / (std::string(name) + ".tmx")).string(), out.string()}, scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const auto reference = [&](const std::string& suffix) {
+            return LoadImage((kRenderData / "reference" / (name + suffix + ".png")).string().c_str());
+        };
+        const Image game = LoadImage(out.string().c_str());
+        const Image editor = reference("");
+        const Image ground = reference("_ground");
+        ASSERT_NE(game.data, nullptr);
+        ASSERT_NE(editor.data, nullptr);
+        ASSERT_NE(ground.data, nullptr);
+        ASSERT_EQ(game.width, editor.width);
+        ASSERT_EQ(game.height, editor.height);
+        const auto inked = [&](const Image& picture, int x, int y) {
+            if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return false;
+            const Color bare = Over(GetImageColor(ground, x, y), WHITE);
+            const Color c = Over(GetImageColor(picture, x, y), WHITE);
+            return std::max({std::abs(c.r - bare.r), std::abs(c.g - bare.g), std::abs(c.b - bare.b)}) > 96;
+        };
+        const auto inkedNear = [&](const Image& picture, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (inked(picture, x + dx, y + dy)) return true;
+            return false;
+        };
+        int editorInk = 0, editorInkPastSeam = 0, editorAstray = 0, gameInk = 0, gameAstray = 0;
+        for (int y = 0; y < game.height; ++y)
+            for (int x = 0; x < game.width; ++x)
+            {
+                if (inked(editor, x, y))
+                    ++editorInk, editorInkPastSeam += x >= 512, editorAstray += !inkedNear(game, x, y);
+                if (inked(game, x, y)) ++gameInk, gameAstray += !inkedNear(editor, x, y);
+            }
+        EXPECT_GT(editorInkPastSeam, 20) << "the fixture's text must lie on both sides of the seam";
+        EXPECT_GT(editorInk - editorInkPastSeam, 20) << "the fixture's text must lie on both sides of the seam";
+        EXPECT_LT(editorAstray * 20, editorInk) << editorAstray << " of " << editorInk << " far from the game's text";
+        EXPECT_LT(gameAstray * 20, gameInk) << gameAstray << " of " << gameInk << " far from the editor's text";
+        UnloadImage(game);
+        UnloadImage(editor);
+        UnloadImage(ground);
+    }
+}
+
+// A gid no tileset holds shows the missing-texture checker in its cell or object (the editor marks it with a red
+// cross), and the load names each such gid once on standard error.
+TEST_F(MapRender, TilesNoTilesetHoldsShowTheMissingTextureAndAreNamedOnce)
+{
+    const std::string blocks = (kRenderData / "blocks.png").string();
+    const std::string map = WriteFile(scratch / "uncovered.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="3" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="blocks" tilewidth="16" tileheight="16" tilecount="8" columns="4">
+  <image source=")" + blocks + R"(" width="64" height="32"/>
+ </tileset>
+ <layer name="ground" width="3" height="2"><data encoding="csv">17,1,17,
+0,0,0</data></layer>
+ <objectgroup name="objects"><object id="1" gid="40" x="32" y="32" width="16" height="16"/></objectgroup>
+</map>
+)");
+    const auto out = scratch / "uncovered.png";
+    const GameRun run = RunGame({"--render-map", map, out.string()}, scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // gid 17 fills two cells: it is named once, as is the message.
+    const std::size_t named = run.output.find("tile gids 17, 40 that no tileset holds, drawn as the missing texture");
+    EXPECT_NE(named, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("missing texture", named + 70), std::string::npos) << run.output;
+
+    const Image picture = LoadImage(out.string().c_str());
+    ASSERT_NE(picture.data, nullptr);
+    const auto checker = [&](int left, int top) {
+        int magenta = 0, black = 0;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 16; ++x)
+            {
+                const Color c = GetImageColor(picture, x, y);
+                magenta += c.r == 255 && c.g == 0 && c.b == 255;
+                black += c.r == 0 && c.g == 0 && c.b == 0;
+            }
+        return magenta + black == 256 && magenta >= 96 && black >= 96;
+    };
+    EXPECT_TRUE(checker(0, 0)) << "cell (0, 0)";
+    EXPECT_TRUE(checker(32, 0)) << "cell (2, 0)";
+    EXPECT_TRUE(checker(32, 16)) << "the tile object";
+    EXPECT_FALSE(checker(16, 0)) << "cell (1, 0) holds a tile of the tileset";
+    UnloadImage(picture);
 }
 
 TEST_F(MapRender, UnloadableMapIsReportedWithExitCodeOne)
@@ -306,7 +418,7 @@ TEST_F(MapRender, DrawsTheEditorsExampleMapsAsTheEditorDoes)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const Image editor = LoadImage(reference.string().c_str());
         ASSERT_NE(editor.data, nullptr);
-        ExpectEditorPicture(corpus / name, reference, 0, 0, editor.width, editor.height, allowedPixels);
+        ExpectEditorPicture(corpus / name, reference, editor.width, editor.height, allowedPixels);
         UnloadImage(editor);
     }
 }
@@ -347,7 +459,7 @@ TEST_F(MapRender, ObjectLayersWithoutYSortDrawTheEditorsExampleAsTheEditorDoes)
     ASSERT_NE(editor.data, nullptr);
     // About a thousand edge pixels of stretched and tilted pictures sample differently in the two renderers; sorted
     // with the sprites, the same map differs in over 300,000.
-    ExpectEditorPicture(copy, reference, 0, 0, editor.width, editor.height, 2000, {0x27, 0xb9, 0x9a, 255});
+    ExpectEditorPicture(copy, reference, editor.width, editor.height, 2000, {0x27, 0xb9, 0x9a, 255});
     UnloadImage(editor);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core.h"
 #include "render/tilemap_render_system.h"
 #include "resources/resource_manager.h"
+#include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 
 #include <algorithm>
@@ -910,4 +911,45 @@ TEST_F(TilemapRenderSystemTest, GridSizedTilesetsFillTheirCellsByTheirFillMode)
     ExpectColorNear(frame.At(32, 104), kPlainWhite, "fitted tile object");
     ExpectColorNear(frame.At(20, 104), kBackground, "fitted tile object: left margin");
     ExpectColorNear(frame.At(44, 104), kBackground, "fitted tile object: right margin");
+}
+
+// The editor places image layers and takes the parallax origin in its own pixels, which start half the map's height
+// in cells left of an isometric map's column 0. With the view's centre on the parallax origin no layer is shifted,
+// so the frame shows the editor's picture of the map (which leaves parallax out), whatever the layers' factors.
+TEST_F(TilemapRenderSystemTest, IsometricMapsPlaceImageLayersAndTheParallaxOriginAsTheEditorDoes)
+{
+    const std::filesystem::path data = std::filesystem::path(GLOAMREACH_TEST_DATA_DIR) / "render";
+    const tiled::Importer importer(ResourceManager::Instance());
+    SetMap(importer.LoadFromFile((data / "isometric_parallax.tmx").string()));
+    const Image editor = LoadImage((data / "reference" / "isometric_parallax.png").string().c_str());
+    ASSERT_NE(editor.data, nullptr);
+
+    // 5 x 4 cells of 32 x 16 pixels: the editor's pixel 0 lies 4 x 32 / 2 pixels left of column 0. The parallax
+    // origin (72, 36) is given in the editor's pixels, and the view is centred on it.
+    const Vector2 editorOrigin{-64.0f, 0.0f};
+    const Vector2 target{editorOrigin.x + 72.0f - float(GetScreenWidth() / 2),
+                         editorOrigin.y + 36.0f - float(GetScreenHeight() / 2)};
+    const Frame frame = Render(Camera2D{{0.0f, 0.0f}, target, 0.0f, 1.0f});
+
+    int compared = 0, differing = 0;
+    for (int y = 0; y < GetScreenHeight(); ++y)
+    {
+        for (int x = 0; x < GetScreenWidth(); ++x)
+        {
+            const int ex = x + int(target.x - editorOrigin.x);
+            const int ey = y + int(target.y - editorOrigin.y);
+            if (ex < 0 || ey < 0 || ex >= editor.width || ey >= editor.height) continue;
+            const Color top = GetImageColor(editor, ex, ey); // over the frame's black background
+            const auto over = [&](unsigned char c) { return (c * top.a + 127) / 255; };
+            const Color drawn = frame.At(x, y);
+            ++compared;
+            // Blends of translucent layers round differently in the editor and in SDL: 2 apart at most.
+            differing += std::max({std::abs(over(top.r) - drawn.r), std::abs(over(top.g) - drawn.g),
+                                   std::abs(over(top.b) - drawn.b)}) > 2;
+        }
+    }
+    UnloadImage(editor);
+    EXPECT_GT(compared, 12000);
+    // Image layers at the map's column 0, or the parallax origin taken there, leave over 2,000 pixels astray.
+    EXPECT_EQ(differing, 0) << "of " << compared;
 }

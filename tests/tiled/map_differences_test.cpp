@@ -6,9 +6,11 @@
 #include "tiled/map_differences.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -103,6 +105,43 @@ TEST(MapDifferences, NamesRepeatingPicturesTooSmallToFillAVeryLargeView)
         map->Layers().push_back(group);
         EXPECT_EQ(tiled::ListDrawingDifferences(*map).size(), named ? 1u : 0u) << name;
     }
+}
+
+// Cells and tile objects, in groups and chunks too, whose gid no tileset holds: past every tileset's gids, or past
+// what a tileset's picture holds (one that shrank since the map was saved). Each is named once, the first eight only.
+TEST(MapDifferences, NamesTileGidsNoTilesetHoldsOnceEach)
+{
+    tiled::TilesetData picture; // gids 1 to 6 as written, but its picture holds 4 tiles
+    picture.firstGid = 1;
+    picture.lastGid = 6;
+    picture.tileCount = 4;
+    picture.textureId = "texture:/maps/tiles.png";
+    tiled::TilesetData collection = ShapedTileset(); // an image collection: gids 20 to 23
+    collection.firstGid = 20;
+    collection.lastGid = 23;
+    const auto named = [&](const std::vector<std::uint32_t>& cells, std::uint32_t objectGid) {
+        auto map = OrthogonalMap();
+        map->Tilesets() = {picture, collection};
+        tiled::LayerData layer;
+        tiled::ChunkData chunk;
+        for (const std::uint32_t gid : cells) chunk.tiles.push_back({gid, 0});
+        layer.tileLayer.chunks.push_back(chunk);
+        tiled::LayerData objects;
+        objects.type = tiled::LayerType::Object;
+        objects.objectLayer.objects.emplace_back().tileId = objectGid;
+        tiled::LayerData group;
+        group.type = tiled::LayerType::Group;
+        group.children = {layer, objects};
+        map->Layers().push_back(group);
+        const std::vector<std::string> differences = tiled::ListDrawingDifferences(*map);
+        return differences.empty() ? std::string() : differences[0];
+    };
+    const std::string drawn = " that no tileset holds, drawn as the missing texture";
+    EXPECT_EQ(named({1, 4, 0, 20, 23}, 2), "") << "all held";
+    EXPECT_EQ(named({5, 9, 5, 1}, 0), "tile gids 5, 9" + drawn);
+    EXPECT_EQ(named({0}, 19), "tile gid 19" + drawn);
+    EXPECT_EQ(named({31, 32, 33, 34, 35, 36, 37, 38, 38, 31}, 39),
+              "tile gids 31, 32, 33, 34, 35, 36, 37, 38 and more" + drawn);
 }
 
 class MapDifferencesAtLoad : public HeadlessWindowTest

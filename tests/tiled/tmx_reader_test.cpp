@@ -174,7 +174,8 @@ TEST(TmxReader, OldTilesetsTakeTheirGridFromTheImage)
     const Case cases[] = {
         {"plain 24 px", "tilewidth=\"24\" tileheight=\"24\"", 3, 6},
         {"margin and spacing", "tilewidth=\"16\" tileheight=\"16\" margin=\"1\" spacing=\"1\"", 4, 8},
-        {"stated counts win", "tilewidth=\"24\" tileheight=\"24\" tilecount=\"4\" columns=\"2\"", 2, 4},
+        // Counts stated when the picture was smaller: the picture as it is now wins, as in the editor.
+        {"counts of a smaller picture", "tilewidth=\"24\" tileheight=\"24\" tilecount=\"4\" columns=\"2\"", 3, 6},
     };
     const ScratchMaps scratch;
     for (const Case& row : cases)
