@@ -9,18 +9,20 @@
 #include "platform/core.h"
 #include "render/renderer_system.h"
 #include "resources/resource_manager.h"
+#include "ecs/spatial_utils.h"
 #include "tiled/importer.h"
+#include "tiled/map_bounds.h"
 #include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
+#include "tiled/world_file.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -37,31 +39,6 @@ struct PixelArea
     double width = 0.0;
     double height = 0.0;
 };
-
-struct ChunkSpan
-{
-    double left = std::numeric_limits<double>::max();
-    double top = std::numeric_limits<double>::max();
-    double right = std::numeric_limits<double>::lowest();
-    double bottom = std::numeric_limits<double>::lowest();
-};
-
-// The union of every chunk of every tile layer, groups included, in cells.
-void WidenByChunks(const std::vector<tiled::LayerData>& layers, ChunkSpan& span)
-{
-    for (const tiled::LayerData& layer : layers)
-    {
-        for (const tiled::ChunkData& chunk : layer.tileLayer.chunks)
-        {
-            if (chunk.size.x <= 0.0f || chunk.size.y <= 0.0f) continue;
-            span.left = std::min(span.left, double(chunk.position.x));
-            span.top = std::min(span.top, double(chunk.position.y));
-            span.right = std::max(span.right, double(chunk.position.x) + chunk.size.x);
-            span.bottom = std::max(span.bottom, double(chunk.position.y) + chunk.size.y);
-        }
-        WidenByChunks(layer.children, span);
-    }
-}
 
 // How far the editor's exported picture reaches past the map's cells on each side, in pixels.
 struct Margins
@@ -95,22 +72,19 @@ void WidenByLayerOffsets(const std::vector<tiled::LayerData>& layers, Vector2 pa
 // lays them out, widened by the layers' offsets.
 PixelArea MapArea(const tiled::MapRuntime& map)
 {
-    const tiled::MapRuntime::Metadata& meta = map.Meta();
-    ChunkSpan span;
-    WidenByChunks(map.Layers(), span);
-    const bool chunked = span.right > span.left;
-    const auto index = [](double cells) { // absurd sizes stay defined; the picture's size check refuses them
-        return std::int64_t(std::clamp(cells, -1099511627776.0, 1099511627776.0));
-    };
-    const tiled::CellBounds cells =
-        chunked ? tiled::CellBounds{index(std::floor(span.left)), index(std::floor(span.top)),
-                                    index(std::ceil(span.right)) - 1, index(std::ceil(span.bottom)) - 1}
-                : tiled::CellBounds{0, 0, index(meta.tileCount.x) - 1, index(meta.tileCount.y) - 1};
-    const Rectangle r = tiled::MapPictureBounds(tiled::MakeMapProjection(meta), cells, meta.tileCount.y, chunked);
+    const Rectangle r = tiled::MapBounds(map);
     Margins margins;
     WidenByLayerOffsets(map.Layers(), {0.0f, 0.0f}, margins);
     return {double(r.x) - margins.left, double(r.y) - margins.top, double(r.width) + margins.left + margins.right,
             double(r.height) + margins.top + margins.bottom};
+}
+
+PixelArea Union(const PixelArea& a, const PixelArea& b)
+{
+    const double left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const double right = std::max(a.left + a.width, b.left + b.width);
+    const double bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
 }
 
 void CopyPiece(const Image& piece, Image& picture, int left, int top)
@@ -148,26 +122,31 @@ bool DrawPieces(ecs::Registry& registry, const PixelArea& area, Image& picture)
     return true;
 }
 
-int RenderLoadedMap(const std::shared_ptr<tiled::MapRuntime>& map, const std::string& mapPath,
-                    const std::string& outputPath)
+// True, with the reason on standard error, for a picture larger than the platform writes.
+bool TooLarge(const PixelArea& area, const std::string& mapPath)
 {
-    const PixelArea area = MapArea(*map);
+    if (area.width <= kMaxPictureSide && area.height <= kMaxPictureSide) return false;
+    std::fprintf(stderr, "gloamreach: %s is %.0f x %.0f pixels; --render-map draws at most %d x %d\n",
+                 mapPath.c_str(), area.width, area.height, kMaxPictureSide, kMaxPictureSide);
+    return true;
+}
+
+// False, with the reason on standard error, for a picture without area or larger than the platform writes.
+bool CheckPictureSize(const PixelArea& area, const std::string& mapPath)
+{
     if (!(area.width >= 1.0 && area.height >= 1.0))
     {
         std::fprintf(stderr, "gloamreach: %s has no area to draw\n", mapPath.c_str());
-        return 1;
+        return false;
     }
-    if (area.width > kMaxPictureSide || area.height > kMaxPictureSide)
-    {
-        std::fprintf(stderr, "gloamreach: %s is %.0f x %.0f pixels; --render-map draws at most %d x %d\n",
-                     mapPath.c_str(), area.width, area.height, kMaxPictureSide, kMaxPictureSide);
-        return 1;
-    }
-    ecs::Registry registry;
-    const ecs::Entity mapEntity = registry.create();
-    registry.emplace<TransformComponent>(mapEntity); // at the world origin, as in the game
-    registry.emplace<TilemapComponent>(mapEntity).map = map;
+    return !TooLarge(area, mapPath);
+}
 
+// Draws the map entities of `registry` over `area` into the output picture; the exit code.
+int RenderArea(ecs::Registry& registry, const PixelArea& area, const std::string& mapPath,
+               const std::string& outputPath)
+{
+    if (!CheckPictureSize(area, mapPath)) return 1;
     Image picture = GenImageColor(int(std::ceil(area.width)), int(std::ceil(area.height)), WHITE);
     const bool drawn = picture.data != nullptr && DrawPieces(registry, area, picture);
     const bool written = drawn && ExportImage(picture, outputPath.c_str());
@@ -175,6 +154,44 @@ int RenderLoadedMap(const std::shared_ptr<tiled::MapRuntime>& map, const std::st
     if (!drawn) std::fprintf(stderr, "gloamreach: cannot draw %s\n", mapPath.c_str());
     if (drawn && !written) std::fprintf(stderr, "gloamreach: cannot write %s\n", outputPath.c_str());
     return written ? 0 : 1;
+}
+
+// A map entity for `map` with its origin at `origin` (world pixels).
+void PlaceMap(ecs::Registry& registry, const std::shared_ptr<tiled::MapRuntime>& map, Vector2 origin)
+{
+    const ecs::Entity mapEntity = registry.create();
+    registry.emplace<TransformComponent>(mapEntity).position = {origin.x / kPixelsPerUnit, origin.y / kPixelsPerUnit};
+    registry.emplace<TilemapComponent>(mapEntity).map = map;
+}
+
+int RenderMap(const tiled::Importer& importer, const std::string& mapPath, const std::string& outputPath)
+{
+    ecs::Registry registry;
+    const std::shared_ptr<tiled::MapRuntime> map = importer.LoadFromFile(mapPath);
+    PlaceMap(registry, map, {0.0f, 0.0f}); // at the world origin, as in the game
+    return RenderArea(registry, MapArea(*map), mapPath, outputPath);
+}
+
+// Every map of the world at its place, in a picture of the world's bounds: the union of the maps' cells, as the
+// editor exports a world (what layer offsets push past a map's cells is cut off). The sizes the world file gives are
+// checked first, so a world too large to draw is refused before its maps load.
+int RenderWorld(const tiled::Importer& importer, const std::string& worldPath, const std::string& outputPath)
+{
+    const tiled::WorldFile world = tiled::ReadWorldFile(worldPath);
+    std::optional<PixelArea> area;
+    const auto widen = [&area](const PixelArea& placed) { area = area ? Union(*area, placed) : placed; };
+    for (const tiled::WorldMap& entry : world.maps)
+        widen({entry.bounds.x, entry.bounds.y, entry.bounds.width, entry.bounds.height});
+    if (area && TooLarge(*area, worldPath)) return 1;
+    ecs::Registry registry;
+    for (const tiled::WorldMap& entry : world.maps)
+    {
+        const std::shared_ptr<tiled::MapRuntime> map = importer.LoadFromFile(entry.path);
+        const Rectangle cells = tiled::MapBounds(*map);
+        PlaceMap(registry, map, {entry.bounds.x - cells.x, entry.bounds.y - cells.y});
+        widen({entry.bounds.x, entry.bounds.y, cells.width, cells.height});
+    }
+    return RenderArea(registry, area.value_or(PixelArea{}), worldPath, outputPath);
 }
 
 } // namespace
@@ -194,7 +211,8 @@ int RenderMapToPng(const std::string& mapPath, const std::string& outputPath)
     try
     {
         const tiled::Importer importer(resources);
-        exitCode = RenderLoadedMap(importer.LoadFromFile(mapPath), mapPath, outputPath);
+        exitCode = tiled::IsWorldFilePath(mapPath) ? RenderWorld(importer, mapPath, outputPath)
+                                                   : RenderMap(importer, mapPath, outputPath);
     }
     catch (const std::exception& error)
     {

@@ -127,6 +127,15 @@ TEST_F(MapRender, DrawsSmallMapsAsTheEditorDoes)
     }
 }
 
+// A world file draws all its maps at their places, in a picture of the world's bounds: two maps of walls corner to
+// corner, and an orthogonal map beside an isometric one, whose picture starts left of its origin.
+TEST_F(MapRender, DrawsWorldsAsTheEditorDoes)
+{
+    const std::filesystem::path travel = std::filesystem::path(GLOAMREACH_TEST_DATA_DIR) / "travel";
+    ExpectEditorPicture(travel / "world" / "quad_tiles.world", travel / "reference" / "quad_tiles.png", 1280, 1024);
+    ExpectEditorPicture(travel / "world" / "mixed.world", travel / "reference" / "mixed.png", 784, 512);
+}
+
 // Each orientation, stagger setting and render order. Tiles are 40 x 24 on smaller grids, so neighbours overlap and
 // the drawing order shows; the editor draws every orientation but the orthogonal one in the same order whatever the
 // render order says. The .tmx files come from one generator (see the README there).
