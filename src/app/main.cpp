@@ -138,7 +138,7 @@ ecs::Entity CreatePlayer(World& world)
     registry.get<BoundsComponent>(player).size = {3.2f, 3.0f};
 
     registry.emplace<AnimationComponent>(player);
-    auto& bindings = registry.emplace<InputBindingsComponent>(player);
+    registry.emplace<InputBindingsComponent>(player); // the defaults: W A S D and left Shift (game_keys.h)
     auto& intent = registry.emplace<InputIntentComponent>(player);
     auto& movement = registry.emplace<MovementComponent>(player);
     auto& dash = registry.emplace<DashComponent>(player);
@@ -151,7 +151,6 @@ ecs::Entity CreatePlayer(World& world)
     registry.emplace<PlayerTag>(player);
     registry.emplace<AudioListenerComponent>(player);
 
-    bindings.dashKey = KEY_LEFT_SHIFT;
     intent.mousePosition = GetMousePosition();
     movement.speed = 4.0f;
     movement.lastDirection = {0.0f, 1.0f};
