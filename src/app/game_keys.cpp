@@ -8,8 +8,8 @@
 std::vector<KeyboardKey> GameKeys(const InputBindingsComponent& bindings)
 {
     const KeyboardKey all[] = {bindings.moveLeftKey, bindings.moveRightKey, bindings.moveUpKey, bindings.moveDownKey,
-                               bindings.dashKey,     kCollidersKey,         kOverlayKey,        kFrameGraphKey,
-                               kFullScreenKey,       kScreenshotKey,
+                               bindings.dashKey, kCollidersKey, kOverlayKey, kFrameGraphKey, kFullScreenKey,
+                               kScreenshotKey,
                                // Alt+Enter goes full screen too; Escape is the window's quit key (WindowShouldClose).
                                KEY_ENTER, KEY_LEFT_ALT, KEY_RIGHT_ALT, KEY_ESCAPE};
     std::vector<KeyboardKey> keys;

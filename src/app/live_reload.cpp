@@ -19,8 +19,8 @@ namespace
 {
 
 constexpr int kNoticeFontSize = 20;
-constexpr int kNoticeLineHeight = 24;  // pixels per line of the band at the bottom of the screen
-constexpr int kNoticeMargin = 10;      // left and right of the text, and above and below it
+constexpr int kNoticeLineHeight = 24;         // pixels per line of the band at the bottom of the screen
+constexpr int kNoticeMargin = 10;             // left and right of the text, and above and below it
 constexpr Color kNoticeRed{255, 90, 90, 255}; // bright enough on the dark band
 constexpr const char* kDropSource = "drop";   // the notice of a drop that held nothing to load
 
@@ -128,10 +128,14 @@ void LiveReload::LoadDropped(const std::vector<std::string>& files)
         if (IsMapFile(file)) droppedMap = file;
     // A drop that loads nothing says so rather than seeming lost; it is gone at the next drop or good reload.
     std::erase_if(failures, [](const Failure& failure) { return failure.source == kDropSource; });
+    if (droppedMap.empty() && !NamesLoadedFile(dropped))
+    {
+        Fail(kDropSource, NoMapReason(dropped), "");
+        return;
+    }
     if (droppedMap.empty())
     {
-        if (NamesLoadedFile(dropped)) Apply(dropped);
-        else Fail(kDropSource, NoMapReason(dropped), "");
+        Apply(dropped);
         return;
     }
     MapReloadTarget target = mapTarget;

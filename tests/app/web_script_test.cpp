@@ -3,13 +3,11 @@
 #include "game_runner.h"
 
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
+#include <sys/socket.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace game_test;
 namespace fs = std::filesystem;
@@ -45,10 +43,9 @@ class Listener
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        const bool listening = socket_ >= 0 &&
-                               ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                               ::listen(socket_, 1) == 0 &&
-                               ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        const bool listening =
+            socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::listen(socket_, 1) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0;
         port_ = listening ? ntohs(address.sin_port) : 0;
     }
     ~Listener()
@@ -85,8 +82,8 @@ TEST(WebScript, BadOptionsGiveTheUsage)
 {
     const fs::path scratch = MakeScratchDir("web_script_usage");
     const std::tuple<const char*, const char*> cases[] = {
-        {"no number", "--port"},           {"not a number", "--port http"}, {"port 0", "--port 0"},
-        {"past 65535", "--port 65536"},    {"six digits", "--port 080800"}, {"with --dist", "--dist out --port 9000"},
+        {"no number", "--port"},        {"not a number", "--port http"}, {"port 0", "--port 0"},
+        {"past 65535", "--port 65536"}, {"six digits", "--port 080800"}, {"with --dist", "--dist out --port 9000"},
         {"unknown option", "--serve"},
     };
     for (const auto& [name, args] : cases)

@@ -490,7 +490,8 @@ def check_again(browser, base):
     except PageError:
         pass  # the new run reloaded the page before the drop's script had finished waiting
     for run in (2, 3):
-        browser.wait_for("window.gloamreach && window.gloamreach.again && window.gloamreach.frames > 5", reloading=True)
+        browser.wait_for("window.gloamreach && window.gloamreach.again && !window.gloamreach.ended && "
+                         "window.gloamreach.frames > 5", reloading=True)
         if not browser.evaluate("document.getElementById('cover').hidden && document.getElementById('ended').hidden"):
             fail(f"again: run {run} should start without a cover")
         press_escape(browser)
@@ -500,7 +501,8 @@ def check_again(browser, base):
         if states[-1]["map"]["path"] != "/dropped/meadow.tmx" or states[-1]["notice"] is not None:
             fail(f"again: run {run} did not play the dropped map: {json.dumps(states[-1])[:400]}")
         click(browser)
-    browser.wait_for("window.gloamreach && window.gloamreach.again && window.gloamreach.frames > 2", reloading=True)
+    browser.wait_for("window.gloamreach && window.gloamreach.again && !window.gloamreach.ended && "
+                     "window.gloamreach.frames > 2", reloading=True)
     if console_errors(browser):
         fail(f"again: console errors {console_errors(browser)}")
     print("again    Escape shows the end cover; a map dropped on it starts a new run on the map, a click another")
@@ -520,7 +522,8 @@ def check_downloaded_screenshot(browser, base, scratch):
         time.sleep(0.05)
     if not (downloads / name).exists():
         fail(f"F12: {saved}, but no {name} was downloaded: {list(downloads.iterdir())}")
-    width, height, _ = read_png((downloads / name).read_bytes())
+    data = (downloads / name).read_bytes()
+    width, height = struct.unpack(">II", data[16:24]) if data[:8] == b"\x89PNG\r\n\x1a\n" else (0, 0)
     if (width, height) != FRAME_SIZE:
         fail(f"F12: the download is {width} x {height}, not the frame's {FRAME_SIZE}")
     if browser.evaluate(f"Module.FS.analyzePath({json.dumps(saved.split(': ', 1)[1])}).exists"):
@@ -537,8 +540,7 @@ def check_server(scratch):
         port = other.getsockname()[1]
         run = subprocess.run([str(ROOT / "scripts/web"), "--port", str(port)], capture_output=True, text=True,
                              timeout=TIMEOUT)
-    expected = f"web: port {port} is in use by another program; choose another with --port N
-"
+    expected = f"web: port {port} is in use by another program; choose another with --port N\n"
     if run.returncode != 1 or run.stdout != "" or run.stderr != expected:
         fail(f"server: with port {port} taken: exit {run.returncode}, output {run.stdout!r} {run.stderr!r}")
     if not (ROOT / "build-web/site/index.html").exists():
