@@ -8,7 +8,7 @@ namespace
 
 bool FullScreenKeyPressed()
 {
-    if (IsKeyPressed(KEY_F11)) return true;
+    if (IsKeyPressed(kFullScreenKey)) return true;
     return IsKeyPressed(KEY_ENTER) && (IsKeyDown(KEY_LEFT_ALT) || IsKeyDown(KEY_RIGHT_ALT));
 }
 
@@ -16,9 +16,9 @@ bool FullScreenKeyPressed()
 
 void HandleDeveloperKeys(DeveloperView& view)
 {
-    if (IsKeyPressed(KEY_F1)) view.colliders = !view.colliders;
-    if (IsKeyPressed(KEY_F2)) view.overlay = !view.overlay;
-    if (IsKeyPressed(KEY_F3)) view.frameGraph = !view.frameGraph;
-    if (IsKeyPressed(KEY_F12)) view.screenshotRequested = true;
+    if (IsKeyPressed(kCollidersKey)) view.colliders = !view.colliders;
+    if (IsKeyPressed(kOverlayKey)) view.overlay = !view.overlay;
+    if (IsKeyPressed(kFrameGraphKey)) view.frameGraph = !view.frameGraph;
+    if (IsKeyPressed(kScreenshotKey)) view.screenshotRequested = true;
     if (FullScreenKeyPressed()) ToggleBorderlessWindowed();
 }

@@ -19,9 +19,10 @@ namespace
 {
 
 constexpr int kNoticeFontSize = 20;
-constexpr int kNoticeLineHeight = 24;  // pixels per line of the band at the bottom of the screen
-constexpr int kNoticeMargin = 10;      // left and right of the text, and above and below it
+constexpr int kNoticeLineHeight = 24;         // pixels per line of the band at the bottom of the screen
+constexpr int kNoticeMargin = 10;             // left and right of the text, and above and below it
 constexpr Color kNoticeRed{255, 90, 90, 255}; // bright enough on the dark band
+constexpr const char* kDropSource = "drop";   // the notice of a drop that held nothing to load
 
 bool Contains(const std::vector<std::string>& files, const std::string& file)
 {
@@ -43,6 +44,17 @@ bool IsMapFile(const std::string& path)
 {
     const std::string extension = std::filesystem::path(path).extension().string();
     return extension == ".tmx" || extension == ".tmj";
+}
+
+// "No map among the dropped files (.tmx or .tmj): a.png, b.tsx and 3 more": by name, as they were dropped.
+std::string NoMapReason(const std::vector<std::string>& dropped)
+{
+    constexpr std::size_t kNamesShown = 3;
+    std::string reason = "No map among the dropped files (.tmx or .tmj): ";
+    for (std::size_t i = 0; i < dropped.size() && i < kNamesShown; ++i)
+        reason += (i > 0 ? ", " : "") + std::filesystem::path(dropped[i]).filename().string();
+    if (dropped.size() > kNamesShown) reason += " and " + std::to_string(dropped.size() - kNamesShown) + " more";
+    return reason;
 }
 
 void RequireFilesPresent(const std::vector<std::string>& files, std::string& blamed)
@@ -114,6 +126,13 @@ void LiveReload::LoadDropped(const std::vector<std::string>& files)
     for (const std::string& file : files) dropped.push_back(tiled::NormalizePath(file));
     for (const std::string& file : dropped)
         if (IsMapFile(file)) droppedMap = file;
+    // A drop that loads nothing says so rather than seeming lost; it is gone at the next drop or good reload.
+    std::erase_if(failures, [](const Failure& failure) { return failure.source == kDropSource; });
+    if (droppedMap.empty() && !NamesLoadedFile(dropped))
+    {
+        Fail(kDropSource, NoMapReason(dropped), "");
+        return;
+    }
     if (droppedMap.empty())
     {
         Apply(dropped);
@@ -157,6 +176,7 @@ bool LiveReload::Attempt(const std::string& source, const std::vector<std::strin
     {
         RequireFilesPresent(files, blamed);
         reload();
+        std::erase_if(failures, [](const Failure& failure) { return failure.source == kDropSource; });
         ++successes;
         return true;
     }
@@ -195,6 +215,14 @@ void LiveReload::WatchLoadedFiles()
     for (std::string& file : SheetFiles()) files.push_back(std::move(file));
     for (std::string& file : AudioFiles()) files.push_back(std::move(file));
     watcher->Watch(files);
+}
+
+bool LiveReload::NamesLoadedFile(const std::vector<std::string>& files) const
+{
+    for (const std::vector<std::string>& loaded : {MapFiles(), SheetFiles(), AudioFiles()})
+        for (const std::string& file : files)
+            if (Contains(loaded, file)) return true;
+    return false;
 }
 
 std::vector<std::string> LiveReload::MapFiles() const

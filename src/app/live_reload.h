@@ -37,7 +37,7 @@ class LiveReload
     // Files dropped onto the window: the last map among them (.tmx or .tmj) replaces the running map, the player
     // keeping its place, and from then on is the map that saves reload. Without a map among them they count as
     // saves of the files they name; and while a dropped map has not loaded yet, they retry it (a map dropped
-    // first, its tileset after).
+    // first, its tileset after). Files that are none of these raise a notice naming them: there was no map.
     void LoadDropped(const std::vector<std::string>& files);
 
     // The player is now in the map `mapPath`, held by `mapEntity` (through a door, or walking across a world): from
@@ -69,6 +69,8 @@ class LiveReload
                  int& successes);
     // Records and prints "<prefix><reason>", the notice until `source` next reloads well.
     void Fail(const std::string& source, const std::string& reason, const char* prefix = "Reload failed: ");
+    // Whether any of the files is one the running game loaded (its map's, sheet's or audio files).
+    bool NamesLoadedFile(const std::vector<std::string>& files) const;
     std::vector<std::string> MapFiles() const;
     std::vector<std::string> SheetFiles() const;
     std::vector<std::string> AudioFiles() const;

@@ -166,7 +166,7 @@ ecs::Entity CreatePlayer(World& world)
     registry.get<BoundsComponent>(player).size = {3.2f, 3.0f};
 
     registry.emplace<AnimationComponent>(player);
-    auto& bindings = registry.emplace<InputBindingsComponent>(player);
+    registry.emplace<InputBindingsComponent>(player); // the defaults: W A S D and left Shift (game_keys.h)
     auto& intent = registry.emplace<InputIntentComponent>(player);
     auto& movement = registry.emplace<MovementComponent>(player);
     auto& dash = registry.emplace<DashComponent>(player);
@@ -180,7 +180,6 @@ ecs::Entity CreatePlayer(World& world)
     registry.emplace<AudioListenerComponent>(player);
     registry.emplace<SensorContactsComponent>(player);
 
-    bindings.dashKey = KEY_LEFT_SHIFT;
     intent.mousePosition = GetMousePosition();
     movement.speed = 4.0f;
     movement.lastDirection = {0.0f, 1.0f};

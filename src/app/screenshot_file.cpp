@@ -2,6 +2,7 @@
 #include "app/screenshot_file.h"
 
 #include "app/output_files.h"
+#include "platform/saved_file.h"
 
 #include <cstdio>
 #include <system_error>
@@ -47,5 +48,6 @@ bool SaveDeveloperScreenshot(const std::filesystem::path& folder)
     if (!SaveScreenshot(path.string())) return false;
     std::printf("Screenshot saved: %s\n", path.string().c_str());
     std::fflush(stdout);
+    HandSavedFileToPlayer(path.string().c_str());
     return true;
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -470,4 +471,37 @@ TEST_F(LiveReloadTest, DroppedMapWaitsForItsTilesetDroppedLater)
     EXPECT_EQ(Colliders(), 4u);
     EXPECT_EQ(reload.Notice(), "");
     EXPECT_EQ(reload.Counts().map, 1);
+}
+
+// Files dropped without a map, none of which the game loaded, raise a notice naming them instead of doing nothing
+// unseen; a drop the game can use, or a good reload, takes the notice away.
+TEST_F(LiveReloadTest, DroppedFilesWithoutAMapSaySoUntilSomethingLoads)
+{
+    LiveReload reload(MapReloadTarget{&world, mapEntity, &map, &importer, &resources(), Path("map.tmx")}, loader,
+                      player, std::nullopt);
+    const auto before = map;
+    const fs::path elsewhere = scratch / "dropped";
+    fs::create_directories(elsewhere);
+    std::vector<std::string> loose;
+    for (const char* name : {"notes.txt", "a.png", "b.png", "c.png"})
+    {
+        std::ofstream(elsewhere / name) << "not a map";
+        loose.push_back((elsewhere / name).string());
+    }
+
+    reload.LoadDropped(loose);
+    EXPECT_EQ(reload.Notice(), "No map among the dropped files (.tmx or .tmj): notes.txt, a.png, b.png and 1 more");
+    EXPECT_EQ(map, before);
+    reload.LoadDropped({loose[1]});
+    EXPECT_EQ(reload.Notice(), "No map among the dropped files (.tmx or .tmj): a.png") << "one notice, the latest";
+
+    reload.LoadDropped({Path("tiles.png")});
+    EXPECT_EQ(reload.Notice(), "") << "the running map's own image reloads it";
+    EXPECT_EQ(reload.Counts().map, 1);
+
+    reload.LoadDropped({loose[0]});
+    Write("map.tmx", MapWithWalls(kFourWalls));
+    reload.Apply({Path("map.tmx")});
+    EXPECT_EQ(Colliders(), 4u);
+    EXPECT_EQ(reload.Notice(), "") << "a good save clears it too";
 }

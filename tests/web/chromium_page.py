@@ -85,11 +85,17 @@ class Browser:
         self.events = []
         self.call("Page.navigate", url=url)
 
-    def wait_for(self, expression, timeout=TIMEOUT):
+    def wait_for(self, expression, timeout=TIMEOUT, reloading=False):
+        """Until the expression is true; while `reloading`, one that cannot be evaluated (the old page has gone, the
+        new one is not there yet) counts as false."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
+            try:
+                if self.evaluate(expression):
+                    return
+            except PageError:
+                if not reloading:
+                    raise
             time.sleep(0.05)
         raise PageError(f"timed out waiting for {expression}; console: {self.console()}")
 

@@ -10,6 +10,11 @@ Checks, against the desktop build of the same commit:
   option     a bad option prints the desktop's one-line reason to the console;
   window     the windowed page shows its click-to-play cover until a click, F11 and the page's button go full screen and back, and the
              game's canvas follows the window's size, down to 640 x 400;
+  keys       the page takes only the keys the game reads (F1, not F5, Ctrl+R, Tab, Backspace, PageDown) and none once the run ended;
+  again      Escape shows the end cover; a map dropped then starts a new run that plays it, and so does a click on the cover;
+  screenshot F12 downloads the PNG; screenshot= prints it as one console line, the desktop's picture;
+  no map     files dropped without a map say so in the game's notice;
+  server     scripts/web says in one line that its port is taken, and serves on the port --port names;
   console    no run but the bad-option one writes a console error or throws.
 
 Usage: tests/web/web_e2e_test.py [--site DIR] [--desktop BINARY]
@@ -18,18 +23,23 @@ Usage: tests/web/web_e2e_test.py [--site DIR] [--desktop BINARY]
 Skips (exit 0, with the reason) when chromium or python3-websocket is missing.
 """
 import argparse
+import base64
 import json
 import os
 import re
 import shutil
+import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import time
+import urllib.request
 import zlib
 from pathlib import Path
 
-from chromium_page import CHROMIUM, FRAME_SIZE, TIMEOUT, Browser, serve
+from chromium_page import CHROMIUM, FRAME_SIZE, TIMEOUT, Browser, PageError, serve
 
 ROOT = Path(__file__).resolve().parents[2]
 FIXED_DT = "0.0166667"
@@ -157,11 +167,17 @@ def desktop_state(binary, arguments, scratch):
     return json.loads(state.read_text()), binary.parent
 
 
+def page_states(browser):
+    """The state dumps printed since the page was opened, one per run (a new run reloads the page)."""
+    return [json.loads(text[len("gloamreach-state "):]) for kind, text in browser.console()
+            if text.startswith("gloamreach-state ")]
+
+
 def page_state(browser):
-    lines = [text for kind, text in browser.console() if text.startswith("gloamreach-state ")]
-    if len(lines) != 1:
-        fail(f"expected one gloamreach-state line, got {len(lines)}; console: {browser.console()}")
-    return json.loads(lines[0][len("gloamreach-state "):])
+    states = page_states(browser)
+    if len(states) != 1:
+        fail(f"expected one gloamreach-state line, got {len(states)}; console: {browser.console()}")
+    return states[0]
 
 
 def compare_states(web, desktop, desktop_folder, path=""):
@@ -186,6 +202,18 @@ def compare_states(web, desktop, desktop_folder, path=""):
         fail(f"{path}: page {web!r}, desktop {desktop!r}")
 
 
+def wait_for_console(browser, wanted, what, timeout=30):
+    """Until a console line satisfies `wanted`; returns it."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        browser.evaluate("0")  # brings in the events sent since the last call
+        found = [text for kind, text in browser.console() if wanted(text)]
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    fail(f"{what}: no such line in the console: {browser.console()}")
+
+
 def console_errors(browser):
     return [line for line in browser.console() if line[0] in ("error", "exception", "assert")]
 
@@ -196,11 +224,15 @@ def run_page(browser, base, query):
 
 
 def check_golden_scenes(browser, base, site, desktop, scratch, frames_out):
-    for name, keys, frames in golden_scenes():
+    for scene, (name, keys, frames) in enumerate(golden_scenes()):
         (site / "e2e" / f"{name}.txt").write_text(keys)
-        run_page(browser, base, f"headless&frames={frames}&fixed-dt={FIXED_DT}&input=e2e/{name}.txt&dump-state")
+        printed = "&screenshot" if scene == 0 else ""
+        run_page(browser, base,
+                 f"headless&frames={frames}&fixed-dt={FIXED_DT}&input=e2e/{name}.txt&dump-state{printed}")
         web = page_state(browser)
         shot = browser.canvas()
+        if printed:
+            check_printed_screenshot(browser, name, frames_out)
         errors = console_errors(browser)
         if errors:
             fail(f"{name}: console errors {errors}")
@@ -220,6 +252,22 @@ def check_golden_scenes(browser, base, site, desktop, scratch, frames_out):
         if differing > allowed:
             fail(f"frames   {name}: {differing} pixels differ (at most {allowed} may); see {difference}")
         print(f"frames   {name}: {differing} of {FRAME_SIZE[0] * FRAME_SIZE[1]} pixels differ (at most {allowed})")
+
+
+def check_printed_screenshot(browser, name, frames_out):
+    """screenshot= prints the picture the desktop's --screenshot writes, as one console line of a PNG data URL."""
+    prefix = "gloamreach-screenshot data:image/png;base64,"
+    lines = [text for kind, text in browser.console() if text.startswith("gloamreach-screenshot ")]
+    if len(lines) != 1 or not lines[0].startswith(prefix):
+        fail(f"screenshot: expected one '{prefix}...' line, got {[line[:80] for line in lines]}")
+    frames_out.mkdir(parents=True, exist_ok=True)
+    difference = frames_out / f"{name}_screenshot_difference.png"
+    difference.unlink(missing_ok=True)
+    differing, allowed = compare_frames(read_png(base64.b64decode(lines[0][len(prefix):])),
+                                        read_png((ROOT / "tests/data/golden" / f"{name}.png").read_bytes()), difference)
+    if differing > allowed:
+        fail(f"screenshot {name}: {differing} pixels of the printed PNG differ (at most {allowed} may); see {difference}")
+    print(f"screenshot screenshot= printed the {name} frame as a PNG data URL ({differing} pixels off the desktop's)")
 
 
 def check_fetched_map(browser, base, desktop, scratch):
@@ -251,7 +299,12 @@ def drop(browser, names):
 def check_drop(browser, base, desktop, scratch):
     browser.open(f"{base}/index.html?headless&fixed-dt={FIXED_DT}&dump-state")
     browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
-    # The map alone first: its tileset is missing, the running map stays and the reason is printed.
+    # An image alone: nothing to load, and the notice says there was no map.
+    drop(browser, ["art/meadow.png"])
+    notice = "No map among the dropped files (.tmx or .tmj): meadow.png"
+    wait_for_console(browser, lambda text: text == notice, "no map")
+    print("no map   an image dropped alone says there is no map among the dropped files")
+    # The map alone: its tileset is missing, the running map stays and the reason is printed.
     drop(browser, ["meadow.tmx"])
     browser.wait_for("window.gloamreach.frames > 10")
     failed = [text for kind, text in browser.console() if text.startswith("Reload failed:")]
@@ -381,6 +434,143 @@ def check_window(browser, base):
           "down to 640 x 400")
 
 
+# Keys as the page sees them: (code, key, with Ctrl). Whether the page lets a key's browser action happen is whether
+# the keydown comes back not cancelled.
+BROWSER_KEYS = [("F5", "F5", False), ("KeyR", "r", True), ("Tab", "Tab", False), ("Backspace", "Backspace", False),
+                ("PageDown", "PageDown", False), ("ArrowDown", "ArrowDown", False), ("KeyS", "s", True)]
+GAME_KEYS = [("F1", "F1", False), ("F3", "F3", False)]
+
+
+def cancelled_keys(browser, keys):
+    """The keys among these whose keydown, sent to the canvas and let go again, came back cancelled."""
+    return browser.evaluate(f"""(() => {{
+        const target = document.querySelector('canvas');
+        return {json.dumps(keys)}.filter(([code, key, ctrlKey]) => {{
+            const init = {{ code, key, ctrlKey, bubbles: true, cancelable: true }};
+            const down = new KeyboardEvent('keydown', init);
+            target.dispatchEvent(down);
+            target.dispatchEvent(new KeyboardEvent('keyup', init));
+            return down.defaultPrevented;
+        }}).map(([code, key, ctrlKey]) => (ctrlKey ? 'Ctrl+' : '') + code);
+    }})()""")
+
+
+def check_keys(browser, base):
+    browser.open(f"{base}/index.html?headless")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    taken = cancelled_keys(browser, BROWSER_KEYS + GAME_KEYS)
+    if taken != ["F1", "F3"]:
+        fail(f"keys: while playing the page should take F1 and F3 and no browser key, took {taken}")
+    press_escape(browser)
+    taken = cancelled_keys(browser, BROWSER_KEYS + GAME_KEYS)
+    if taken:
+        fail(f"keys: once the run ended the page should take no key, took {taken}")
+    print("keys     while playing only the game's keys are taken (not F5, Ctrl+R, Tab, Backspace, PageDown, Ctrl+S); "
+          "none once the run ended")
+
+
+def click(browser, x=600, y=400):
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+
+def check_again(browser, base):
+    """Escape shows the end cover. A map dropped on it starts a new run that plays the map; a click on the cover
+    starts another, which plays it again."""
+    browser.open(f"{base}/index.html?dump-state")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    click(browser)
+    browser.wait_for("document.getElementById('cover').hidden")
+    press_escape(browser)
+    cover = browser.evaluate("(() => { const c = document.getElementById('ended'); return c.hidden ? null : c.innerText; })()")
+    if not cover or "The game ended: click to play again" not in cover:
+        fail(f"again: no end cover after Escape, got {cover!r}")
+    try:
+        drop(browser, ["meadow.tmx", "tilesets/meadow.tsx", "art/meadow.png"])
+    except PageError:
+        pass  # the new run reloaded the page before the drop's script had finished waiting
+    for run in (2, 3):
+        browser.wait_for("window.gloamreach && window.gloamreach.again && !window.gloamreach.ended && "
+                         "window.gloamreach.frames > 5", reloading=True)
+        if not browser.evaluate("document.getElementById('cover').hidden && document.getElementById('ended').hidden"):
+            fail(f"again: run {run} should start without a cover")
+        press_escape(browser)
+        states = page_states(browser)
+        if len(states) != run:
+            fail(f"again: expected {run} state dumps, got {len(states)}; console: {browser.console()}")
+        if states[-1]["map"]["path"] != "/dropped/meadow.tmx" or states[-1]["notice"] is not None:
+            fail(f"again: run {run} did not play the dropped map: {json.dumps(states[-1])[:400]}")
+        click(browser)
+    browser.wait_for("window.gloamreach && window.gloamreach.again && !window.gloamreach.ended && "
+                     "window.gloamreach.frames > 2", reloading=True)
+    if console_errors(browser):
+        fail(f"again: console errors {console_errors(browser)}")
+    print("again    Escape shows the end cover; a map dropped on it starts a new run on the map, a click another")
+
+
+def check_downloaded_screenshot(browser, base, scratch):
+    downloads = scratch / "downloads"
+    downloads.mkdir()
+    browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=str(downloads))
+    browser.open(f"{base}/index.html?headless")
+    browser.wait_for("window.gloamreach && window.gloamreach.frames > 2")
+    press_key(browser, "F12", 123)
+    saved = wait_for_console(browser, lambda text: text.startswith("Screenshot saved: "), "F12")
+    name = saved.rsplit("/", 1)[-1]
+    deadline = time.monotonic() + 30
+    while not (downloads / name).exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not (downloads / name).exists():
+        fail(f"F12: {saved}, but no {name} was downloaded: {list(downloads.iterdir())}")
+    data = (downloads / name).read_bytes()
+    width, height = struct.unpack(">II", data[16:24]) if data[:8] == b"\x89PNG\r\n\x1a\n" else (0, 0)
+    if (width, height) != FRAME_SIZE:
+        fail(f"F12: the download is {width} x {height}, not the frame's {FRAME_SIZE}")
+    if browser.evaluate(f"Module.FS.analyzePath({json.dumps(saved.split(': ', 1)[1])}).exists"):
+        fail("F12: the screenshot stays in the page's memory after its download")
+    print(f"screenshot F12 downloaded {name} ({width} x {height})")
+
+
+def check_server(scratch):
+    """scripts/web's port: taken, it says so in one line; --port N serves there. Serving runs the script's build,
+    which has nothing to do after the build that made the site; without build-web/site that part is skipped."""
+    with socket.socket() as other:
+        other.bind(("127.0.0.1", 0))
+        other.listen()
+        port = other.getsockname()[1]
+        run = subprocess.run([str(ROOT / "scripts/web"), "--port", str(port)], capture_output=True, text=True,
+                             timeout=TIMEOUT)
+    expected = f"web: port {port} is in use by another program; choose another with --port N\n"
+    if run.returncode != 1 or run.stdout != "" or run.stderr != expected:
+        fail(f"server: with port {port} taken: exit {run.returncode}, output {run.stdout!r} {run.stderr!r}")
+    if not (ROOT / "build-web/site/index.html").exists():
+        print("server   a taken port is one line; serving skipped: no build-web/site (scripts/web --dist builds it)")
+        return
+    with socket.socket() as free:
+        free.bind(("127.0.0.1", 0))
+        port = free.getsockname()[1]
+    log = scratch / "server.txt"
+    with open(log, "w") as output:
+        server = subprocess.Popen([str(ROOT / "scripts/web"), "--port", str(port)], stdout=output,
+                                  stderr=subprocess.STDOUT, start_new_session=True)
+    try:
+        deadline = time.monotonic() + TIMEOUT
+        page = None
+        while page is None and time.monotonic() < deadline and server.poll() is None:
+            try:
+                page = urllib.request.urlopen(f"http://127.0.0.1:{port}/index.html", timeout=5).read().decode()
+            except OSError:
+                time.sleep(0.2)
+        if page is None or "<title>Gloamreach</title>" not in page:
+            fail(f"server: nothing served on --port {port}; the script said: {log.read_text()[-2000:]}")
+    finally:
+        os.killpg(server.pid, signal.SIGINT)
+        server.wait(30)
+    if f"web: serving the game on http://localhost:{port}/" not in log.read_text():
+        fail(f"server: no address announced: {log.read_text()[-2000:]}")
+    print(f"server   a taken port is one line; --port {port} serves the page")
+
+
 def build_site(folder):
     subprocess.run([str(ROOT / "scripts/web"), "--dist", str(folder)], check=True)
 
@@ -424,9 +614,13 @@ def main():
             check_gamepad(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
             check_window(browser, base)
+            check_keys(browser, base)
+            check_again(browser, base)
+            check_downloaded_screenshot(browser, base, scratch)
         finally:
             browser.close()
             server.shutdown()
+        check_server(scratch)
     print("web e2e test passed")
     return 0
 

@@ -1,7 +1,10 @@
-// page_hooks.cpp (web): what the page (web/index.html) calls in the game. Before the game starts, the page fetches a
-// map named in its address together with every file the map needs, asking the map reader which one is still
-// missing; while the game runs, it writes the files dropped onto it into the file system and hands them over here.
+// page_hooks.cpp (web): what the page (web/index.html) calls in the game. Before the game starts, the page asks which
+// keys the game reads, and fetches a map named in its address together with every file the map needs, asking the
+// map reader which one is still missing; while the game runs, it writes the files dropped onto it into the file
+// system and hands them over here.
+#include "app/game_keys.h"
 #include "platform/core.h"
+#include "platform/dom_key_code.h"
 #include "tiled/tmx_reader.h"
 
 #include <emscripten.h>
@@ -86,6 +89,16 @@ std::vector<std::string> PlaceForDroppedMap(DroppedFiles& dropped, const std::ve
 
 extern "C"
 {
+
+    // The browser's codes of the keys the game reads (KeyboardEvent.code), one a line; the page leaves every other
+    // key to the browser. The player's bindings are the defaults (main.cpp keeps them).
+    EMSCRIPTEN_KEEPALIVE const char* GloamreachGameKeys()
+    {
+        static std::string codes;
+        codes.clear();
+        for (const KeyboardKey key : GameKeys(InputBindingsComponent{})) codes += std::string(DomKeyCode(key)) + "\n";
+        return codes.c_str();
+    }
 
     // The first file the map at path needs and lacks, or "" when it has them all. Valid until the next call.
     EMSCRIPTEN_KEEPALIVE const char* GloamreachMissingMapFile(const char* path)
