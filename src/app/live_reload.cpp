@@ -9,6 +9,7 @@
 #include "tiled/importer.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
+#include "tiled/world_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +44,7 @@ std::string ShortenPaths(std::string text)
 bool IsMapFile(const std::string& path)
 {
     const std::string extension = std::filesystem::path(path).extension().string();
-    return extension == ".tmx" || extension == ".tmj";
+    return extension == ".tmx" || extension == ".tmj" || extension == ".world";
 }
 
 // "No map among the dropped files (.tmx or .tmj): a.png, b.tsx and 3 more": by name, as they were dropped.
@@ -99,6 +100,8 @@ void LiveReload::Apply(const std::vector<std::string>& changedFiles)
         if (Contains(audioFiles, file)) audioChanged.push_back(file);
     }
     bool filesMayDiffer = false;
+    if (!worldPath.empty() && worldOpener && Contains(changedFiles, worldPath))
+        filesMayDiffer |= Attempt("map", {worldPath}, [&] { worldOpener(worldPath); }, counts.map);
     if (!mapChanged.empty())
     {
         const bool loaded = Attempt("map", mapChanged, [&] { ReloadMap(mapTarget, mapChanged); }, counts.map);
@@ -138,6 +141,12 @@ void LiveReload::LoadDropped(const std::vector<std::string>& files)
         Apply(dropped);
         return;
     }
+    if (worldOpener && (tiled::IsWorldFilePath(droppedMap) || !worldPath.empty()))
+    {
+        if (!Attempt("map", {droppedMap}, [&] { worldOpener(droppedMap); }, counts.map)) return;
+        droppedMap.clear();
+        return;
+    }
     MapReloadTarget target = mapTarget;
     target.mapPath = droppedMap;
     if (!Attempt("map", {droppedMap}, [&] { ReloadMap(target, dropped); }, counts.map)) return;
@@ -152,6 +161,18 @@ void LiveReload::FollowMap(const std::string& mapPath, ecs::Entity mapEntity)
     mapTarget.mapEntity = mapEntity;
     if (mapTarget.mapPath == mapPath) return;
     mapTarget.mapPath = mapPath;
+    WatchLoadedFiles();
+}
+
+void LiveReload::SetWorldOpener(std::function<void(const std::string& path)> opener)
+{
+    worldOpener = std::move(opener);
+}
+
+void LiveReload::FollowWorld(const std::string& path)
+{
+    if (worldPath == path) return;
+    worldPath = path;
     WatchLoadedFiles();
 }
 
@@ -212,6 +233,7 @@ void LiveReload::WatchLoadedFiles()
 {
     if (!watcher) return;
     std::vector<std::string> files = MapFiles();
+    if (!worldPath.empty()) files.push_back(worldPath);
     for (std::string& file : SheetFiles()) files.push_back(std::move(file));
     for (std::string& file : AudioFiles()) files.push_back(std::move(file));
     watcher->Watch(files);
@@ -231,6 +253,7 @@ std::vector<std::string> LiveReload::MapFiles() const
     // of them brings the map in.
     const tiled::MapRuntime* map = mapTarget.map->get();
     if (map != nullptr) return map->SourceFiles();
+    if (!worldPath.empty()) return {}; // between a world's maps: its file is watched as the world's
     std::vector<std::string> files{mapTarget.mapPath};
     files.insert(files.end(), unloadedMapFiles.begin(), unloadedMapFiles.end());
     return files;

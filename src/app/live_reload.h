@@ -43,6 +43,12 @@ class LiveReload
     // The player is now in the map `mapPath`, held by `mapEntity` (through a door, or walking across a world): from
     // now on its saves reload it there, and a door's earlier failure notice is cleared.
     void FollowMap(const std::string& mapPath, ecs::Entity mapEntity);
+    // Plays a world file in place of what plays, or a map in place of a world; throws the reason. The entry point
+    // sets it: a drop of a world, or of a map while a world plays, and a save of the world file go through it.
+    void SetWorldOpener(std::function<void(const std::string& path)> opener);
+    // The world file played now, watched so that its saves reopen it; empty when a single map plays.
+    void FollowWorld(const std::string& worldPath);
+
     // A door whose target did not load: "Door failed: <reason>" as the notice until the next good door.
     void ShowDoorFailure(const std::string& reason);
 
@@ -83,6 +89,8 @@ class LiveReload
     ReloadCounts counts;
     std::vector<Failure> failures; // oldest first
     std::vector<std::string> unloadedMapFiles; // while no map is loaded: the files its last failed read opened
+    std::function<void(const std::string&)> worldOpener;
+    std::string worldPath; // the world file played; empty for a single map
 };
 
 // The notice broken into lines that fit a window `screenWidth` pixels wide.

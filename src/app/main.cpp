@@ -345,6 +345,54 @@ void StreamWorld(Session& session)
         FollowWorldMap(session, *current, kMapMusicCrossFadeSeconds);
 }
 
+// A world replaces the single map: its map entity keeps the music and nothing else.
+void LeaveSingleMap(Session& session)
+{
+    auto* tilemap = session.world.Registry().try_get<TilemapComponent>(session.mapEntity);
+    if (tilemap == nullptr) return;
+    tilemap->map.reset();
+    RebuildTilemapCollision(session.world, session.mapEntity); // without a map: its colliders go
+    session.world.Registry().remove<TilemapComponent>(session.mapEntity);
+}
+
+// Plays the world file in place of what plays (a drop, or a save of the world's file), or, while a world plays, the
+// map. The player keeps its place; when that lies in none of the new world's maps, it goes to the world's start.
+// Throws the reason when the file does not load, leaving everything as it was.
+void OpenWorldOrMap(Session& session, const std::string& path)
+{
+    const MapReloadTarget target{&session.world, session.mapEntity, &session.map, &session.importer,
+                                 &session.resources, path};
+    if (!tiled::IsWorldFilePath(path))
+    {
+        std::shared_ptr<tiled::MapRuntime> map = session.importer.LoadFromFile(path);
+        session.worldStream.reset();
+        session.liveReload.FollowWorld("");
+        ReplaceMap(target, std::move(map));
+        session.liveReload.FollowMap(session.map->Meta().mapPath, session.mapEntity);
+        return;
+    }
+    tiled::WorldFile file;
+    try
+    {
+        file = tiled::ReadWorldFile(path);
+    }
+    catch (const tiled::WorldFileError& error)
+    {
+        throw tiled::MapLoadError(error.what(), error.what(), {tiled::NormalizePath(path)});
+    }
+    session.worldStream.reset(); // the old world's maps go before the new one's come
+    LeaveSingleMap(session);
+    session.map.reset();
+    session.worldStream = std::make_unique<WorldStream>(session.world, session.importer, session.resources,
+                                                        std::move(file));
+    session.liveReload.FollowWorld(session.worldStream->File().path);
+    StreamWorld(session);
+    if (session.worldStream->MapAt(PlayerFeet(session)) != nullptr) return;
+    if (const std::optional<Vector2> start = session.worldStream->StartSpawn())
+        session.world.TeleportEntity(session.player, *start, 0.0f);
+    StreamWorld(session);
+}
+
 // A door inside a world to a map of the same world: the player moves there, the world streams on. False when the
 // door leads out of the world.
 bool TravelWithinWorld(Session& session, const DoorComponent& door)
@@ -609,8 +657,10 @@ int RunGame(const LaunchOptions& options)
     profile.keepRun = !options.profilePath.empty();
     Session session{options, script, world,    player, mapEntity, map, guiFontLoaded, button, liveReload, audio,
                     importer, resources, 0, {},     profile, 0, {}, {}, {}, std::move(worldStream)};
+    session.liveReload.SetWorldOpener([&session](const std::string& path) { OpenWorldOrMap(session, path); });
     if (session.worldStream)
     {
+        session.liveReload.FollowWorld(session.worldStream->File().path);
         StreamWorld(session); // the maps around the start, before the first frame
         if (session.map) PlayMapMusic(registry, mapEntity, *session.map, 0.0f);
     }

@@ -505,3 +505,33 @@ TEST_F(LiveReloadTest, DroppedFilesWithoutAMapSaySoUntilSomethingLoads)
     EXPECT_EQ(Colliders(), 4u);
     EXPECT_EQ(reload.Notice(), "") << "a good save clears it too";
 }
+
+TEST_F(LiveReloadTest, WorldsGoThroughTheWorldOpenerWhenDroppedOrSavedAndFailuresShow)
+{
+    LiveReload reload = MakeReload();
+    std::vector<std::string> opened;
+    bool refuse = false;
+    reload.SetWorldOpener([&](const std::string& path) {
+        if (refuse) throw tiled::MapLoadError("bad world", path + ": not valid JSON");
+        opened.push_back(path);
+        reload.FollowWorld(path);
+    });
+    Write("fields.world", "{}");
+    const std::string world = Path("fields.world");
+
+    reload.LoadDropped({world});
+    ASSERT_EQ(opened, std::vector<std::string>{world});
+    reload.Apply({world}); // a save of the world's file opens it again
+    EXPECT_EQ(opened.size(), 2u);
+    reload.LoadDropped({Path("map.tmx")}); // a map while a world plays: the opener takes it out of the world
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.back(), Path("map.tmx"));
+
+    reload.FollowWorld(world);
+    refuse = true;
+    reload.Apply({world});
+    EXPECT_EQ(reload.Notice(), "Reload failed: " + world + ": not valid JSON");
+    refuse = false;
+    reload.Apply({world});
+    EXPECT_EQ(reload.Notice(), "");
+}

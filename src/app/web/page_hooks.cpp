@@ -5,6 +5,7 @@
 #include "app/game_keys.h"
 #include "platform/core.h"
 #include "platform/dom_key_code.h"
+#include "tiled/play_files.h"
 #include "tiled/tmx_reader.h"
 
 #include <emscripten.h>
@@ -48,7 +49,7 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 bool IsMapFile(const fs::path& path)
 {
-    return path.extension() == ".tmx" || path.extension() == ".tmj";
+    return path.extension() == ".tmx" || path.extension() == ".tmj" || path.extension() == ".world";
 }
 
 bool CopyDropped(const std::string& from, const std::string& to)
@@ -75,7 +76,7 @@ std::vector<std::string> PlaceForDroppedMap(DroppedFiles& dropped, const std::ve
     // Each pass places one file, so a map names no more files than were dropped before this gives up.
     for (std::size_t pass = 0; pass <= dropped.byName.size(); ++pass)
     {
-        const std::string missing = tiled::FindMissingMapFile(dropped.lastMap);
+        const std::string missing = tiled::FindMissingPlayFile(dropped.lastMap);
         const auto found = dropped.byName.find(fs::path(missing).filename().string());
         if (missing.empty() || found == dropped.byName.end() || found->second == missing) break;
         if (!CopyDropped(found->second, missing)) break;
@@ -104,7 +105,7 @@ extern "C"
     EMSCRIPTEN_KEEPALIVE const char* GloamreachMissingMapFile(const char* path)
     {
         static std::string missing;
-        missing = tiled::FindMissingMapFile(path != nullptr ? path : "");
+        missing = tiled::FindMissingPlayFile(path != nullptr ? path : "");
         return missing.c_str();
     }
 

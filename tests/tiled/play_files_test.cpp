@@ -1,0 +1,41 @@
+// The files a map or world needs to be played, doors followed: what the browser page fetches one at a time.
+#include "tiled/map_paths.h"
+#include "tiled/play_files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const std::string kTravel = std::string(GLOAMREACH_TEST_DATA_DIR) + "/travel/";
+
+} // namespace
+
+TEST(PlayFiles, DoorsAreFollowedToTheMapsTheyLeadTo)
+{
+    // The hall's doors lead to the cellar, which is there, and to missing.tmx, which is not.
+    EXPECT_EQ(tiled::FindMissingPlayFile(kTravel + "hall.tmx"), tiled::NormalizePath(kTravel + "missing.tmx"));
+    EXPECT_EQ(tiled::FindMissingPlayFile(kTravel + "isometric.tmx"), ""); // no doors, nothing missing
+    EXPECT_EQ(tiled::FindMissingPlayFile(kTravel + "absent.tmx"), tiled::NormalizePath(kTravel + "absent.tmx"));
+}
+
+TEST(PlayFiles, AWorldNeedsItsMapsAndTheirFiles)
+{
+    EXPECT_EQ(tiled::FindMissingPlayFile(kTravel + "world/quad.world"), "");
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gloamreach_play_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "game.world") << R"({"maps": [{"fileName": "west.tmx", "x": 0, "y": 0}]})";
+    EXPECT_EQ(tiled::FindMissingPlayFile((folder / "game.world").string()),
+              tiled::NormalizePath((folder / "west.tmx").string()));
+    std::ofstream(folder / "west.tmx")
+        << "<?xml version=\"1.0\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"2\" height=\"2\" "
+           "tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" source=\"west.tsx\"/></map>\n";
+    EXPECT_EQ(tiled::FindMissingPlayFile((folder / "game.world").string()),
+              tiled::NormalizePath((folder / "west.tsx").string())); // then the map's own files
+    std::filesystem::remove_all(folder);
+}
