@@ -284,6 +284,30 @@ def check_fetched_map(browser, base, desktop, scratch):
     print("map      a map in the address came with its tileset and image and loads as on the desktop")
 
 
+def check_worlds_and_doors(browser, base, desktop, scratch, site):
+    """A world walked across its seams and a door into another map play in the page as on the desktop: the page
+    fetches a world's maps and the maps doors lead to, with their files."""
+    runs = [("travel/world/quad.world", "0 D down\n90 D up\n90 S down\n", 180),
+            ("travel/hall.tmx", "0 D down\n24 D up\n", 40)]
+    for name, keys, frames in runs:
+        script = site / "e2e" / (Path(name).stem + "_keys.txt")
+        script.write_text(keys)
+        run_page(browser, base, f"headless&frames={frames}&fixed-dt={FIXED_DT}&dump-state&map=e2e/{name}"
+                                f"&input=e2e/{script.name}")
+        web = page_state(browser)
+        if console_errors(browser):
+            fail(f"{name}: console errors {console_errors(browser)}")
+        expected, _ = desktop_state(desktop, ["--frames", str(frames), "--fixed-dt", FIXED_DT, "--map",
+                                              str(ROOT / "tests/data" / name), "--input", str(script)], scratch)
+        for field in ("loadedMaps", "events", "camera", "notice"):
+            if web[field] != expected[field]:
+                fail(f"{name}: {field}: page {web[field]}, desktop {expected[field]}")
+        if Path(web["map"]["path"]).name != Path(expected["map"]["path"]).name:
+            fail(f"{name}: the page is in {web['map']['path']}, the desktop in {expected['map']['path']}")
+        compare_states(web["player"], expected["player"], None, "player")
+    print("worlds   a world walked across its seams and a door to another map play as on the desktop")
+
+
 def drop(browser, names):
     """Drops these files of tests/data/web/meadow (fetched from the site) onto the page, as loose files."""
     files = ", ".join(f"new File([await (await fetch('e2e/meadow/{name}')).blob()], '{name.split('/')[-1]}')"
@@ -604,12 +628,17 @@ def main():
             (site / entry.name).symlink_to(entry.resolve())
         (site / "e2e").mkdir()
         shutil.copytree(ROOT / "tests/data/web/meadow", site / "e2e/meadow")
+        shutil.copytree(ROOT / "tests/data/travel", site / "e2e/travel")
+        (site / "e2e/tiled").mkdir()
+        for name in ("tiles.tsx", "tiles.png"):
+            shutil.copy(ROOT / "tests/data/tiled" / name, site / "e2e/tiled" / name)
         server = serve(site)
         base = f"http://127.0.0.1:{server.server_address[1]}"
         browser = Browser(scratch / "profile")
         try:
             check_golden_scenes(browser, base, site, options.desktop.resolve(), scratch, ROOT / "build-web/e2e_frames")
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
+            check_worlds_and_doors(browser, base, options.desktop.resolve(), scratch, site)
             check_drop(browser, base, options.desktop.resolve(), scratch)
             check_gamepad(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)
