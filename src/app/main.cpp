@@ -4,6 +4,7 @@
 #include "app/asset_reload.h"
 #include "app/command_line.h"
 #include "app/developer_view.h"
+#include "app/fixed_step.h"
 #include "app/frame_profile.h"
 #include "app/frame_time_graph.h"
 #include "app/input_script.h"
@@ -27,7 +28,6 @@
 #include "systems/character_animation_state_system.h"
 #include "systems/character_state_system.h"
 #include "systems/dash_system.h"
-#include "systems/input_system.h"
 #include "systems/movement_system.h"
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
@@ -185,17 +185,22 @@ Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
 }
 
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
-// before the state systems read velocities, and the clip is chosen before playback advances.
-void UpdateFrame(World& world, UiButton& button, float dt, StageTimes& times)
+// before the state systems read velocities, and the clip is chosen before playback advances. Dash, walking and
+// physics run in fixed steps, as many as the frame's time holds, so the frame time never changes how far anyone goes.
+void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt, StageTimes& times)
 {
     ecs::Registry& registry = world.Registry();
     StageClock clock;
-    InputSystem(registry);
-    DashSystem(registry, dt);
-    MovementSystem(registry);
-    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
-    world.Step(dt, kPhysicsSubSteps);
-    StageTime(times, FrameStage::Physics) += clock.Lap();
+    ReadInputForSteps(registry);
+    for (int step = TakeFixedSteps(steps, dt); step > 0; --step)
+    {
+        DashSystem(registry, kFixedStep);
+        MovementSystem(registry);
+        MarkPressesRead(registry);
+        StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
+        world.Step(kFixedStep, kPhysicsSubSteps);
+        StageTime(times, FrameStage::Physics) += clock.Lap();
+    }
     CharacterStateSystem(registry);
     CharacterAnimationStateSystem(registry);
     AudioSystem(registry, dt);
@@ -244,6 +249,7 @@ struct Session
     std::size_t nextScripted = 0;
     DeveloperView view;
     FrameProfile profile;
+    FixedStepClock steps;
     int frame = 0;
 };
 
@@ -259,7 +265,7 @@ bool RunFrame(Session& session)
     session.liveReload.Update(GetTime());
     ReloadDroppedFiles(session.liveReload);
     StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
-    UpdateFrame(session.world, session.button, GetFrameTime(), times);
+    UpdateFrame(session.world, session.button, session.steps, GetFrameTime(), times);
     clock.Lap();
     BeginDrawing();
     DrawFrame(session.world.Registry(), session.player, session.map.get(), session.guiFontLoaded, session.button,
@@ -381,7 +387,7 @@ int RunGame(const LaunchOptions& options)
     FrameProfile profile;
     profile.keepRun = !options.profilePath.empty();
     Session session{options, script, world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio, 0, {},
-                    profile, 0};
+                    profile, {}, 0};
     InjectScriptedKeys(script, session.nextScripted, 0);
     PollInputEvents();
 
