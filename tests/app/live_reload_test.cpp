@@ -397,7 +397,8 @@ TEST_F(LiveReloadTest, AudioReloadReplacesTheSoundAndRestartsTheMusic)
     testing::internal::CaptureStdout();
     reload.Apply({dashPath});
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(reload.Notice(), "Reload failed: " + dashPath + ": Failed to load sound: " + dashPath);
+    EXPECT_EQ(reload.Notice(), "Reload failed: " + dashPath + ": libsndfile: Format not recognised.")
+        << "the file once, and why";
     EXPECT_EQ(resources().GetSound("dash_sfx")->frameCount, 3 * shortDash) << "the last good sound stays";
     WriteTone("dash.wav", 0.1f);
     reload.Apply({dashPath});
