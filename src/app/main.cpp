@@ -217,7 +217,7 @@ void DrawFrame(ecs::Registry& registry, ecs::Entity player, const tiled::MapRunt
     const std::vector<OverlayLine> lines = BuildOverlayLines(map, guiFontLoaded);
     const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
     const HudLayout layout = LayOutHud(screen, lines, view.overlay);
-    if (view.overlay) DrawOverlay(lines, layout.overlay);
+    DrawOverlay(layout.overlay);
     DrawFrameCounter(layout.frameCounter);
     button.Draw();
     if (view.frameGraph) DrawFrameTimeGraph(profile, layout.frameGraph);
