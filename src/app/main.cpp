@@ -332,6 +332,7 @@ int RunGame(const LaunchOptions& options)
     if (const std::string problem = CheckOutputFiles(options); !problem.empty()) throw std::runtime_error(problem);
 
     SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight); // before the window opens: it may start smaller than asked
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
     if (!options.headless && !IsWindowShownOnDisplay())
     {
@@ -339,7 +340,6 @@ int RunGame(const LaunchOptions& options)
         std::fputs("no display: set DISPLAY, or run with --headless\n", stderr);
         return 1;
     }
-    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight);
     SetTargetFPS(kTargetFps);
     const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
