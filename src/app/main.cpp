@@ -184,15 +184,26 @@ Camera2D FollowCamera(const ecs::Registry& registry, ecs::Entity player)
     return camera;
 }
 
+// What the step left: the character's state, then its clip, its sounds and the playback of dt more seconds.
+void UpdateCharacters(ecs::Registry& registry, float dt)
+{
+    CharacterStateSystem(registry);
+    CharacterAnimationStateSystem(registry);
+    AudioSystem(registry, dt);
+    AnimationSystem(registry, dt);
+}
+
 // One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
-// before the state systems read velocities, and the clip is chosen before playback advances. Dash, walking and
-// physics run in fixed steps, as many as the frame's time holds, so the frame time never changes how far anyone goes.
+// before the state systems read velocities, and the clip is chosen before playback advances. The game runs in fixed
+// steps, as many as the frame's time holds, so the frame time never changes how far anyone goes, and a dash that
+// begins and ends inside one long frame is still heard.
 void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt, StageTimes& times)
 {
     ecs::Registry& registry = world.Registry();
     StageClock clock;
     ReadInputForSteps(registry);
-    for (int step = TakeFixedSteps(steps, dt); step > 0; --step)
+    const int stepCount = TakeFixedSteps(steps, dt);
+    for (int step = 0; step < stepCount; ++step)
     {
         DashSystem(registry, kFixedStep);
         MovementSystem(registry);
@@ -200,11 +211,9 @@ void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt
         StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
         world.Step(kFixedStep, kPhysicsSubSteps);
         StageTime(times, FrameStage::Physics) += clock.Lap();
+        UpdateCharacters(registry, kFixedStep);
     }
-    CharacterStateSystem(registry);
-    CharacterAnimationStateSystem(registry);
-    AudioSystem(registry, dt);
-    AnimationSystem(registry, dt);
+    if (stepCount == 0) UpdateCharacters(registry, 0.0f); // the music starts with the first frame, stepped or not
     button.Update();
     StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
