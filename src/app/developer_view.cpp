@@ -6,10 +6,18 @@
 namespace
 {
 
+// Alt let go in the same poll as Enter went down was still held when Enter went down (a quick Alt+Enter often
+// comes so); the table cannot tell the order inside one poll, so it counts.
+bool AltHeldForEnter()
+{
+    return IsKeyDown(KEY_LEFT_ALT) || IsKeyDown(KEY_RIGHT_ALT) || IsKeyReleased(KEY_LEFT_ALT) ||
+           IsKeyReleased(KEY_RIGHT_ALT);
+}
+
 bool FullScreenKeyPressed()
 {
     if (IsKeyPressed(kFullScreenKey)) return true;
-    return IsKeyPressed(KEY_ENTER) && (IsKeyDown(KEY_LEFT_ALT) || IsKeyDown(KEY_RIGHT_ALT));
+    return IsKeyPressed(KEY_ENTER) && AltHeldForEnter();
 }
 
 } // namespace

@@ -1,18 +1,18 @@
-// frame_time_graph.cpp: the graph is a few hundred one-pixel rectangles and four legend labels, so it stays well
-// under a millisecond even on the software renderer (bench/frame_time_graph_bench.cpp measures it).
+// frame_time_graph.cpp: the graph is a few hundred one-pixel rectangles and five labels, so it stays well under a
+// millisecond even on the software renderer (bench/frame_time_graph_bench.cpp measures it).
 #include "app/frame_time_graph.h"
 
 #include "platform/core.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 
 constexpr float kPadding = 6.0f;
 constexpr float kPlotHeight = 100.0f;
-constexpr float kPlotRangeMs = 2.0f * kFrameBudgetMs; // the budget line sits half way up
-constexpr float kPixelsPerMs = kPlotHeight / kPlotRangeMs;
+constexpr float kLeastRangeMs = 2.0f * kFrameBudgetMs; // the budget line half way up while every frame fits
 constexpr int kLegendFontSize = 10;
 constexpr float kLegendRowHeight = 14.0f;
 constexpr float kLegendHeight = 2.0f * kLegendRowHeight;
@@ -20,14 +20,31 @@ constexpr float kLegendColumnWidth = kFrameHistoryLength / 2.0f;
 constexpr Color kPanelColor{0, 0, 0, 160};
 constexpr Color kBudgetColor{255, 60, 60, 255};
 
+float FrameTotal(const StageTimes& times)
+{
+    float total = 0.0f;
+    for (const float ms : times) total += ms;
+    return total;
+}
+
+// The plot's height in milliseconds: twice the budget, or the worst frame shown rounded up to whole budgets, so a
+// slow frame is drawn whole and two slow frames are told apart.
+float PlotRangeMs(const FrameProfile& profile)
+{
+    float worst = 0.0f;
+    for (int index = 0; index < RecentFrameCount(profile); ++index)
+        worst = std::max(worst, FrameTotal(RecentFrame(profile, index)));
+    return std::max(kLeastRangeMs, std::ceil(worst / kFrameBudgetMs - 0.001f) * kFrameBudgetMs);
+}
+
 // One frame's line: the stages stacked from the bottom, clipped at the top of the plot.
-void DrawFrameLine(const StageTimes& times, float x, float bottom)
+void DrawFrameLine(const StageTimes& times, float x, float bottom, float pixelsPerMs)
 {
     float y = bottom;
     const float top = bottom - kPlotHeight;
     for (int index = 0; index < kFrameStageCount && y > top; ++index)
     {
-        const float height = std::min(times[static_cast<std::size_t>(index)] * kPixelsPerMs, y - top);
+        const float height = std::min(times[static_cast<std::size_t>(index)] * pixelsPerMs, y - top);
         if (height <= 0.0f) continue;
         y -= height;
         DrawRectangleRec({x, y, 1.0f, height}, StageColor(static_cast<FrameStage>(index)));
@@ -76,13 +93,17 @@ void DrawFrameTimeGraph(const FrameProfile& profile, Vector2 topLeft)
     DrawRectangleRec({topLeft.x, topLeft.y, size.x, size.y}, kPanelColor);
     const float left = topLeft.x + kPadding;
     const float bottom = topLeft.y + kPadding + kPlotHeight;
+    const float rangeMs = PlotRangeMs(profile);
+    const float pixelsPerMs = kPlotHeight / rangeMs;
     const int count = RecentFrameCount(profile);
     const float firstX = left + static_cast<float>(kFrameHistoryLength - count); // the newest frame is rightmost
     for (int index = 0; index < count; ++index)
-        DrawFrameLine(RecentFrame(profile, index), firstX + static_cast<float>(index), bottom);
-    const float budgetY = bottom - kFrameBudgetMs * kPixelsPerMs;
+        DrawFrameLine(RecentFrame(profile, index), firstX + static_cast<float>(index), bottom, pixelsPerMs);
+    const float budgetY = bottom - kFrameBudgetMs * pixelsPerMs;
     DrawRectangleRec({left, budgetY, static_cast<float>(kFrameHistoryLength), 1.0f}, kBudgetColor);
     DrawText("16.7 ms", static_cast<int>(left) + 2, static_cast<int>(budgetY) - kLegendFontSize - 1, kLegendFontSize,
              kBudgetColor);
+    const int top = static_cast<int>(bottom - kPlotHeight);
+    DrawText(TextFormat("%.1f ms", rangeMs), static_cast<int>(left) + 2, top + 1, kLegendFontSize, WHITE);
     DrawLegend({left, bottom + kPadding});
 }

@@ -292,6 +292,12 @@ std::vector<std::string> ReloadNoticeLines(const std::string& notice, int screen
     return lines;
 }
 
+int ReloadNoticeHeight(const std::string& notice, int screenWidth)
+{
+    if (notice.empty()) return 0;
+    return static_cast<int>(ReloadNoticeLines(notice, screenWidth).size()) * kNoticeLineHeight + kNoticeMargin;
+}
+
 void DrawReloadNotice(const LiveReload& reload)
 {
     const std::string& notice = reload.Notice();

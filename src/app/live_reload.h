@@ -95,5 +95,7 @@ class LiveReload
 
 // The notice broken into lines that fit a window `screenWidth` pixels wide.
 std::vector<std::string> ReloadNoticeLines(const std::string& notice, int screenWidth);
+// The height of the band the notice takes along the bottom of such a window, in pixels; 0 without a notice.
+int ReloadNoticeHeight(const std::string& notice, int screenWidth);
 // The notice in red along the bottom of the screen; nothing when there is none.
 void DrawReloadNotice(const LiveReload& reload);

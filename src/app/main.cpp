@@ -4,6 +4,7 @@
 #include "app/asset_reload.h"
 #include "app/command_line.h"
 #include "app/developer_view.h"
+#include "app/fixed_step.h"
 #include "app/frame_profile.h"
 #include "app/follow_camera.h"
 #include "app/frame_time_graph.h"
@@ -32,7 +33,6 @@
 #include "systems/character_animation_state_system.h"
 #include "systems/character_state_system.h"
 #include "systems/dash_system.h"
-#include "systems/input_system.h"
 #include "systems/movement_system.h"
 #include "systems/trigger_system.h"
 #include "tiled/importer.h"
@@ -232,24 +232,39 @@ Camera2D PlayerCamera(const ecs::Registry& registry, ecs::Entity player, const s
     return FollowCamera(target, screen, kCameraZoom, clamp);
 }
 
-// One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
-// before the state systems read velocities and before the sensors are tested, and the clip is chosen before
-// playback advances.
-void UpdateFrame(World& world, UiButton& button, float dt, int frame, StageTimes& times)
+// What the step left: the character's state, then its clip, its sounds and the playback of dt more seconds.
+void UpdateCharacters(ecs::Registry& registry, float dt)
 {
-    ecs::Registry& registry = world.Registry();
-    StageClock clock;
-    InputSystem(registry);
-    DashSystem(registry, dt);
-    MovementSystem(registry);
-    StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
-    world.Step(dt, kPhysicsSubSteps);
-    StageTime(times, FrameStage::Physics) += clock.Lap();
-    TriggerSystem(registry, frame);
     CharacterStateSystem(registry);
     CharacterAnimationStateSystem(registry);
     AudioSystem(registry, dt);
     AnimationSystem(registry, dt);
+}
+
+// One frame of simulation in its binding order: input is read before velocities are set, the physics step comes
+// before the sensors are tested and the state systems read velocities, and the clip is chosen before playback
+// advances. The game runs in fixed
+// steps, as many as the frame's time holds, so the frame time never changes how far anyone goes, and a dash that
+// begins and ends inside one long frame is still heard.
+void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt, int frame, StageTimes& times)
+{
+    ecs::Registry& registry = world.Registry();
+    StageClock clock;
+    ReadInputForSteps(registry);
+    ClearTriggerEvents(registry);
+    const int stepCount = TakeFixedSteps(steps, dt);
+    for (int step = 0; step < stepCount; ++step)
+    {
+        DashSystem(registry, kFixedStep);
+        MovementSystem(registry);
+        MarkPressesRead(registry);
+        StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
+        world.Step(kFixedStep, kPhysicsSubSteps);
+        StageTime(times, FrameStage::Physics) += clock.Lap();
+        TriggerSystem(registry, frame); // each step, so a sensor passed through within one long frame still counts
+        UpdateCharacters(registry, kFixedStep);
+    }
+    if (stepCount == 0) UpdateCharacters(registry, 0.0f); // the music starts with the first frame, stepped or not
     button.Update();
     StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
@@ -265,7 +280,7 @@ void DrawFrame(ecs::Registry& registry, const Camera2D& camera, const tiled::Map
     const std::vector<OverlayLine> lines = BuildOverlayLines(map, guiFontLoaded);
     const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
     const HudLayout layout = LayOutHud(screen, lines, view.overlay);
-    if (view.overlay) DrawOverlay(lines, layout.overlay);
+    DrawOverlay(layout.overlay);
     DrawFrameCounter(layout.frameCounter);
     button.Draw();
     if (view.frameGraph) DrawFrameTimeGraph(profile, layout.frameGraph);
@@ -299,6 +314,7 @@ struct Session
     std::size_t nextScripted = 0;
     DeveloperView view;
     FrameProfile profile;
+    FixedStepClock steps;
     int frame = 0;
     ScreenFade fade;
     std::deque<TriggerEvent> eventLog; // the newest kEventLogLength, oldest first
@@ -424,6 +440,7 @@ void TravelThroughDoor(Session& session, const DoorComponent& door)
             if (TravelWithinWorld(session, door))
             {
                 StartScreenFade(session.fade, kDoorFadeSeconds);
+                ClearTriggerEvents(session.world.Registry());
                 TriggerSystem(session.world.Registry(), session.frame);
                 LogTriggerEvents(session);
                 return;
@@ -459,6 +476,7 @@ void TravelThroughDoor(Session& session, const DoorComponent& door)
     PlayMapMusic(session.world.Registry(), session.mapEntity, *session.map, kMapMusicCrossFadeSeconds);
     StartScreenFade(session.fade, kDoorFadeSeconds);
     // Where the player arrives counts as touched already: a door under the spawn fires only once it is left.
+    ClearTriggerEvents(session.world.Registry());
     TriggerSystem(session.world.Registry(), session.frame);
     LogTriggerEvents(session);
 }
@@ -489,7 +507,7 @@ bool RunFrame(Session& session)
     session.liveReload.Update(GetTime());
     ReloadDroppedFiles(session.liveReload);
     StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
-    UpdateFrame(session.world, session.button, GetFrameTime(), session.frame, times);
+    UpdateFrame(session.world, session.button, session.steps, GetFrameTime(), session.frame, times);
     HandleTriggerEvents(session);
     StreamWorld(session);
     AdvanceScreenFade(session.fade, GetFrameTime());
@@ -587,6 +605,7 @@ int RunGame(const LaunchOptions& options)
     if (const std::string problem = CheckOutputFiles(options); !problem.empty()) throw std::runtime_error(problem);
 
     SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight); // before the window opens: it may start smaller than asked
     InitWindow(kScreenWidth, kScreenHeight, kWindowTitle);
     if (!options.headless && !IsWindowShownOnDisplay())
     {
@@ -594,7 +613,6 @@ int RunGame(const LaunchOptions& options)
         std::fputs("no display: set DISPLAY, or run with --headless\n", stderr);
         return 1;
     }
-    SetWindowMinSize(kMinScreenWidth, kMinScreenHeight);
     SetTargetFPS(kTargetFps);
     const bool guiFontLoaded = InitGuiRussianFont(kGuiFontPath, kGuiFontSize);
 
@@ -655,8 +673,8 @@ int RunGame(const LaunchOptions& options)
 
     FrameProfile profile;
     profile.keepRun = !options.profilePath.empty();
-    Session session{options, script, world,    player, mapEntity, map, guiFontLoaded, button, liveReload, audio,
-                    importer, resources, 0, {},     profile, 0, {}, {}, {}, std::move(worldStream)};
+    Session session{options,  script,    world, player, mapEntity, map, guiFontLoaded, button, liveReload,
+                    audio,    importer,  resources, 0, {},   profile, {},  0, {}, {}, {}, std::move(worldStream)};
     session.liveReload.SetWorldOpener([&session](const std::string& path) { OpenWorldOrMap(session, path); });
     if (session.worldStream)
     {

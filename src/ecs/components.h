@@ -309,8 +309,8 @@ struct TriggerEvent
 };
 
 // On the entity whose collider trips sensors (the player): the sensors it touches now (as the Enter event each one
-// gave) and this frame's events in the order they happened. TriggerSystem fills both; game code reads `events`
-// after it runs, each frame.
+// gave) and this frame's events in the order they happened. TriggerSystem fills both (ClearTriggerEvents empties
+// `events` as a frame begins); game code reads `events` once the frame's steps have run.
 struct SensorContactsComponent
 {
     std::vector<TriggerEvent> touching;

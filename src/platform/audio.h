@@ -3,6 +3,8 @@
 // every call does nothing, and loads give empty handles.
 #pragma once
 
+#include <string>
+
 // One fully decoded sound with its own voice: playing it again restarts it.
 struct Sound
 {
@@ -29,9 +31,11 @@ void SetMasterVolume(float volume); // gain on the whole mix; negative is ignore
 
 // WAV, OGG Vorbis and FLAC, mono or stereo. Call after InitAudioDevice.
 Sound LoadSound(const char* fileName);
-// True when the whole file decodes as a sound or music stream could play it (a file cut short does not); needs
-// no audio device.
-bool IsSoundFileValid(const char* fileName);
+// Why the whole file would not play as a sound or music stream, in a few words: a file cut short (every frame its
+// header promises must decode, and its Ogg or RIFF container must end where it says), libsndfile's own reason for
+// what it cannot decode, a channel count or sample rate the game does not play. Empty when it would play. Needs no
+// audio device.
+std::string SoundFileProblem(const char* fileName);
 void UnloadSound(Sound sound);
 bool IsSoundReady(Sound sound);
 void PlaySound(Sound sound); // from the first frame, also when it is playing already

@@ -21,6 +21,8 @@ void SetConfigFlags(unsigned int flags);
 // Window and timing
 //------------------------------------------------------------------------------------------------------------------
 
+// A shown window opens at width x height, or smaller to fit its display's usable area with its title bar and
+// borders, but never below the size SetWindowMinSize gave before; a headless one at exactly width x height.
 void InitWindow(int width, int height, const char* title);
 void CloseWindow();
 bool IsWindowReady();
@@ -33,6 +35,7 @@ int GetFPS();
 int GetScreenWidth();
 int GetScreenHeight();
 // Resizing: the frame takes the window's new size at the next poll, and IsWindowResized says so for that frame.
+// The minimum holds for the window open now, or for the next one InitWindow opens (until CloseWindow).
 void SetWindowMinSize(int width, int height);
 void SetWindowSize(int width, int height);
 bool IsWindowResized();

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -44,6 +46,24 @@ FileStamp ReadStamp(const std::string& path)
             static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// Which folder a path names now: a watch stays with the folder it was made on, wherever that folder goes.
+struct FolderIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> ReadFolderIdentity(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::string CanonicalPath(const std::string& path)
 {
     std::error_code error;
@@ -65,6 +85,12 @@ struct WatchedFile
     double lastChange = 0.0;
 };
 
+struct FolderWatch
+{
+    int watch = -1;
+    FolderIdentity identity; // of the folder the watch was made on
+};
+
 struct FileWatcherState
 {
     double settleSeconds = 0.1;
@@ -72,7 +98,7 @@ struct FileWatcherState
     std::vector<WatchedFile> files;
     std::unordered_map<std::string, std::size_t> byPath; // canonical path -> index in files
     std::unordered_map<int, std::string> folderOfWatch;
-    std::unordered_map<std::string, int> watchOfFolder;
+    std::unordered_map<std::string, FolderWatch> watchOfFolder;
     std::size_t pendingCount = 0;
     double lastScan = -1.0e9;
 
@@ -100,7 +126,7 @@ void MarkAllChanged(FileWatcherState& state, double now)
 // Keeps one watch per folder of the watched set and drops the rest.
 void SyncFolderWatches(FileWatcherState& state)
 {
-    std::unordered_map<std::string, int> kept;
+    std::unordered_map<std::string, FolderWatch> kept;
     for (const WatchedFile& file : state.files)
     {
         if (kept.contains(file.folder)) continue;
@@ -110,18 +136,42 @@ void SyncFolderWatches(FileWatcherState& state)
             kept.emplace(file.folder, existing->second);
             continue;
         }
+        // Read before the watch is made: should the folder be swapped in between, the two differ and the next check
+        // makes the watch again, where the other order would keep a watch on the wrong folder unnoticed.
+        const std::optional<FolderIdentity> identity = ReadFolderIdentity(file.folder);
+        if (!identity) continue; // a missing folder: its files are reported as they are, never as changed
         const int watch = inotify_add_watch(state.notifyFd, file.folder.c_str(), kFolderEvents | IN_ONLYDIR);
-        if (watch < 0) continue; // a missing folder: its files are reported as they are, never as changed
-        kept.emplace(file.folder, watch);
+        if (watch < 0) continue;
+        kept.emplace(file.folder, FolderWatch{watch, *identity});
         state.folderOfWatch[watch] = file.folder;
     }
-    for (const auto& [folder, watch] : state.watchOfFolder)
+    for (const auto& [folder, watched] : state.watchOfFolder)
     {
         if (kept.contains(folder)) continue;
-        inotify_rm_watch(state.notifyFd, watch);
-        state.folderOfWatch.erase(watch);
+        inotify_rm_watch(state.notifyFd, watched.watch);
+        state.folderOfWatch.erase(watched.watch);
     }
     state.watchOfFolder = std::move(kept);
+}
+
+// A folder moved or renamed away (`mv`, or a parent of it moved) takes its watch along, and a folder moved into its
+// place is not watched at all: inotify says nothing of either. So each watched path is checked to still name the
+// folder its watch was made on; where it does not, the watch goes and its files count as changed, to be compared by
+// stamp until the folder is back and watched again.
+void DropMovedFolders(FileWatcherState& state, double now)
+{
+    std::vector<std::string> moved;
+    for (const auto& [folder, watched] : state.watchOfFolder)
+        if (ReadFolderIdentity(folder) != watched.identity) moved.push_back(folder);
+    for (const std::string& folder : moved)
+    {
+        const int watch = state.watchOfFolder[folder].watch;
+        inotify_rm_watch(state.notifyFd, watch);
+        state.folderOfWatch.erase(watch);
+        state.watchOfFolder.erase(folder);
+        for (WatchedFile& file : state.files)
+            if (file.folder == folder) MarkChanged(state, file, now);
+    }
 }
 
 void HandleEvent(FileWatcherState& state, const inotify_event& event, double now)
@@ -165,13 +215,14 @@ void DrainEvents(FileWatcherState& state, double now)
     }
 }
 
-// Files whose folder has no watch (missing when watched, or deleted since, as `git stash` or a sync tool does) are
-// compared by stamp, and their folder's watch is tried again at every pass, so a folder that comes back is watched
-// again and its files are reported.
+// Files whose folder has no watch (missing when watched, or deleted or moved away since, as `git stash`, `mv` or a
+// sync tool does) are compared by stamp, and their folder's watch is tried again at every pass, so a folder that
+// comes back is watched again and its files are reported.
 void PollUnwatchedFolders(FileWatcherState& state, double now)
 {
     if (now - state.lastScan < kPollInterval) return;
     state.lastScan = now;
+    DropMovedFolders(state, now);
     bool anyUnwatched = false;
     for (WatchedFile& file : state.files)
     {

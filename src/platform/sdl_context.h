@@ -99,6 +99,8 @@ struct Context
     bool headless = false;
     int width = 0;
     int height = 0;
+    int minWidth = 0; // SetWindowMinSize's, which a new window is never made smaller than; 0 for none
+    int minHeight = 0;
     unsigned int configFlags = 0; // raylib's FLAG_... set before InitWindow
     bool resized = false;         // the frame took a new size at the last poll
     bool borderless = false;      // borderless full screen
@@ -162,6 +164,9 @@ void AddDroppedFile(InputState& input, const char* path);
 // Whether the window must be drawn off screen (asked for, or no display to show it on); otherwise names the video
 // driver to try where that matters. Chosen by the build: desktop/video_output.cpp or web/video_output.cpp.
 bool ChooseHeadlessVideo(bool headlessRequested);
+// Shrinks and moves a new window into its display's usable area, title bar and borders included, never below
+// minWidth x minHeight. The page's canvas keeps the size the page gives it. Chosen by the build, as above.
+void FitWindowToDisplay(SDL_Window* window, int minWidth, int minHeight);
 // Called by PollInputEvents: a window that changed size gets a frame canvas of its new size.
 void ApplyWindowEvent(const SDL_Event& event);
 

@@ -26,11 +26,6 @@ std::vector<float> DecodeWhole(SoundFile& file)
 }
 } // namespace
 
-bool IsSoundFileValid(const char* fileName)
-{
-    return IsSoundFileWhole(fileName);
-}
-
 Sound LoadSound(const char* fileName)
 {
     if (!IsAudioDeviceReady()) return {};

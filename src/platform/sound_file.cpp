@@ -1,6 +1,8 @@
 // sound_file.cpp: opening and reading sound files through libsndfile for the platform's sounds and music.
 #include "platform/sound_file.h"
 
+#include "platform/audio.h"
+
 #include <AL/al.h>
 #ifdef __EMSCRIPTEN__
 // Emscripten's OpenAL plays float samples (AL_EXT_float32) but ships no alext.h; these are that extension's values.
@@ -12,11 +14,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <vector>
-
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -82,32 +85,46 @@ bool RiffEndsWhole(std::ifstream& in, std::uint64_t size)
     return false;
 }
 
-bool ContainerEndsWhole(const char* fileName)
+// Why the container does not end where it says; empty when it does.
+std::string ContainerProblem(const char* fileName)
 {
     std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) return false;
+    if (!in) return "the file cannot be read";
     const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
     const std::vector<unsigned char> magic = ReadBytes(in, 0, 4);
-    if (magic.size() == 4 && std::memcmp(magic.data(), "OggS", 4) == 0) return OggEndsWhole(in, size);
-    if (magic.size() == 4 && std::memcmp(magic.data(), "RIFF", 4) == 0) return RiffEndsWhole(in, size);
-    return true; // other containers: the decode alone decides
+    if (magic.size() == 4 && std::memcmp(magic.data(), "OggS", 4) == 0 && !OggEndsWhole(in, size))
+        return "cut short: its Ogg stream does not reach its last page";
+    if (magic.size() == 4 && std::memcmp(magic.data(), "RIFF", 4) == 0 && !RiffEndsWhole(in, size))
+        return "cut short: its RIFF chunks run past the end of the file";
+    return {}; // other containers: the decode alone decides
+}
+
+std::unique_ptr<SoundFile> Refuse(std::string* problem, std::string reason)
+{
+    if (problem != nullptr) *problem = std::move(reason);
+    return nullptr;
 }
 
 } // namespace
 
-std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName)
+std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName, std::string* problem)
 {
     // A pipe would block the game in sf_open, and a device is no sound file.
     std::error_code error;
-    if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, error)) return nullptr;
+    if (fileName == nullptr || !std::filesystem::exists(fileName, error)) return Refuse(problem, "the file is missing");
+    if (!std::filesystem::is_regular_file(fileName, error)) return Refuse(problem, "not a regular file");
     SF_INFO info{};
     SNDFILE* handle = sf_open(fileName, SFM_READ, &info);
-    if (handle == nullptr) return nullptr;
+    if (handle == nullptr) return Refuse(problem, std::string("libsndfile: ") + sf_strerror(nullptr));
     auto file = std::make_unique<SoundFile>();
     file->handle.reset(handle);
-    if (info.channels < 1 || info.channels > 2) return nullptr;
-    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate) return nullptr;
-    if (info.frames <= 0 || !info.seekable) return nullptr;
+    if (info.channels < 1 || info.channels > 2)
+        return Refuse(problem, std::to_string(info.channels) + " channels (the game plays mono or stereo)");
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+        return Refuse(problem, "a sample rate of " + std::to_string(info.samplerate) + " Hz (the game plays " +
+                                   std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + ")");
+    if (info.frames <= 0) return Refuse(problem, "no sound in it");
+    if (!info.seekable) return Refuse(problem, "libsndfile cannot seek in it");
     // Floats decoded from integer files come out in [-1, 1], the range OpenAL's float formats expect.
     sf_command(handle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     file->channels = info.channels;
@@ -129,12 +146,18 @@ bool RewindSoundFile(SoundFile& file)
     return sf_seek(file.handle.get(), 0, SEEK_SET) == 0;
 }
 
-bool IsSoundFileWhole(const char* fileName)
+std::string SoundFileProblem(const char* fileName)
 {
-    const std::unique_ptr<SoundFile> file = OpenSoundFile(fileName);
-    if (file == nullptr || !ContainerEndsWhole(fileName)) return false;
+    std::string problem;
+    const std::unique_ptr<SoundFile> file = OpenSoundFile(fileName, &problem);
+    if (file == nullptr) return problem;
+    if (problem = ContainerProblem(fileName); !problem.empty()) return problem;
     std::vector<float> chunk(static_cast<std::size_t>(kDecodeChunkFrames * file->channels));
     long long decoded = 0;
     for (long long read = 1; read > 0; decoded += read) read = ReadSoundFrames(*file, chunk.data(), kDecodeChunkFrames);
-    return decoded == file->frames && sf_error(file->handle.get()) == SF_ERR_NO_ERROR;
+    if (sf_error(file->handle.get()) != SF_ERR_NO_ERROR)
+        return std::string("libsndfile: ") + sf_strerror(file->handle.get());
+    if (decoded != file->frames)
+        return "cut short: " + std::to_string(decoded) + " of its " + std::to_string(file->frames) + " frames decode";
+    return {};
 }

@@ -1,9 +1,11 @@
 // sound_file.h: a sound file opened through libsndfile (WAV, OGG Vorbis, FLAC) and read as float frames for OpenAL.
-// Private to the platform's audio; sound.cpp decodes whole files with it, music_stream.cpp streams them.
+// Private to the platform's audio; sound.cpp decodes whole files with it, music_stream.cpp streams them, and
+// SoundFileProblem (audio.h) checks a whole file with it.
 #pragma once
 
 #include <memory>
 #include <sndfile.h>
+#include <string>
 
 // An open, seekable sound file of one or two channels; closed when destroyed.
 struct SoundFile
@@ -16,12 +18,8 @@ struct SoundFile
 };
 
 // Opens a file OpenAL can play as it stands; null when it is missing, not a regular file, undecodable, empty or not
-// mono/stereo.
-std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName);
-
-// True when the file is complete: every frame its header promises decodes, and its container ends where it says
-// (an Ogg stream on its last page, a RIFF file with all of its data chunk). A file cut off mid-save fails.
-bool IsSoundFileWhole(const char* fileName);
+// mono/stereo, and then `problem` (when given) says which, in a few words.
+std::unique_ptr<SoundFile> OpenSoundFile(const char* fileName, std::string* problem = nullptr);
 
 // Reads up to frameCount frames of interleaved samples into out; returns the frames read (0 at the end).
 long long ReadSoundFrames(SoundFile& file, float* out, long long frameCount);

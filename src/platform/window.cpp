@@ -102,7 +102,9 @@ bool CreateCanvas(Context& context, int width, int height)
     return true;
 }
 
-bool CreateWindowObjects(Context& context, int width, int height, const char* title)
+// A shown window fits its display (headless, it keeps the size asked for, whatever the dummy display's); the window
+// size is what the canvas takes.
+bool CreateWindowObjects(Context& context, int& width, int& height, const char* title)
 {
     Uint32 flags = context.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if ((context.configFlags & FLAG_WINDOW_RESIZABLE) != 0) flags |= SDL_WINDOW_RESIZABLE;
@@ -113,6 +115,9 @@ bool CreateWindowObjects(Context& context, int width, int height, const char* ti
         ReportInitFailure("cannot create the window");
         return false;
     }
+    if (context.minWidth > 0) SDL_SetWindowMinimumSize(context.window, context.minWidth, context.minHeight);
+    if (!context.headless) FitWindowToDisplay(context.window, context.minWidth, context.minHeight);
+    SDL_GetWindowSize(context.window, &width, &height);
     context.renderer = CreateRenderer(context.window, context.headless);
     if (context.renderer == nullptr)
     {
@@ -240,6 +245,8 @@ void CloseWindow()
     if (TTF_WasInit() > 0) TTF_Quit();
     context.width = 0;
     context.height = 0;
+    context.minWidth = 0;
+    context.minHeight = 0;
     context.timing = Timing{};
 }
 
@@ -300,9 +307,11 @@ int GetScreenHeight()
 
 void SetWindowMinSize(int width, int height)
 {
-    const Context& context = GetContext();
-    if (context.window == nullptr || width <= 0 || height <= 0) return;
-    SDL_SetWindowMinimumSize(context.window, width, height);
+    Context& context = GetContext();
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) return;
+    context.minWidth = width;
+    context.minHeight = height;
+    if (context.window != nullptr) SDL_SetWindowMinimumSize(context.window, width, height);
 }
 
 void SetWindowSize(int width, int height)

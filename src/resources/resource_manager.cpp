@@ -190,7 +190,8 @@ void ResourceManager::UnloadSoundById(std::string_view id)
 void ResourceManager::ReloadSound(std::string_view id, std::string_view path)
 {
     const std::string fileName(path);
-    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("sound", path);
+    if (const std::string problem = SoundFileProblem(fileName.c_str()); !problem.empty())
+        throw std::runtime_error(problem);
     Sound* cached = GetSound(id);
     if (cached == nullptr) return;
     ReleaseSound(*cached);
@@ -237,7 +238,8 @@ void ResourceManager::UnloadMusicById(std::string_view id)
 void ResourceManager::ReloadMusic(std::string_view id, std::string_view path)
 {
     const std::string fileName(path);
-    if (!IsSoundFileValid(fileName.c_str())) throw MakeLoadError("music", path);
+    if (const std::string problem = SoundFileProblem(fileName.c_str()); !problem.empty())
+        throw std::runtime_error(problem);
     Music* cached = GetMusic(id);
     if (cached == nullptr) return;
     ReleaseMusic(*cached);

@@ -50,7 +50,8 @@ class ResourceManager
     const Sound& RequireSound(std::string_view id) const;
     bool HasSound(std::string_view id) const;
     void UnloadSoundById(std::string_view id);
-    // Replaces a cached sound with the file read again; throws and keeps the old one when it does not decode.
+    // Replaces a cached sound with the file read again. When the file does not decode whole, keeps the old one and
+    // throws std::runtime_error with the reason alone (SoundFileProblem): the caller names the file.
     // An id not cached yet is only checked: its first play loads it.
     void ReloadSound(std::string_view id, std::string_view path);
 

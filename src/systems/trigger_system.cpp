@@ -37,7 +37,6 @@ void UpdateContacts(ecs::Registry& registry, const b2Fixture& collider, SensorCo
                 return;
             now.push_back({frame, TriggerEventType::Enter, sensor, source, registry.all_of<DoorComponent>(sensor)});
         });
-    contacts.events.clear();
     for (const TriggerEvent& touched : contacts.touching)
     {
         if (Holds(now, touched.sensor) && registry.valid(touched.sensor)) continue;
@@ -57,11 +56,11 @@ void TriggerSystem(ecs::Registry& registry, int frame)
 {
     registry.view<const BoxColliderComponent, SensorContactsComponent>().each(
         [&](const BoxColliderComponent& box, SensorContactsComponent& contacts) {
-            if (box.shapeId == nullptr)
-            {
-                contacts.events.clear();
-                return;
-            }
-            UpdateContacts(registry, *box.shapeId, contacts, frame);
+            if (box.shapeId != nullptr) UpdateContacts(registry, *box.shapeId, contacts, frame);
         });
+}
+
+void ClearTriggerEvents(ecs::Registry& registry)
+{
+    registry.view<SensorContactsComponent>().each([](SensorContactsComponent& contacts) { contacts.events.clear(); });
 }

@@ -5,6 +5,9 @@
 
 #include "ecs/registry.h"
 
-// Refills every SensorContactsComponent's `events` with this frame's changes: Exit for sensors no longer touched
-// (or gone), then Enter for sensors newly touched, each stamped with `frame`. Run after the physics step.
+// Appends to every SensorContactsComponent's `events` the changes since it last ran: Exit for sensors no longer
+// touched (or gone), then Enter for sensors newly touched, each stamped with `frame`. Run after each physics step.
 void TriggerSystem(ecs::Registry& registry, int frame);
+
+// Empties every SensorContactsComponent's `events`: once a frame, before its steps.
+void ClearTriggerEvents(ecs::Registry& registry);

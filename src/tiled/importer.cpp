@@ -147,12 +147,20 @@ std::shared_ptr<MapRuntime> Importer::LoadFromFile(std::string_view path) const
                                " map: " + resolved,
                            std::move(readerReason), std::move(openedFiles));
     map->AddSourceFile(resolved);
-    for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
-    for (LayerData& layer : map->Layers())
+    try
     {
-        PrepareLayer(resources, *map, layer);
-        // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
-        if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
+        for (TilesetData& tileset : map->Tilesets()) PrepareTileset(resources, *map, tileset);
+        for (LayerData& layer : map->Layers())
+        {
+            PrepareLayer(resources, *map, layer);
+            // Only top-level chunked layers mark the map infinite; chunks inside groups do not.
+            if (!layer.tileLayer.chunks.empty()) map->Meta().infinite = true;
+        }
+    }
+    catch (const std::runtime_error& error)
+    {
+        // The image that failed is among the files read so far: watched with them, fixing it brings the map in.
+        throw MapLoadError(error.what(), resolved + ": " + error.what(), map->SourceFiles());
     }
     // Whatever the game will not draw as the editor does is said once, at load, never left to be found.
     if (const std::string differences = DescribeDrawingDifferences(*map); !differences.empty())

@@ -63,7 +63,8 @@ class Importer
 
     // A new, fully built map from a path absolute or relative to the current directory. Throws
     // "Importer: empty map path", MapLoadError "Failed to load TMX map: <absolute path>" ("JSON map" for .tmj and
-    // .json) or the resource manager's load error.
+    // .json), or for an image that does not load a MapLoadError with the resource manager's message, whose reason
+    // starts with the map's path and whose files are those read so far, the image's included.
     std::shared_ptr<MapRuntime> LoadFromFile(std::string_view path) const;
 
     // Reads the images of `map` whose files are listed again, in place under the ids and with the keys the map

@@ -85,6 +85,32 @@ TEST_F(DeveloperKeys, F11AndAltEnterToggleBorderlessFullScreen)
     PollInputEvents(); // the window goes back to its size before the next test
 }
 
+// Alt let go in the same poll as Enter went down, as a quick Alt+Enter often is, still toggles (it was lost); Alt
+// let go a poll before Enter does not.
+TEST_F(DeveloperKeys, AQuickAltEnterToggles)
+{
+    for (const int alt : {KEY_LEFT_ALT, KEY_RIGHT_ALT})
+    {
+        DeveloperView view;
+        InjectKeyEvent(alt, true);
+        PollInputEvents();
+        HandleDeveloperKeys(view);
+        InjectKeyEvent(KEY_ENTER, true);
+        InjectKeyEvent(alt, false);
+        PollInputEvents();
+        HandleDeveloperKeys(view);
+        EXPECT_TRUE(IsWindowState(FLAG_BORDERLESS_WINDOWED_MODE)) << alt;
+        InjectKeyEvent(KEY_ENTER, false);
+        PollInputEvents();
+        ToggleBorderlessWindowed();
+        PollInputEvents();
+    }
+    DeveloperView view;
+    PressAndHandle({KEY_LEFT_ALT}, view);
+    PressAndHandle({KEY_ENTER}, view);
+    EXPECT_FALSE(IsWindowState(FLAG_BORDERLESS_WINDOWED_MODE)) << "Enter alone, a poll after Alt went up";
+}
+
 TEST(ScreenshotFile, NamesByLocalTimeAndNeverOverwrites)
 {
     const auto folder = game_test::MakeScratchDir("screenshot_names");

@@ -55,14 +55,32 @@ TEST_F(FrameTimeGraph, BudgetLineSitsAt16Point7Ms)
     EXPECT_TRUE(ColorNear(shot.At(kLeft + 200, budgetY + 3), BLACK));
 }
 
-TEST_F(FrameTimeGraph, NewestFrameIsRightmostAndLongFramesAreClipped)
+TEST_F(FrameTimeGraph, NewestFrameIsRightmost)
 {
     FrameProfile profile = Steady(5, {2.0f, 0.0f, 0.0f, 0.0f});
-    RecordFrame(profile, {100.0f, 0.0f, 0.0f, 0.0f});
+    RecordFrame(profile, {30.0f, 0.0f, 0.0f, 0.0f});
     const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
     const Color input = StageColor(FrameStage::InputAndSystems);
-    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, YAtMs(30.0f)), input)) << "the long newest frame";
-    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, 2), BLACK)) << "clipped at the plot's top";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, YAtMs(29.0f)), input)) << "the long newest frame";
     EXPECT_TRUE(ColorNear(shot.At(kLeft + 238, YAtMs(1.0f)), input)) << "the frame before";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 238, YAtMs(3.0f)), BLACK)) << "above the frame before";
     EXPECT_TRUE(ColorNear(shot.At(kLeft + 100, YAtMs(1.0f)), BLACK)) << "no frame recorded there yet";
+}
+
+// The scale stopped at 33 ms, so every slow frame looked the same: it now reaches the worst frame shown, in whole
+// budgets (80 ms: 83.3 ms, 1.2 pixels a millisecond), and the budget line moves down with it.
+TEST_F(FrameTimeGraph, ScaleFollowsTheWorstFrameShown)
+{
+    FrameProfile profile = Steady(5, {2.0f, 0.0f, 0.0f, 0.0f});
+    RecordFrame(profile, {40.0f, 0.0f, 0.0f, 0.0f});
+    RecordFrame(profile, {50.0f, 30.0f, 0.0f, 0.0f});
+    const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
+    const auto yAt = [](float ms) { return kBottom - static_cast<int>(ms * 1.2f); };
+    const Color input = StageColor(FrameStage::InputAndSystems);
+    const Color physics = StageColor(FrameStage::Physics);
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 238, yAt(38.0f)), input)) << "the 40 ms frame, near its top";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 238, yAt(43.0f)), BLACK)) << "above the 40 ms frame";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, yAt(78.0f)), physics)) << "the 80 ms frame, near its top";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, yAt(82.0f)), BLACK)) << "above the 80 ms frame";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 200, yAt(kFrameBudgetMs)), Color{255, 60, 60, 255})) << "the budget line";
 }

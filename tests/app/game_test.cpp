@@ -100,6 +100,28 @@ TEST_F(Game, LeftShiftAloneDashesDown)
     }
 }
 
+// The game moves in fixed steps of 1/60 s, so the frame time changes neither a dash nor a walk: a second of walking
+// right with a dash at its start is 5.05 units (11 units a second for the dash's 9 steps, then 51 steps at 4). At
+// 1/120 s the press comes in a frame too short for a step and waits for the next; at 0.5 s one frame holds the whole
+// dash. The dash used to cover whole frames: 4.99 units at 1/120 s, 5.4 at 1/15, 7.5 at 0.5.
+TEST_F(Game, FrameTimeChangesNeitherTheDashNorTheWalk)
+{
+    const std::string keys = WriteFile(scratch / "keys.txt", "0 D down\n0 LEFT_SHIFT down\n1 LEFT_SHIFT up\n");
+    const std::pair<const char*, int> rates[] = {
+        {"0.0083333333", 120}, {"0.0166666667", 60}, {"0.0666666667", 15}, {"0.5", 2}};
+    for (const auto& [frameTime, framesPerSecond] : rates)
+    {
+        const auto state = scratch / "state.json";
+        const GameRun run = RunGame({"--headless", "--frames", std::to_string(framesPerSecond), "--fixed-dt", frameTime,
+                                     "--input", keys, "--dump-state", state.string()},
+                                    scratch);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const nlohmann::json player = ReadJson(state)["player"];
+        EXPECT_NEAR(player["position"][0].get<double>() - 7.5, 5.05, 0.01) << "frames of " << frameTime << " s";
+        EXPECT_NEAR(player["position"][1].get<double>(), 7.0, 0.01) << "frames of " << frameTime << " s";
+    }
+}
+
 TEST_F(Game, MissingMapIsReportedAndThePlayerStillWalks)
 {
     const auto state = scratch / "state.json";

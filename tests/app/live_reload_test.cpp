@@ -398,7 +398,8 @@ TEST_F(LiveReloadTest, AudioReloadReplacesTheSoundAndRestartsTheMusic)
     testing::internal::CaptureStdout();
     reload.Apply({dashPath});
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(reload.Notice(), "Reload failed: " + dashPath + ": Failed to load sound: " + dashPath);
+    EXPECT_EQ(reload.Notice(), "Reload failed: " + dashPath + ": libsndfile: Format not recognised.")
+        << "the file once, and why";
     EXPECT_EQ(resources().GetSound("dash_sfx")->frameCount, 3 * shortDash) << "the last good sound stays";
     WriteTone("dash.wav", 0.1f);
     reload.Apply({dashPath});
@@ -417,6 +418,74 @@ TEST_F(LiveReloadTest, UpdateReloadsWhatTheWatcherReports)
     EXPECT_EQ(Colliders(), 4u);
 }
 
+// The map's folder moved away, then back after the map was edited elsewhere, then renamed away with a changed copy
+// renamed into its place: within a second of each the notice says the map is missing, or the edit has loaded and the
+// notice is gone.
+TEST_F(LiveReloadTest, AFolderMovedAwayBackOrReplacedRecoversWithinASecond)
+{
+    LiveReload reload = MakeReload();
+    double now = 50.0;
+    const auto updateForASecond = [&] {
+        for (const double end = now + 1.0; now < end; now += 0.1) reload.Update(now);
+    };
+    const fs::path away = scratch / "away";
+    updateForASecond();
+    testing::internal::CaptureStdout();
+
+    fs::rename(content, away);
+    updateForASecond();
+    EXPECT_NE(reload.Notice().find("the file is missing"), std::string::npos) << reload.Notice();
+
+    std::ofstream(away / "map.tmx", std::ios::trunc) << MapWithWalls(kFourWalls, kTreeLayer);
+    fs::rename(away, content);
+    updateForASecond();
+    EXPECT_EQ(reload.Counts().map, 1);
+    EXPECT_EQ(Colliders(), 4u);
+    EXPECT_EQ(reload.Notice(), "");
+
+    fs::copy(content, away, fs::copy_options::recursive);
+    std::ofstream(away / "map.tmx", std::ios::trunc) << MapWithWalls(kTwoWalls, kTreeLayer);
+    fs::rename(content, scratch / "old");
+    fs::rename(away, content);
+    updateForASecond();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reload.Counts().map, 2);
+    EXPECT_EQ(Colliders(), 2u);
+    EXPECT_EQ(reload.Notice(), "");
+}
+
+// An image broken at start: the map is refused, the image is watched with the files read, and fixing the image
+// (with no save of the map) brings the map in within a second.
+TEST_F(LiveReloadTest, AMapWhoseImageWasBrokenAtStartLoadsOnceTheImageIsFixed)
+{
+    world.Registry().remove<TilemapComponent>(mapEntity);
+    map.reset();
+    UnloadUnusedMapTextures(resources(), nullptr);
+    fs::copy_file(content / "tiles.png", scratch / "good.png");
+    Write("tiles.png", "not a png");
+    std::string reason;
+    std::vector<std::string> opened;
+    try
+    {
+        importer.LoadFromFile((content / "map.tmx").string());
+    }
+    catch (const tiled::MapLoadError& error)
+    {
+        reason = error.Reason();
+        opened = error.Files();
+    }
+    ASSERT_FALSE(reason.empty()) << "the map loaded after all";
+    LiveReload reload = MakeReload();
+    reload.ShowMapStartFailure(reason, opened);
+    EXPECT_EQ(reload.Notice(), "Load failed: " + Path("map.tmx") + ": Failed to load texture: " + Path("tiles.png"));
+
+    reload.Update(50.0);
+    fs::copy_file(scratch / "good.png", content / "tiles.png", fs::copy_options::overwrite_existing);
+    for (double now = 50.1; now < 51.0; now += 0.1) reload.Update(now);
+    EXPECT_EQ(reload.Counts().map, 1) << reload.Notice();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(reload.Notice(), "");
+}
 } // namespace
 
 // A map dropped onto the window: it replaces the running map as a save does (the player stays where it is), and from

@@ -96,7 +96,7 @@ TEST(AudioWithoutDevice, OnlyWholeFilesAreValid)
                                  game + "bgm_dog_world.ogg", game + "dash.wav"};
     for (const std::string& file : files)
     {
-        EXPECT_TRUE(IsSoundFileValid(file.c_str())) << file;
+        EXPECT_EQ(SoundFileProblem(file.c_str()), "") << file;
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const std::size_t keep : {bytes.size() - 1, bytes.size() * 3 / 4, bytes.size() / 2, std::size_t{5000}})
@@ -104,9 +104,29 @@ TEST(AudioWithoutDevice, OnlyWholeFilesAreValid)
             if (keep >= bytes.size()) continue;
             const auto cut = ScratchDir() / ("cut_" + std::to_string(keep) + std::filesystem::path(file).filename().string());
             std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(keep));
-            EXPECT_FALSE(IsSoundFileValid(cut.string().c_str())) << file << " cut to " << keep << " bytes";
+            EXPECT_NE(SoundFileProblem(cut.string().c_str()), "") << file << " cut to " << keep << " bytes";
         }
     }
+}
+
+// A reload that fails says why in a few words, libsndfile's own where it cannot decode the file.
+TEST(AudioWithoutDevice, SaysWhyAFileWillNotPlay)
+{
+    const auto write = [](const std::string& name, const std::string& bytes) {
+        const auto path = ScratchDir() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    };
+    std::ifstream whole(std::string(GLOAMREACH_SOURCE_DIR) + "/assets/audio/bgm_dog_world.ogg", std::ios::binary);
+    const std::string ogg((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::pair<std::string, std::string> cases[] = {
+        {write("riff.wav", "RIFF and nothing else"), "libsndfile: Format not recognised."},
+        {write("headers.ogg", ogg.substr(0, 200)), "libsndfile: Supported file format but file is malformed."},
+        {write("cut.ogg", ogg.substr(0, ogg.size() * 3 / 4)), "cut short: its Ogg stream does not reach its last page"},
+        {(ScratchDir() / "nowhere.wav").string(), "the file is missing"},
+        {ScratchDir().string(), "not a regular file"},
+    };
+    for (const auto& [file, problem] : cases) EXPECT_EQ(SoundFileProblem(file.c_str()), problem) << file;
 }
 
 TEST_F(AudioDevice, DecodesWavOggAndFlacToTheirFrameCounts)

@@ -45,6 +45,15 @@ class FileWatcherTest : public ::testing::TestWithParam<FileWatchMethod>
         return reported;
     }
 
+    // Steps the clock through one second in tenths and gathers every report.
+    std::vector<std::string> WithinASecond(FileWatcher& watcher)
+    {
+        std::vector<std::string> reported;
+        for (int step = 0; step < 10; ++step, clock += 0.1)
+            for (std::string& path : watcher.TakeChanges(clock)) reported.push_back(std::move(path));
+        return reported;
+    }
+
     fs::path folder;
     fs::path target;
     double clock = 100.0;
@@ -105,6 +114,45 @@ TEST_P(FileWatcherTest, AFolderDeletedAndRestoredIsWatchedAgain)
     {
         Write(map, save);
         EXPECT_EQ(Settle(watcher), std::vector<std::string>{map.string()}) << save;
+    }
+}
+
+// inotify's watch stays with the folder it was made on: `mv` of the folder (or of a folder above it) took the watch
+// along, so the move was reported late or never, edits made while away reported the wrong file, and a folder moved
+// back or renamed into its place was not watched. Each is reported within a second, and later saves still are.
+TEST_P(FileWatcherTest, AFolderMovedAwayBackOrReplacedIsReportedWithinASecond)
+{
+    const fs::path project = folder / "project";
+    const fs::path maps = project / "maps";
+    const fs::path map = maps / "map.tmx";
+    fs::create_directories(maps);
+    Write(map, "first");
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"moved away", [&] { fs::rename(maps, folder / "away"); }},
+        {"edited elsewhere, then moved back",
+         [&] {
+             Write(folder / "away" / "map.tmx", "edited while away");
+             fs::rename(folder / "away", maps);
+         }},
+        {"renamed away, a changed copy renamed into its place",
+         [&] {
+             fs::create_directories(folder / "copy");
+             Write(folder / "copy" / "map.tmx", "the changed copy");
+             fs::rename(maps, folder / "old");
+             fs::rename(folder / "copy", maps);
+         }},
+        {"the folder above moved away", [&] { fs::rename(project, folder / "project_away"); }},
+        {"the folder above moved back", [&] { fs::rename(folder / "project_away", project); }},
+    };
+    FileWatcher watcher(GetParam());
+    watcher.Watch({map.string()});
+    for (const auto& [name, move] : moves)
+    {
+        move();
+        EXPECT_EQ(WithinASecond(watcher), std::vector<std::string>{map.string()}) << name;
+        if (!fs::exists(map)) continue;
+        Write(map, std::string("saved after: ") + name);
+        EXPECT_EQ(WithinASecond(watcher), std::vector<std::string>{map.string()}) << "a save after: " << name;
     }
 }
 

@@ -45,6 +45,7 @@ class TriggerSystemTest : public ::testing::Test
     std::vector<TriggerEvent> MoveTo(Vector2 position, int frame)
     {
         world.TeleportEntity(walker, position, 0.0f);
+        ClearTriggerEvents(world.Registry());
         TriggerSystem(world.Registry(), frame);
         return world.Registry().get<SensorContactsComponent>(walker).events;
     }
@@ -97,12 +98,28 @@ TEST_F(TriggerSystemTest, ASensorDestroyedWhileTouchedReportsItsExitWithItsNames
     const ecs::Entity zone = AddSensor({0.0f, 0.0f}, "zone");
     ASSERT_EQ(MoveTo({0.0f, 0.0f}, 0).size(), 1u);
     world.DestroyEntity(zone); // its map unloaded, say
+    ClearTriggerEvents(world.Registry());
     TriggerSystem(world.Registry(), 1);
     const auto& events = world.Registry().get<SensorContactsComponent>(walker).events;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, TriggerEventType::Exit);
     EXPECT_EQ(events[0].source.objectName, "zone");
     EXPECT_TRUE(world.Registry().get<SensorContactsComponent>(walker).touching.empty());
+}
+
+TEST_F(TriggerSystemTest, EventsOfSeveralStepsAddUpUntilCleared)
+{
+    AddSensor({0.0f, 0.0f}, "zone");
+    world.TeleportEntity(walker, {0.0f, 0.0f}, 0.0f);
+    TriggerSystem(world.Registry(), 4); // one step of a long frame: in
+    world.TeleportEntity(walker, {5.0f, 0.0f}, 0.0f);
+    TriggerSystem(world.Registry(), 4); // the next: out again
+    const auto& events = world.Registry().get<SensorContactsComponent>(walker).events;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, TriggerEventType::Enter);
+    EXPECT_EQ(events[1].type, TriggerEventType::Exit);
+    ClearTriggerEvents(world.Registry());
+    EXPECT_TRUE(world.Registry().get<SensorContactsComponent>(walker).events.empty());
 }
 
 TEST_F(TriggerSystemTest, SolidCollidersAndFarSensorsReportNothing)

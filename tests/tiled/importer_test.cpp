@@ -113,12 +113,23 @@ TEST_F(ImporterTest, OneImageFileIsOneTextureWhateverPathReachesIt)
     resources.UnloadTextureById(expectedId);
 }
 
-TEST_F(ImporterTest, AMissingImageFailsWithTheResourceManagersError)
+// The failure lists the image among the files read, so that live reload watches it and its fix brings the map in.
+TEST_F(ImporterTest, AMissingImageFailsWithTheResourceManagersErrorAndListsTheImage)
 {
     const std::string path = scratch.Write(
         "map.tmx", MapXml("<tileset firstgid=\"1\" name=\"lost\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"4\" "
                           "columns=\"2\"><image source=\"gone.png\" width=\"32\" height=\"32\"/></tileset>"));
     EXPECT_EQ(MessageOf([&] { importer.LoadFromFile(path); }), "Failed to load texture: " + scratch.Path("gone.png"));
+    try
+    {
+        importer.LoadFromFile(path);
+        ADD_FAILURE() << "the map loaded";
+    }
+    catch (const tiled::MapLoadError& error)
+    {
+        EXPECT_EQ(error.Reason(), path + ": Failed to load texture: " + scratch.Path("gone.png"));
+        EXPECT_EQ(error.Files(), (std::vector<std::string>{path, scratch.Path("gone.png")}));
+    }
 }
 
 TEST_F(ImporterTest, TileImagesLoadInTileOrderSoTheFirstMissingOneIsReported)

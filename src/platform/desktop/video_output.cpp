@@ -1,5 +1,7 @@
 // video_output.cpp (desktop): a window needs a display server; without one, or when asked, frames are drawn off screen.
+// A window opens inside the screen's usable area.
 #include "platform/sdl_context.h"
+#include "platform/window_placement.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -15,6 +17,24 @@ bool ChooseHeadlessVideo(bool headlessRequested)
     // off screen: ask for X alone, so a stale DISPLAY fails quietly. SDL_VIDEODRIVER still takes precedence.
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     return false;
+}
+
+// SDL knows the title bar and borders once the window is shown (0 where the window manager says nothing).
+void FitWindowToDisplay(SDL_Window* window, int minWidth, int minHeight)
+{
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
+    WindowDecorations decorations;
+    if (SDL_GetWindowBordersSize(window, &decorations.top, &decorations.left, &decorations.bottom,
+                                 &decorations.right) != 0)
+        decorations = {};
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    const ScreenArea inside =
+        PlaceNewWindow(width, height, minWidth, minHeight, {usable.x, usable.y, usable.w, usable.h}, decorations);
+    SDL_SetWindowSize(window, inside.width, inside.height);
+    SDL_SetWindowPosition(window, inside.x, inside.y);
 }
 
 } // namespace platform_detail

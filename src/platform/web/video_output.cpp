@@ -15,4 +15,9 @@ bool ChooseHeadlessVideo(bool)
     return false;
 }
 
+void FitWindowToDisplay(SDL_Window*, int, int)
+{
+    // The page sizes the canvas to its window (down to the game's minimum) and scrolls below that.
+}
+
 } // namespace platform_detail
