@@ -1,8 +1,8 @@
 // Where a door leads, checked before anything changes: another map's named spawn, the same map's, the start spawn
 // when none is named, and each way a door can lead nowhere; and the music a map names.
 #include "app/map_travel.h"
-#include "platform/core.h"
 #include "resources/resource_manager.h"
+#include "tiled/headless_window.h"
 #include "tiled/importer.h"
 #include "tiled/map_paths.h"
 
@@ -16,19 +16,9 @@ namespace
 
 const std::string kTravel = std::string(GLOAMREACH_TEST_DATA_DIR) + "/travel/";
 
-class MapTravelTest : public ::testing::Test
+class MapTravelTest : public HeadlessWindowTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        SetHeadlessMode(true);
-        InitWindow(64, 64, "map travel tests");
-    }
-    static void TearDownTestSuite()
-    {
-        ResourceManager::Instance().UnloadAll();
-        CloseWindow();
-    }
     DoorComponent Door(const std::string& map, const std::string& spawn)
     {
         return {map.empty() ? std::string() : tiled::NormalizePath(kTravel + map), spawn};

@@ -3,8 +3,8 @@
 #include "app/world_stream.h"
 #include "ecs/components.h"
 #include "ecs/world.h"
-#include "platform/core.h"
 #include "resources/resource_manager.h"
+#include "tiled/headless_window.h"
 #include "tiled/importer.h"
 
 #include <algorithm>
@@ -39,19 +39,9 @@ std::string Field(int column)
            cells + "</data></layer>\n" + spawn + "</map>\n";
 }
 
-class WorldStreamTest : public ::testing::Test
+class WorldStreamTest : public HeadlessWindowTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        SetHeadlessMode(true);
-        InitWindow(64, 64, "world stream tests");
-    }
-    static void TearDownTestSuite()
-    {
-        ResourceManager::Instance().UnloadAll();
-        CloseWindow();
-    }
     void SetUp() override
     {
         folder = fs::temp_directory_path() / ("gloamreach_stream_" + std::to_string(::getpid()));
