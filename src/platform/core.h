@@ -4,8 +4,6 @@
 
 #include "platform/types.h"
 
-#include <vector>
-
 //------------------------------------------------------------------------------------------------------------------
 // Options that must be set before InitWindow (the game's command line maps onto them)
 //------------------------------------------------------------------------------------------------------------------
@@ -116,8 +114,6 @@ void DrawRectangle(int posX, int posY, int width, int height, Color color);
 void DrawRectangleRec(Rectangle rec, Color color);
 void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color);
 void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color);
-// Fills the triangles of `points` (each three in a row one triangle, either winding) in one colour, in one batch.
-void DrawTriangles(const std::vector<Vector2>& points, Color color);
 
 //------------------------------------------------------------------------------------------------------------------
 // Textures and images

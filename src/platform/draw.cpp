@@ -9,7 +9,6 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <vector>
 
 using namespace platform_detail;
 
@@ -355,14 +354,4 @@ void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Co
     }
     SetDrawColor(context, color);
     SDL_RenderDrawLinesF(context.renderer, points.data(), static_cast<int>(points.size()));
-}
-
-void DrawTriangles(const std::vector<Vector2>& points, Color color)
-{
-    const Context& context = GetContext();
-    const std::size_t count = points.size() - points.size() % 3;
-    if (context.renderer == nullptr || count == 0) return;
-    std::vector<SDL_Vertex> vertices(count);
-    for (std::size_t i = 0; i < count; ++i) vertices[i] = MakeVertex(ToScreen(context.camera, points[i]), color);
-    SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), int(count), nullptr, 0);
 }

@@ -1,5 +1,5 @@
 // line_of_sight.cpp: the blocking cells near the view, the angular sweep that finds the visibility polygon (rays
-// cast at each blocker corner and just beside it), and the shadow as the wedges between that polygon and the view.
+// cast at each blocker corner and just beside it), and the shadow as the bands of the view outside that polygon.
 #include "render/line_of_sight.h"
 
 #include "ecs/components.h"
@@ -278,27 +278,34 @@ bool IsHidden(const Visibility& visibility, Rectangle box)
     return true;
 }
 
-void DrawShadow(const Visibility& visibility)
+void DrawShadow(const Visibility& visibility, float zoom)
 {
     const std::vector<Vector2>& polygon = visibility.polygon;
-    if (!visibility.active || polygon.size() < 3) return;
-    std::vector<Vector2> triangles;
-    triangles.reserve(polygon.size() * 6);
-    // Between two neighbouring rays the seen edge and the view's border are both straight: a quad of shadow each.
-    const auto border = [&](Vector2 seen) {
-        const Vector2 d = seen - visibility.eye;
-        const float length = std::sqrt(d.x * d.x + d.y * d.y);
-        if (length <= 0.0f) return seen;
-        const Vector2 direction = d * (1.0f / length);
-        return visibility.eye + direction * ExitDistance(visibility.eye, direction, visibility.view);
-    };
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+    if (!visibility.active || polygon.size() < 3 || !(zoom > 0.0f)) return;
+    // One band a screen pixel high at a time: where the band's middle line leaves and enters the seen polygon, the
+    // view outside it is shadow. Plain filled rectangles blend many times faster than triangles on the software
+    // renderer, and a band's edges meet the next band's without a seam.
+    const Rectangle view = visibility.view;
+    const float band = 1.0f / zoom;
+    std::vector<float> crossings;
+    for (float top = view.y; top < view.y + view.height; top += band)
     {
-        const Vector2 nearA = polygon[j];
-        const Vector2 nearB = polygon[i];
-        const Vector2 farA = border(nearA);
-        const Vector2 farB = border(nearB);
-        triangles.insert(triangles.end(), {nearA, nearB, farB, nearA, farB, farA});
+        const float y = top + 0.5f * band;
+        crossings.clear();
+        for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++)
+        {
+            const Vector2 a = polygon[j];
+            const Vector2 b = polygon[i];
+            if ((a.y > y) != (b.y > y)) crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        float from = view.x; // where the shadow of this band starts
+        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+        {
+            if (crossings[k] > from) DrawRectangleRec({from, top, crossings[k] - from, band}, visibility.shadow);
+            from = std::max(from, crossings[k + 1]);
+        }
+        const float right = view.x + view.width;
+        if (right > from) DrawRectangleRec({from, top, right - from, band}, visibility.shadow);
     }
-    DrawTriangles(triangles, visibility.shadow);
 }

@@ -39,5 +39,6 @@ Visibility ComputePlayerVisibility(const ecs::Registry& registry, Rectangle view
 // Whether the box (world pixels) lies wholly in shadow; never while inactive.
 bool IsHidden(const Visibility& visibility, Rectangle box);
 
-// Darkens what the eye cannot see; draw inside the world camera, after the world.
-void DrawShadow(const Visibility& visibility);
+// Darkens what the eye cannot see, in bands one screen pixel high at the camera's `zoom`; draw inside the world
+// camera, after the world.
+void DrawShadow(const Visibility& visibility, float zoom);

@@ -167,7 +167,7 @@ void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColl
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
     RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs, parallax);
     FlushRenderQueue(queue, visibility);
-    DrawShadow(visibility);
+    DrawShadow(visibility, camera.zoom);
 
     if (debugColliders) RenderColliderDebug(registry, cameraBounds);
     EndMode2D();
