@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr float kBesideCorner = 1e-4f; // radians: rays just beside a corner see past it, or stop at the far wall
+constexpr float kBesideCorner = 1e-4f;        // radians: rays just beside a corner see past it, or stop at the far wall
 constexpr Color kDefaultShadow{0, 0, 0, 153}; // 60% black
 
 float Cross(Vector2 a, Vector2 b)
@@ -190,8 +190,10 @@ bool CrossesBox(Vector2 a, Vector2 b, Rectangle box)
             continue;
         }
         const float r = q[i] / p[i];
-        if (p[i] < 0.0f) low = std::max(low, r);
-        else high = std::min(high, r);
+        if (p[i] < 0.0f)
+            low = std::max(low, r);
+        else
+            high = std::min(high, r);
         if (low > high) return false;
     }
     return true;
@@ -206,9 +208,13 @@ std::vector<VisionSegment> CollectVisionBlockers(const ecs::Registry& registry, 
         [&](const TilemapComponent& tilemap, const TransformComponent& transform) {
             if (!tilemap.map || !tilemap.visible || !SeesLineOfSight(*tilemap.map)) return;
             const tiled::MapRuntime& map = *tilemap.map;
-            const BlockerWalk walk{map,  tiled::MakeMapProjection(map.Meta()),
+            const BlockerWalk walk{map,
+                                   tiled::MakeMapProjection(map.Meta()),
                                    SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit),
-                                   view, eye, BlockingGids(map), edges};
+                                   view,
+                                   eye,
+                                   BlockingGids(map),
+                                   edges};
             if (walk.blocking.empty()) return;
             for (const tiled::LayerData& layer : map.Layers()) WalkLayer(walk, layer, walk.origin);
         });
@@ -260,15 +266,17 @@ Visibility ComputePlayerVisibility(const ecs::Registry& registry, Rectangle view
     visibility.eye = SpatialUtils::WorldToPixels(registry.get<TransformComponent>(player).position, kPixelsPerUnit);
     visibility.view = Enclosing(view, visibility.eye);
     visibility.shadow = ShadowColor(*map);
-    visibility.polygon =
-        ComputeVisibilityPolygon(visibility.eye, visibility.view, CollectVisionBlockers(registry, view, visibility.eye));
+    visibility.polygon = ComputeVisibilityPolygon(visibility.eye, visibility.view,
+                                                  CollectVisionBlockers(registry, view, visibility.eye));
     return visibility;
 }
 
 bool IsHidden(const Visibility& visibility, Rectangle box)
 {
     if (!visibility.active || visibility.polygon.size() < 3) return false;
-    const Vector2 corners[] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height},
+    const Vector2 corners[] = {{box.x, box.y},
+                               {box.x + box.width, box.y},
+                               {box.x + box.width, box.y + box.height},
                                {box.x, box.y + box.height}};
     for (const Vector2 corner : corners)
         if (Inside(visibility.polygon, corner)) return false;

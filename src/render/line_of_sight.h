@@ -20,9 +20,9 @@ struct VisionSegment
 struct Visibility
 {
     bool active = false;
-    Vector2 eye{0.0f, 0.0f};       // world pixels
-    Rectangle view{0, 0, 0, 0};    // world pixels: what the shadow covers
-    std::vector<Vector2> polygon;  // world pixels, around the eye by angle: the edge of what it sees
+    Vector2 eye{0.0f, 0.0f};      // world pixels
+    Rectangle view{0, 0, 0, 0};   // world pixels: what the shadow covers
+    std::vector<Vector2> polygon; // world pixels, around the eye by angle: the edge of what it sees
     Color shadow{0, 0, 0, 153};
 };
 

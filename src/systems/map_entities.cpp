@@ -79,7 +79,8 @@ void MakeObjectEntity(const EntityBuild& build, const tiled::ObjectData& object,
     ecs::Registry& registry = build.world.Registry();
     const ecs::Entity entity = build.world.CreateEntity();
     registry.get<TransformComponent>(entity).position =
-        build.origin + Vector2{(box.x + 0.5f * box.width) / kPixelsPerUnit, (box.y + 0.5f * box.height) / kPixelsPerUnit};
+        build.origin +
+        Vector2{(box.x + 0.5f * box.width) / kPixelsPerUnit, (box.y + 0.5f * box.height) / kPixelsPerUnit};
     registry.get<BoundsComponent>(entity).size = {box.width / kPixelsPerUnit, box.height / kPixelsPerUnit};
     registry.get<SpriteComponent>(entity) = std::move(sprite);
     registry.emplace<AnimationComponent>(entity) = std::move(animation);

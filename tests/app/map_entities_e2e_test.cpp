@@ -21,10 +21,10 @@ TEST_F(MapEntities, ObjectsWithASheetPlayItLoopingWhereTheyStand)
 {
     const auto state = scratch / "state.json";
     // 30 frames of 1/60 s: half a second, five frames of 100 ms, so the four-frame Blink has wrapped once to 1.
-    const GameRun run = RunGame({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--map",
-                                 std::string(GLOAMREACH_TEST_DATA_DIR) + "/alive/creatures.tmx", "--dump-state",
-                                 state.string()},
-                                scratch);
+    const GameRun run =
+        RunGame({"--headless", "--frames", "30", "--fixed-dt", "0.0166667", "--map",
+                 std::string(GLOAMREACH_TEST_DATA_DIR) + "/alive/creatures.tmx", "--dump-state", state.string()},
+                scratch);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json dump = ReadJson(state);
     const nlohmann::json expected = nlohmann::json::parse(R"([
