@@ -7,11 +7,13 @@
 #include "ecs/world.h"
 #include "resources/resource_manager.h"
 #include "systems/animation_system.h"
+#include "systems/map_entities.h"
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 #include "tiled/tile_collision_builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -72,8 +74,15 @@ void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& ch
 void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime> map)
 {
     InstallMap(target, std::move(map));
-    RebuildTilemapCollision(*target.world, target.mapEntity);
+    RebuildMapContents(*target.world, target.mapEntity, *target.resources);
     UnloadUnusedMapTextures(*target.resources, target.map->get());
+}
+
+void RebuildMapContents(World& world, ecs::Entity mapEntity, ResourceManager& resources)
+{
+    RebuildTilemapCollision(world, mapEntity);
+    for (const std::string& problem : RebuildMapEntities(world, mapEntity, resources))
+        std::printf("Object sheet not loaded: %s\n", problem.c_str());
 }
 
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map)

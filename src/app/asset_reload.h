@@ -38,6 +38,11 @@ void ReloadMap(const MapReloadTarget& target, const std::vector<std::string>& ch
 // the tile colliders, then unloads the textures only the old map used.
 void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime> map);
 
+// Builds the map entity's colliders (RebuildTilemapCollision, whose errors it throws) and then its living objects
+// (RebuildMapEntities) from its map, as it stands; without a map, both go. A sheet that does not load is printed
+// and its object left out.
+void RebuildMapContents(World& world, ecs::Entity mapEntity, ResourceManager& resources);
+
 // The map textures that `map` does not use, unloaded; all of them when map is null.
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map);
 // The map textures that none of `maps` uses, unloaded.

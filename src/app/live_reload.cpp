@@ -6,6 +6,7 @@
 #include "ecs/world.h"
 #include "platform/core.h"
 #include "platform/text_wrap.h"
+#include "systems/map_entities.h"
 #include "tiled/importer.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
@@ -90,14 +91,17 @@ void LiveReload::Apply(const std::vector<std::string>& changedFiles)
     const std::vector<std::string> mapFiles = MapFiles();
     const std::vector<std::string> sheetFiles = SheetFiles();
     const std::vector<std::string> audioFiles = AudioFiles();
+    const std::vector<std::string> objectSheetFiles = ObjectSheetFiles(mapTarget.world->Registry());
     std::vector<std::string> mapChanged;
     std::vector<std::string> sheetChanged;
     std::vector<std::string> audioChanged;
+    std::vector<std::string> objectSheetChanged;
     for (const std::string& file : changedFiles)
     {
         if (Contains(mapFiles, file)) mapChanged.push_back(file);
         if (Contains(sheetFiles, file)) sheetChanged.push_back(file);
         if (Contains(audioFiles, file)) audioChanged.push_back(file);
+        if (Contains(objectSheetFiles, file)) objectSheetChanged.push_back(file);
     }
     bool filesMayDiffer = false;
     if (!worldPath.empty() && worldOpener && Contains(changedFiles, worldPath))
@@ -116,6 +120,12 @@ void LiveReload::Apply(const std::vector<std::string>& changedFiles)
         const std::string missing = MissingClipsNotice(mapTarget.world->Registry(), player, loader.JsonPath());
         if (!missing.empty()) Fail("sheet", missing, "Sheet reloaded: ");
     }
+    // A map reload made its objects afresh from the files on disk; otherwise their saved sheets are read again.
+    if (mapChanged.empty() && !objectSheetChanged.empty())
+        Attempt(
+            "object sheet", objectSheetChanged,
+            [&] { ReloadObjectSheets(mapTarget.world->Registry(), *mapTarget.resources, objectSheetChanged); },
+            counts.sheet);
     for (const std::string& file : audioChanged)
         Attempt(
             file, {file}, [&] { ReloadAudio(*mapTarget.resources, mapTarget.world->Registry(), file); }, counts.audio);
@@ -236,12 +246,14 @@ void LiveReload::WatchLoadedFiles()
     if (!worldPath.empty()) files.push_back(worldPath);
     for (std::string& file : SheetFiles()) files.push_back(std::move(file));
     for (std::string& file : AudioFiles()) files.push_back(std::move(file));
+    for (std::string& file : ObjectSheetFiles(mapTarget.world->Registry())) files.push_back(std::move(file));
     watcher->Watch(files);
 }
 
 bool LiveReload::NamesLoadedFile(const std::vector<std::string>& files) const
 {
-    for (const std::vector<std::string>& loaded : {MapFiles(), SheetFiles(), AudioFiles()})
+    for (const std::vector<std::string>& loaded :
+         {MapFiles(), SheetFiles(), AudioFiles(), ObjectSheetFiles(mapTarget.world->Registry())})
         for (const std::string& file : files)
             if (Contains(loaded, file)) return true;
     return false;

@@ -1,5 +1,6 @@
 // live_reload.h: the authoring loop. Watches every file the game loaded (the map and all it pulls in, the player's
-// sheet and image, the audio files) and reloads what a settled save changed; asset_reload.h does each reload.
+// sheet and image, the sheets of the map's living objects, the audio files) and reloads what a settled save
+// changed; asset_reload.h does each reload.
 // A save that does not load leaves the game running as it was and raises a one-line notice until a good save.
 // A map dropped onto the window replaces the running one the same way.
 #pragma once
@@ -17,7 +18,7 @@
 struct ReloadCounts
 {
     int map = 0;
-    int sheet = 0;
+    int sheet = 0; // the player's sheet and the map objects' sheets
     int audio = 0;
 };
 

@@ -39,7 +39,6 @@
 #include "tiled/map_bounds.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
-#include "tiled/tile_collision_builder.h"
 #include "tiled/world_file.h"
 #include "ui/gui_russian_font.h"
 #include "ui/ui_button.h"
@@ -113,8 +112,8 @@ struct MapStartFailure
 
 // Loads the map and builds its colliders; a failure is reported and the game runs on without the map (a map whose
 // walls cannot all be built is refused whole rather than played half-walled).
-std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, World& world, ecs::Entity mapEntity,
-                                           const std::string& path, MapStartFailure& failure)
+std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, ResourceManager& resources, World& world,
+                                           ecs::Entity mapEntity, const std::string& path, MapStartFailure& failure)
 {
     std::shared_ptr<tiled::MapRuntime> map;
     try
@@ -123,7 +122,7 @@ std::shared_ptr<tiled::MapRuntime> LoadMap(const tiled::Importer& importer, Worl
         auto& tilemap = world.Registry().emplace<TilemapComponent>(mapEntity);
         tilemap.map = map;
         tilemap.mapPath = map->Meta().mapPath;
-        RebuildTilemapCollision(world, mapEntity);
+        RebuildMapContents(world, mapEntity, resources);
     }
     catch (const tiled::MapLoadError& error)
     {
@@ -635,7 +634,7 @@ int RunGame(const LaunchOptions& options)
     if (tiled::IsWorldFilePath(options.mapPath))
         worldStream = LoadWorld(importer, resources, world, options.mapPath, mapFailure);
     else
-        map = LoadMap(importer, world, mapEntity, options.mapPath, mapFailure);
+        map = LoadMap(importer, resources, world, mapEntity, options.mapPath, mapFailure);
 
     const ecs::Entity player = CreatePlayer(world);
     try

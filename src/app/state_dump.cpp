@@ -7,6 +7,7 @@
 
 #include <box2d/b2_body.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -87,7 +88,7 @@ nlohmann::ordered_json ColliderCorners(const TransformComponent& transform, cons
                                        Rectangle box)
 {
     nlohmann::ordered_json corners = nlohmann::ordered_json::array();
-    if (outline != nullptr && outline->count >= 3)
+    if (outline != nullptr && outline->count >= 2) // an edge lists its two ends
     {
         for (std::size_t i = 0; i < outline->count && i < outline->vertices.size(); ++i)
         {
@@ -161,6 +162,28 @@ nlohmann::ordered_json CameraJson(const Camera2D& camera)
             {"zoom", camera.zoom}};
 }
 
+// The map objects come alive, in the order they were made: where each stands (world pixels, its centre) and what
+// it plays.
+nlohmann::ordered_json EntitiesJson(const ecs::Registry& registry)
+{
+    nlohmann::ordered_json entities = nlohmann::ordered_json::array();
+    std::vector<ecs::Entity> made =
+        registry.view<const MapObjectComponent, const TransformComponent, const AnimationComponent>().entities();
+    std::reverse(made.begin(), made.end()); // views walk their entities newest first
+    for (const ecs::Entity entity : made)
+    {
+        const auto& object = registry.get<MapObjectComponent>(entity);
+        const Vector2 position = registry.get<TransformComponent>(entity).position;
+        const auto& animation = registry.get<AnimationComponent>(entity);
+        entities.push_back({{"name", object.name},
+                            {"class", object.className},
+                            {"position", {RoundPixels(position.x), RoundPixels(position.y)}},
+                            {"clip", animation.activeClip.empty() ? object.clip : animation.activeClip},
+                            {"frameIndex", animation.frameIndex}});
+    }
+    return entities;
+}
+
 }  // namespace
 
 MapCounts CountMap(const tiled::MapRuntime& map)
@@ -188,6 +211,7 @@ nlohmann::ordered_json BuildStateDump(const GameStateSnapshot& snapshot)
     state["world"] =
         snapshot.worldPath.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(snapshot.worldPath);
     state["loadedMaps"] = snapshot.loadedMaps;
+    state["entities"] = EntitiesJson(*snapshot.registry);
     state["events"] = nlohmann::ordered_json::array();
     if (snapshot.events != nullptr)
         for (const TriggerEvent& event : *snapshot.events) state["events"].push_back(EventJson(event));

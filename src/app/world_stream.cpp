@@ -10,7 +10,6 @@
 #include "tiled/map_bounds.h"
 #include "tiled/map_markers.h"
 #include "tiled/map_runtime.h"
-#include "tiled/tile_collision_builder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,7 +169,7 @@ const LoadedWorldMap* WorldStream::Load(std::size_t index)
     tilemap.mapPath = map->Meta().mapPath;
     try
     {
-        RebuildTilemapCollision(world, entity);
+        RebuildMapContents(world, entity, resources);
     }
     catch (const std::exception& error)
     {
@@ -189,7 +188,7 @@ void WorldStream::Unload(std::size_t slot)
     if (auto* tilemap = world.Registry().try_get<TilemapComponent>(entity))
     {
         tilemap->map.reset();
-        RebuildTilemapCollision(world, entity); // without a map: its colliders go
+        RebuildMapContents(world, entity, resources); // without a map: its colliders and living objects go
     }
     world.DestroyEntity(entity);
     loaded.erase(loaded.begin() + std::ptrdiff_t(slot));

@@ -78,6 +78,17 @@ struct TilemapComponent
     bool visible = true;
     std::vector<ecs::Entity> colliderEntities;  // owned by the tile collision builder
     ColliderGrid colliderGrid;                  // the same colliders by place, for drawing those in view
+    std::vector<ecs::Entity> objectEntities;    // the map's objects come alive; owned by RebuildMapEntities
+};
+
+// A map object come alive as an animated entity: what the map names it, and the sheet it plays.
+struct MapObjectComponent
+{
+    std::string name;
+    std::string className;
+    std::string sheetPath; // absolute: the object's "sheet", resolved against its map
+    std::string imagePath; // the sheet's image, as its loader read it
+    std::string clip;      // the tag it plays: its "animation", else the sheet's first
 };
 
 // Walking tuning, plus the facing that survives frames without input.
@@ -199,12 +210,12 @@ struct BoxColliderComponent
 };
 
 // A convex outline the collider's shape takes instead of its box, for map cells that are not rectangles
-// (isometric diamonds and runs of them, hexagons). BoundsComponent then holds the outline's axis-aligned size, and
-// BoxColliderComponent its material.
+// (isometric diamonds and runs of them, hexagons) and solid map objects; two corners make one edge (a segment of a
+// polyline). BoundsComponent then holds the outline's axis-aligned size, and BoxColliderComponent its material.
 struct ColliderPolygonComponent
 {
     std::array<Vector2, 8> vertices{};  // world units, relative to the entity's position
-    std::uint8_t count = 0;             // vertices in use; fewer than 3 leaves the box
+    std::uint8_t count = 0;             // vertices in use: 2 is an edge; 0 or 1 leaves the box
 };
 
 // Facing and motion state.

@@ -524,6 +524,15 @@ class Registry
         return View<Ts...>(&PoolFor<std::remove_const_t<Ts>>()...);
     }
 
+    // A read-only view of a const registry. Asking may still make an empty pool for a type never stored, which
+    // changes nothing any caller can see.
+    template <typename... Ts>
+        requires(std::is_const_v<Ts> && ...)
+    View<Ts...> view() const
+    {
+        return const_cast<Registry*>(this)->view<Ts...>();
+    }
+
   private:
     void Retire(std::uint32_t index)
     {

@@ -129,20 +129,44 @@ bool IsUsablePolygon(const b2Vec2* corners, int count)
     return std::abs(doubledArea) >= 2.0f * b2_linearSlop * b2_linearSlop;
 }
 
-// The collider's box (or its outline, when it has one), or nothing when Box2D could not collide it. centre and
-// angle are in body coordinates.
+// The shape a collider gets: a polygon (its box or outline), or one edge for a two-point outline.
+struct ColliderShape
+{
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+};
+
+// An edge is one segment of a chain: both its ends must lie apart by more than the slop Box2D welds within.
+bool MakeEdge(const ColliderPolygonComponent& outline, Vector2 centre, float angle, b2EdgeShape& edge)
+{
+    const b2Vec2 a = ToB2Vec2(centre + Rotate(outline.vertices[0], angle));
+    const b2Vec2 b = ToB2Vec2(centre + Rotate(outline.vertices[1], angle));
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return false;
+    if ((b - a).Length() < b2_linearSlop) return false;
+    edge.SetTwoSided(a, b);
+    return true;
+}
+
+// The collider's box (or its outline, when it has one; an edge for two corners), or nothing when Box2D could not
+// collide it. centre and angle are in body coordinates.
 bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent& collider,
-                       const ColliderPolygonComponent* outline, Vector2 centre, float angle, b2PolygonShape& box,
+                       const ColliderPolygonComponent* outline, Vector2 centre, float angle, ColliderShape& shape,
                        b2FixtureDef& fixtureDef)
 {
-    if (outline != nullptr && outline->count >= 3)
+    if (outline != nullptr && outline->count == 2)
+    {
+        if (!MakeEdge(*outline, centre, angle, shape.edge)) return false;
+        fixtureDef.shape = &shape.edge;
+    }
+    else if (outline != nullptr && outline->count >= 3)
     {
         b2Vec2 corners[b2_maxPolygonVertices];
         const int count = std::min<int>(outline->count, b2_maxPolygonVertices);
         for (int i = 0; i < count; ++i)
             corners[i] = ToB2Vec2(centre + Rotate(outline->vertices[std::size_t(i)], angle));
         if (!IsUsablePolygon(corners, count)) return false;
-        box.Set(corners, count);
+        shape.polygon.Set(corners, count);
+        fixtureDef.shape = &shape.polygon;
     }
     else
     {
@@ -150,9 +174,9 @@ bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent
         const float halfWidth = 0.5f * size.x;
         const float halfHeight = 0.5f * size.y;
         if (!IsUsableHalfExtent(halfWidth) || !IsUsableHalfExtent(halfHeight)) return false;
-        box.SetAsBox(halfWidth, halfHeight, ToB2Vec2(centre), angle);
+        shape.polygon.SetAsBox(halfWidth, halfHeight, ToB2Vec2(centre), angle);
+        fixtureDef.shape = &shape.polygon;
     }
-    fixtureDef.shape = &box;
     fixtureDef.density = collider.density;
     fixtureDef.friction = collider.friction;
     fixtureDef.restitution = collider.restitution;
@@ -269,10 +293,11 @@ void World::CreateOwnBody(ecs::Entity entity, Rigidbody2DComponent& rigidbody)
     auto* collider = registry_.try_get<BoxColliderComponent>(entity);
     if (!collider || !rigidbody.bodyId) return;
     // Centred at the offset in body coordinates and not rotated relative to the body.
-    b2PolygonShape box;
+    ColliderShape shape;
     b2FixtureDef fixtureDef;
     if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), *collider,
-                           registry_.try_get<ColliderPolygonComponent>(entity), collider->offset, 0.0f, box, fixtureDef))
+                           registry_.try_get<ColliderPolygonComponent>(entity), collider->offset, 0.0f, shape,
+                           fixtureDef))
         return;
     fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
     collider->shapeId = rigidbody.bodyId->CreateFixture(&fixtureDef);
@@ -288,11 +313,11 @@ void World::CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& ri
     const std::int32_t column = RegionIndex(centre.x);
     const std::int32_t row = RegionIndex(centre.y);
     const Vector2 origin{float(column) * kSharedBodyRegion, float(row) * kSharedBodyRegion};
-    b2PolygonShape box;
+    ColliderShape shape;
     b2FixtureDef fixtureDef;
     if (!MakeBoxFixtureDef(registry_.get<BoundsComponent>(entity), collider,
                            registry_.try_get<ColliderPolygonComponent>(entity), centre - origin, transform.rotation,
-                           box, fixtureDef))
+                           shape, fixtureDef))
         return;
     fixtureDef.userData.pointer = static_cast<std::uintptr_t>(entity);
     b2Body* body = SharedBody(column, row, origin);
@@ -301,7 +326,7 @@ void World::CreateSharedBodyFixture(ecs::Entity entity, Rigidbody2DComponent& ri
     collider.shapeId = body->CreateFixture(&fixtureDef);
     if (body->IsEnabled()) ++newProxies_;
     b2AABB bounds;
-    box.ComputeAABB(&bounds, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
+    fixtureDef.shape->ComputeAABB(&bounds, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
     sharedOverhang_ = std::max(sharedOverhang_, Overhang(bounds));
 }
 

@@ -2,6 +2,8 @@
 // The queue is filled by the sprite and tile-map renderers and sorted and drawn by RendererSystem.
 #pragma once
 
+#include "platform/types.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,10 +17,12 @@ struct RenderQueueItem
     float sortY = 0.0f;         // second key: bottom edge in world pixels (0 for objects not drawn top-down)
     std::size_t sequence = 0;   // third key: queue size when the item was appended, unique within one flush
     std::function<void()> draw; // may be empty; an empty draw is skipped
+    Rectangle area{0.0f, 0.0f, 0.0f, 0.0f}; // world pixels it draws in, for line of sight; empty = always drawn
 
     RenderQueueItem() = default;
-    RenderQueueItem(std::int32_t layer, float sortY, std::size_t sequence, std::function<void()> draw)
-        : layer(layer), sortY(sortY), sequence(sequence), draw(std::move(draw))
+    RenderQueueItem(std::int32_t layer, float sortY, std::size_t sequence, std::function<void()> draw,
+                    Rectangle area = {0.0f, 0.0f, 0.0f, 0.0f})
+        : layer(layer), sortY(sortY), sequence(sequence), draw(std::move(draw)), area(area)
     {
     }
     RenderQueueItem(const RenderQueueItem&) = delete;

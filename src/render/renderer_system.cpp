@@ -5,6 +5,7 @@
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
 #include "platform/core.h"
+#include "render/line_of_sight.h"
 #include "render/map_background.h"
 #include "render/render_queue.h"
 #include "render/tilemap_render_system.h"
@@ -64,16 +65,21 @@ void CollectSpriteRenderItems(ecs::Registry& registry, Rectangle cameraBounds, R
             const Vector2 origin = SpatialUtils::ComputeSpriteOriginPixels(placed);
             const float degrees = kRadiansToDegrees * transform.rotation;
             const Color tint = sprite.tint;
-            queue.emplace_back(sprite.layer, culling.y + culling.height, queue.size(),
-                               [=] { DrawTexturePro(*texture, source, destination, origin, degrees, tint); });
+            queue.emplace_back(
+                sprite.layer, culling.y + culling.height, queue.size(),
+                [=] { DrawTexturePro(*texture, source, destination, origin, degrees, tint); }, culling);
         });
 }
 
-void FlushRenderQueue(RenderQueue& queue)
+// Items wholly in the player's shadow are not drawn (only with line of sight).
+void FlushRenderQueue(RenderQueue& queue, const Visibility& visibility)
 {
     std::stable_sort(queue.begin(), queue.end(), DrawsBefore);
     for (const RenderQueueItem& item : queue)
-        if (item.draw) item.draw();
+    {
+        const bool sized = item.area.width > 0.0f || item.area.height > 0.0f;
+        if (item.draw && !(sized && IsHidden(visibility, item.area))) item.draw();
+    }
     queue.clear();
 }
 
@@ -91,7 +97,7 @@ void DrawColliderOutline(const TransformComponent& transform, const BoundsCompon
 
     const Vector2 centre = transform.position + RotateVector(collider.offset, transform.rotation);
     const Vector2 half = SpatialUtils::ComputeColliderWorldSize(bounds, collider) * 0.5f;
-    const bool outlined = outline != nullptr && outline->count >= 3;
+    const bool outlined = outline != nullptr && outline->count >= 2; // two corners: an edge, drawn there and back
     const Vector2 boxCorners[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
     const Vector2* local = outlined ? outline->vertices.data() : boxCorners;
     const int count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
@@ -151,15 +157,17 @@ void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColl
     ClearBackground(WorldBackgroundColor(registry));
     RenderQueue queue;
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
+    const Visibility visibility = ComputePlayerVisibility(registry, cameraBounds);
     BeginMode2D(camera);
 
     RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs, parallax);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
-    FlushRenderQueue(queue);
+    FlushRenderQueue(queue, visibility);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
     RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs, parallax);
-    FlushRenderQueue(queue);
+    FlushRenderQueue(queue, visibility);
+    DrawShadow(visibility, camera.zoom);
 
     if (debugColliders) RenderColliderDebug(registry, cameraBounds);
     EndMode2D();

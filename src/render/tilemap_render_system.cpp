@@ -478,7 +478,7 @@ void Append(const MapDrawContext& context, const LayerRenderState& state, const 
             std::function<void()> draw)
 {
     const float sortY = topDown ? bounds.y + bounds.height : 0.0f;
-    context.queue->emplace_back(state.sortingLayer, sortY, context.queue->size(), std::move(draw));
+    context.queue->emplace_back(state.sortingLayer, sortY, context.queue->size(), std::move(draw), bounds);
 }
 
 // A tile object moves by its tileset's offset as cells do, stretched as the object stretches its tile (editor).
@@ -667,7 +667,7 @@ void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& 
 void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state,
                  const tiled::ObjectData& object, bool topDown)
 {
-    if (!object.visible) return;
+    if (!object.visible || object.runtimeFlags.alive) return; // an object come alive is drawn as its entity
     const Vector2 base = context.origin + state.offset;
     const Color color = MultiplyColor(state.tint, layer.objectLayer.color);
     if (object.tileId != 0)

@@ -51,7 +51,8 @@ std::vector<Vector2> ShapeOutline(const ObjectData& object)
     }
     case ObjectShape::Point:
         return {at, {at.x + 1.0f, at.y}, {at.x + 1.0f, at.y + 1.0f}, {at.x, at.y + 1.0f}};
-    case ObjectShape::Polygon: {
+    case ObjectShape::Polygon:
+    case ObjectShape::Polyline: {
         std::vector<Vector2> outline;
         outline.reserve(object.points.points.size());
         for (const Vector2 point : object.points.points) outline.push_back(at + point);
@@ -73,6 +74,23 @@ std::vector<Vector2> TileObjectOutline(const MapProjection& projection, const Ob
     return {{left, pivot.y - h}, {left + w, pivot.y - h}, {left + w, pivot.y}, {left, pivot.y}};
 }
 
+// Turns the points clockwise about the pivot by the object's rotation (points never turn), then adds the offset.
+void TurnAndShift(const ObjectData& object, Vector2 pivot, Vector2 offset, std::vector<Vector2>& outline)
+{
+    const bool turns = object.rotation != 0.0f && object.shape != ObjectShape::Point;
+    const float cosine = std::cos(object.rotation * kDegreesToRadians);
+    const float sine = std::sin(object.rotation * kDegreesToRadians);
+    for (Vector2& point : outline)
+    {
+        if (turns)
+        {
+            const Vector2 d{point.x - pivot.x, point.y - pivot.y};
+            point = {pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
+        }
+        point = point + offset;
+    }
+}
+
 // Map-picture outline of the object, turned clockwise about its projected position as the editor turns objects.
 std::vector<Vector2> PlacedOutline(const MapProjection& projection, const ObjectData& object, Vector2 offset)
 {
@@ -86,18 +104,7 @@ std::vector<Vector2> PlacedOutline(const MapProjection& projection, const Object
         pivot = ObjectToMapPixels(projection, object.position);
         for (Vector2& point : outline) point = ObjectToMapPixels(projection, point);
     }
-    const bool turns = object.rotation != 0.0f && object.shape != ObjectShape::Point;
-    const float cosine = std::cos(object.rotation * kDegreesToRadians);
-    const float sine = std::sin(object.rotation * kDegreesToRadians);
-    for (Vector2& point : outline)
-    {
-        if (turns)
-        {
-            const Vector2 d{point.x - pivot.x, point.y - pivot.y};
-            point = {pivot.x + d.x * cosine - d.y * sine, pivot.y + d.x * sine + d.y * cosine};
-        }
-        point = point + offset;
-    }
+    TurnAndShift(object, pivot, offset, outline);
     return outline;
 }
 
@@ -221,17 +228,44 @@ std::vector<ConvexPiece> ObjectAreaPieces(const MapProjection& projection, const
 
 Vector2 ObjectCentre(const MapProjection& projection, const ObjectData& object, Vector2 offset)
 {
-    if (object.tileId == 0 && object.shape == ObjectShape::Point)
-        return ObjectToMapPixels(projection, object.position) + offset;
+    const Rectangle bounds = ObjectBounds(projection, object, offset);
+    return {bounds.x + 0.5f * bounds.width, bounds.y + 0.5f * bounds.height};
+}
+
+Rectangle ObjectBounds(const MapProjection& projection, const ObjectData& object, Vector2 offset)
+{
+    const Vector2 at = ObjectToMapPixels(projection, object.position) + offset;
+    if (object.tileId == 0 && object.shape == ObjectShape::Point) return {at.x, at.y, 0.0f, 0.0f};
     const std::vector<Vector2> outline = PlacedOutline(projection, object, offset);
-    if (outline.empty()) return ObjectToMapPixels(projection, object.position) + offset;
+    if (outline.empty()) return {at.x, at.y, 0.0f, 0.0f};
     Vector2 low = outline[0], high = outline[0];
     for (const Vector2 point : outline)
     {
         low = {std::min(low.x, point.x), std::min(low.y, point.y)};
         high = {std::max(high.x, point.x), std::max(high.y, point.y)};
     }
-    return {0.5f * (low.x + high.x), 0.5f * (low.y + high.y)};
+    return {low.x, low.y, high.x - low.x, high.y - low.y};
+}
+
+std::vector<Vector2> ObjectPathPoints(const MapProjection& projection, const ObjectData& object, Vector2 offset)
+{
+    if (object.tileId != 0 || object.shape != ObjectShape::Polyline) return {};
+    return PlacedOutline(projection, object, offset);
+}
+
+ConvexPiece TileObjectPiece(const MapProjection& projection, const ObjectData& object, Rectangle inPicture,
+                            Vector2 offset)
+{
+    Vector2 pivot{};
+    const Vector2 topLeft = TileObjectOutline(projection, object, pivot)[0];
+    const float left = topLeft.x + inPicture.x;
+    const float top = topLeft.y + inPicture.y;
+    std::vector<Vector2> corners{{left, top},
+                                 {left + inPicture.width, top},
+                                 {left + inPicture.width, top + inPicture.height},
+                                 {left, top + inPicture.height}};
+    TurnAndShift(object, pivot, offset, corners);
+    return MakePiece(corners);
 }
 
 } // namespace tiled

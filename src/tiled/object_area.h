@@ -33,6 +33,17 @@ std::vector<ConvexPiece> ObjectAreaPieces(const MapProjection& projection, const
 // object: of its drawn picture).
 Vector2 ObjectCentre(const MapProjection& projection, const ObjectData& object, Vector2 offset);
 
+// The box around the object's area in map pixels; a point object's is empty, at the point.
+Rectangle ObjectBounds(const MapProjection& projection, const ObjectData& object, Vector2 offset);
+
+// A polyline's points in map pixels, placed and turned as its area would be; empty for any other object.
+std::vector<Vector2> ObjectPathPoints(const MapProjection& projection, const ObjectData& object, Vector2 offset);
+
+// A rectangle of a tile object's picture (picture pixels from its top-left corner, before the object's turn) as the
+// four corners it covers on the map, turned with the object.
+ConvexPiece TileObjectPiece(const MapProjection& projection, const ObjectData& object, Rectangle inPicture,
+                            Vector2 offset);
+
 // A simple polygon (either winding) cut into convex pieces of at most eight corners each; empty for fewer than
 // three corners, no area or too many corners.
 std::vector<ConvexPiece> CutIntoConvexPieces(const std::vector<Vector2>& polygon);

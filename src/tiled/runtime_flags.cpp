@@ -47,6 +47,8 @@ ObjectRuntimeFlags ReadObjectRuntimeFlags(const PropertyBag& properties)
     flags.collidable = ReadBoolProperty(properties, "collidable", false);
     flags.trigger = ReadTrigger(properties);
     flags.spawn = ReadBoolProperty(properties, "spawn", false);
+    const std::string* sheet = FindStringProperty(properties, "sheet");
+    flags.alive = sheet != nullptr && !sheet->empty();
     flags.sortingLayer = ReadIntProperty(properties, "sortingLayer", flags.sortingLayer);
     return flags;
 }

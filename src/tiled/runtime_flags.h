@@ -39,6 +39,7 @@ struct ObjectRuntimeFlags
     bool collidable = false;
     bool trigger = false; // "is_trigger" or "trigger"
     bool spawn = false;
+    bool alive = false; // a "sheet" names its animation: the game draws it as an entity, not as the object
     std::int32_t sortingLayer = 0;
 };
 

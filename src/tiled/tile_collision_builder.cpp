@@ -208,7 +208,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
     box.isSensor = planned.sensor;
     box.friction = planned.friction;
     box.restitution = planned.restitution;
-    if (planned.outline.count >= 3) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
+    if (planned.outline.count >= 2) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
     if (planned.sensor) AddSensor(registry, entity, map, planned.source);
     try
     {
@@ -510,16 +510,70 @@ void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData
     BuildMergedTileColliders(build, build.map.Meta().tileSize, state, std::move(cells));
 }
 
-// Doors and trigger objects become sensors in their own shape (a convex piece each, so a concave zone is several).
-// Hidden ones too: a zone need not show to work.
-void BuildObjectLayerSensors(const CollisionBuild& build, const tiled::LayerData& layer,
-                             const TilemapCollisionState& state)
+// A polyline's segment as an edge: a box around it for its bounds (at least a pixel across, so a level segment has
+// some), the two ends as its outline.
+void PlanEdgeCollider(const CollisionBuild& build, const TilemapCollisionState& state, Vector2 a, Vector2 b)
+{
+    const Vector2 centre{0.5f * (a.x + b.x), 0.5f * (a.y + b.y)};
+    ColliderPolygonComponent outline;
+    outline.count = 2;
+    outline.vertices[0] = PixelsToWorld({a.x - centre.x, a.y - centre.y});
+    outline.vertices[1] = PixelsToWorld({b.x - centre.x, b.y - centre.y});
+    const Vector2 size{std::max(std::fabs(b.x - a.x), 1.0f), std::max(std::fabs(b.y - a.y), 1.0f)};
+    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin, PixelsToWorld(size), false,
+                     0.0f, 0.0f, outline);
+}
+
+// A solid tile object collides in its tile's collision shapes, each the shape's box placed on the object's picture
+// (flipped and scaled with it, turned with the object); without shapes, in its whole picture.
+std::vector<tiled::ConvexPiece> TileObjectPieces(const CollisionBuild& build, const tiled::ObjectData& object)
+{
+    const tiled::TileData* tile = FindTile(build, object.tileId);
+    if (tile == nullptr || tile->collisionObjects.empty())
+        return tiled::ObjectAreaPieces(build.projection, object, {0.0f, 0.0f});
+    const Vector2 size = DrawnTileSize(build.map, object.tileId, *tile);
+    const Vector2 scale{size.x > 0.0f ? object.aabb.width / size.x : 1.0f,
+                        size.y > 0.0f ? object.aabb.height / size.y : 1.0f};
+    std::vector<tiled::ConvexPiece> pieces;
+    for (const tiled::ObjectData& shape : tile->collisionObjects)
+    {
+        if (shape.aabb.width <= 0.0f || shape.aabb.height <= 0.0f) continue; // points and degenerate shapes
+        const Rectangle flipped = tiled::FlipTileRect(shape.aabb, size, object.flipFlags);
+        const Rectangle inPicture{flipped.x * scale.x, flipped.y * scale.y, flipped.width * scale.x,
+                                  flipped.height * scale.y};
+        pieces.push_back(tiled::TileObjectPiece(build.projection, object, inPicture, {0.0f, 0.0f}));
+    }
+    return pieces;
+}
+
+// A solid object: a static collider in its own shape (convex pieces, a chain of edges for a polyline).
+void PlanSolidObject(const CollisionBuild& build, const TilemapCollisionState& state, const tiled::ObjectData& object)
+{
+    const std::vector<Vector2> path = tiled::ObjectPathPoints(build.projection, object, {0.0f, 0.0f});
+    for (std::size_t i = 1; i < path.size(); ++i) PlanEdgeCollider(build, state, path[i - 1], path[i]);
+    if (!path.empty()) return;
+    const std::vector<tiled::ConvexPiece> pieces =
+        object.tileId != 0 ? TileObjectPieces(build, object)
+                           : tiled::ObjectAreaPieces(build.projection, object, {0.0f, 0.0f});
+    for (const tiled::ConvexPiece& piece : pieces)
+        PlanOutlineCollider(build, state, piece.corners.data(), piece.count, false, 0.0f, 0.0f);
+}
+
+// Doors and trigger objects become sensors in their own shape (a convex piece each, so a concave zone is several);
+// collidable objects become solid. Hidden ones too: a zone or an invisible wall need not show to work.
+void BuildObjectLayerColliders(const CollisionBuild& build, const tiled::LayerData& layer,
+                               const TilemapCollisionState& state)
 {
     for (const tiled::ObjectData& object : layer.objectLayer.objects)
     {
-        if (!tiled::IsDoor(object) && !object.runtimeFlags.trigger) continue;
-        for (const tiled::ConvexPiece& piece : tiled::ObjectAreaPieces(build.projection, object, {0.0f, 0.0f}))
-            PlanOutlineCollider(build, state, piece.corners.data(), piece.count, true, 0.0f, 0.0f, {&object, nullptr});
+        if (tiled::IsDoor(object) || object.runtimeFlags.trigger)
+        {
+            for (const tiled::ConvexPiece& piece : tiled::ObjectAreaPieces(build.projection, object, {0.0f, 0.0f}))
+                PlanOutlineCollider(build, state, piece.corners.data(), piece.count, true, 0.0f, 0.0f,
+                                    {&object, nullptr});
+            continue;
+        }
+        if (object.runtimeFlags.collidable) PlanSolidObject(build, state, object);
     }
 }
 
@@ -540,7 +594,7 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
     }
     if (build.map.Meta().orientation == tiled::Orientation::None) return; // named at load as not colliding
     if (layer.type == tiled::LayerType::Tile) BuildTileLayerCollision(build, layer, state);
-    if (layer.type == tiled::LayerType::Object) BuildObjectLayerSensors(build, layer, state);
+    if (layer.type == tiled::LayerType::Object) BuildObjectLayerColliders(build, layer, state);
 }
 
 // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.

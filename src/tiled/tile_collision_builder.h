@@ -1,4 +1,5 @@
-// tile_collision_builder.h: turns the collidable tiles of a loaded map into static colliders of the World.
+// tile_collision_builder.h: turns the collidable tiles and objects of a loaded map into static colliders of the World
+// (doors and trigger objects into sensors).
 // Solid cells of a tile layer take their cell's shape on every orientation and merge greedily where the union stays
 // one convex shape (rectangles, isometric parallelograms); tiles with their own shapes get one box per shape, turned
 // with the picture where a hexagonal map turns it.

@@ -546,3 +546,42 @@ TEST_F(RendererSystemWithMap, ClearsToTheMapsBackgroundColourWhenItSetsOne)
     registry.clear();
     EXPECT_EQ(Draw().At(150, 150), WHITE) << "no map";
 }
+
+// A wall of vision-blocking cells down column 5 (pixels 100..120), the player left of it: the far side is drawn
+// 60% darker, a sprite wholly behind the wall is not drawn, and the near side is untouched. Without the map's
+// line_of_sight nothing is darkened.
+TEST_F(RendererSystemWithMap, LineOfSightDarkensWhatAWallHidesFromThePlayer)
+{
+    tiled::TileData wall;
+    wall.gid = kOrangeTile;
+    wall.runtimeFlags.blocksVision = true;
+    map->Tilesets().front().tiles[kOrangeTile] = wall;
+    tiled::LayerData layer;
+    layer.tileLayer.tiles.resize(100);
+    for (int row = 0; row < 10; ++row) layer.tileLayer.tiles[std::size_t(row * 10 + 5)] = {kOrangeTile, 0};
+    map->Layers().push_back(std::move(layer));
+    AddMapEntity();
+    const ecs::Entity player = registry.create();
+    registry.emplace<PlayerTag>(player);
+    registry.emplace<TransformComponent>(player).position = {0.5f, 1.0f};
+    AddSprite({1.6f, 1.0f}, WHITE, 0, 0.4f, "halves"); // pixels 140..180, behind the wall
+
+    const auto seeing = [this](bool sees) {
+        map->Properties().SetProperties({{"line_of_sight", "", tiled::PropertyType::Boolean, tiled::PropertyValue(sees)}});
+    };
+    seeing(true);
+    {
+        const Frame frame = Draw();
+        EXPECT_EQ(frame.At(50, 30), WHITE) << "the player's side";
+        const Color far = frame.At(170, 30);
+        EXPECT_NEAR(far.r, 102, 2) << "the far side, 60% black over white";
+        EXPECT_EQ(far.r, far.g);
+        EXPECT_EQ(far.g, far.b);
+        EXPECT_EQ(frame.At(150, 100), far) << "the sprite behind the wall is not drawn";
+        EXPECT_EQ(frame.At(170, 100), far);
+    }
+    seeing(false);
+    const Frame open = Draw();
+    EXPECT_EQ(open.At(170, 30), WHITE);
+    EXPECT_EQ(open.At(150, 100), RED) << "the sprite, drawn without line of sight";
+}

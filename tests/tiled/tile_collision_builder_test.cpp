@@ -672,19 +672,122 @@ TEST_F(TileCollisionBuilderTest, RebuildsBeforeAndAfterAStepGiveTheSameBoxes)
     EXPECT_EQ(ComponentBoxes(), built);
 }
 
-TEST_F(TileCollisionBuilderTest, ObjectLayersDoNotCollide)
+// Solid objects collide in their own shape: a turned rectangle, tile objects in their tile's shapes (flipped and
+// scaled with the picture) or their whole picture, a polyline as a chain of edges; an object without the flag not.
+TEST_F(TileCollisionBuilderTest, CollidableObjectsBecomeSolidInTheirOwnShape)
 {
-    auto objects = MakeMap(4, 4);
+    auto map = MakeMap(8, 8);
     tiled::LayerData layer;
     layer.type = tiled::LayerType::Object;
-    layer.runtimeFlags.collidable = true;
-    tiled::ObjectData object = Shape({0.0f, 0.0f, 32.0f, 32.0f});
-    object.tileId = kSolid;
-    object.runtimeFlags.collidable = true;
-    layer.objectLayer.objects.push_back(object);
-    objects->Layers().push_back(layer);
-    Build(objects);
-    EXPECT_TRUE(Colliders().empty());
+    const auto solid = [](tiled::ObjectData object) {
+        object.runtimeFlags.collidable = true;
+        return object;
+    };
+    tiled::ObjectData shaped = solid(Shape({64.0f, 64.0f, 32.0f, 32.0f}));
+    shaped.tileId = kShaped;
+    shaped.position = {64.0f, 96.0f};
+    tiled::ObjectData bigFlipped = solid(Shape({128.0f, 128.0f, 64.0f, 64.0f}));
+    bigFlipped.tileId = kShaped;
+    bigFlipped.position = {128.0f, 192.0f};
+    bigFlipped.flipFlags = 0x4;
+    tiled::ObjectData plainTile = solid(Shape({0.0f, 224.0f, 32.0f, 32.0f}));
+    plainTile.tileId = kSolid;
+    plainTile.position = {0.0f, 256.0f};
+    tiled::ObjectData turned = solid(Shape({200.0f, 20.0f, 40.0f, 10.0f}));
+    turned.position = {200.0f, 20.0f};
+    turned.rotation = 90.0f;
+    tiled::ObjectData fence = solid(Shape({100.0f, 250.0f, 50.0f, 40.0f}, tiled::ObjectShape::Polyline));
+    fence.position = {100.0f, 250.0f};
+    fence.points.points = {{0, 0}, {50, 0}, {50, 40}};
+    tiled::ObjectData sign = Shape({300.0f, 300.0f, 16.0f, 16.0f});
+    sign.position = {300.0f, 300.0f};
+    layer.objectLayer.objects = {shaped, bigFlipped, plainTile, turned, fence, sign};
+    map->Layers().push_back(layer);
+    Build(map);
+
+    const std::tuple<const char*, Vector2, bool> probes[] = {
+        {"the tile's lower shape", {0.80f, 0.90f}, true},
+        {"the tile's small shape", {0.72f, 0.69f}, true},
+        {"between the tile's shapes", {0.80f, 0.76f}, false},
+        {"the flipped, doubled lower shape, now on top", {1.60f, 1.40f}, true},
+        {"below it, where it was before the flip", {1.60f, 1.80f}, false},
+        {"the flipped, doubled small shape", {1.44f, 1.82f}, true},
+        {"a tile without shapes: its whole picture", {0.16f, 2.40f}, true},
+        {"the rectangle turned a quarter about its corner", {1.95f, 0.40f}, true},
+        {"where the rectangle lay unturned", {2.20f, 0.25f}, false},
+        {"an object without the flag", {3.08f, 3.08f}, false}};
+    for (const auto& [label, point, solidThere] : probes) EXPECT_EQ(AnyFixtureHolds(point), solidThere) << label;
+
+    const std::vector<std::array<float, 2>> firstEdge{{100.0f, 250.0f}, {150.0f, 250.0f}};
+    const std::vector<std::array<float, 2>> secondEdge{{150.0f, 250.0f}, {150.0f, 290.0f}};
+    const auto outlines = Outlines();
+    EXPECT_NE(std::find(outlines.begin(), outlines.end(), firstEdge), outlines.end());
+    EXPECT_NE(std::find(outlines.begin(), outlines.end(), secondEdge), outlines.end());
+    int edges = 0;
+    for (const ecs::Entity entity : world.Registry().get<TilemapComponent>(mapEntity).colliderEntities)
+    {
+        const b2Fixture* fixture = world.Registry().get<BoxColliderComponent>(entity).shapeId;
+        ASSERT_NE(fixture, nullptr);
+        EXPECT_FALSE(fixture->IsSensor());
+        edges += fixture->GetType() == b2Shape::e_edge;
+    }
+    EXPECT_EQ(edges, 2) << "the polyline's two segments";
+}
+
+// A body pushed at a concave solid object from every side, aimed at each part of it (through its open side too),
+// never gets inside it.
+TEST_F(TileCollisionBuilderTest, ConcaveObjectCannotBeEnteredFromAnySide)
+{
+    auto map = MakeMap(8, 8);
+    tiled::LayerData layer;
+    layer.type = tiled::LayerType::Object;
+    tiled::ObjectData hook; // a C open to the right
+    hook.shape = tiled::ObjectShape::Polygon;
+    hook.position = {300.0f, 300.0f};
+    hook.points.points = {{0, 0}, {90, 0}, {90, 30}, {30, 30}, {30, 60}, {90, 60}, {90, 90}, {0, 90}};
+    hook.runtimeFlags.collidable = true;
+    layer.objectLayer.objects = {hook};
+    map->Layers().push_back(layer);
+    Build(map);
+
+    const auto insideHook = [&hook](Vector2 world) {
+        const Vector2 p{world.x * 100.0f - hook.position.x, world.y * 100.0f - hook.position.y};
+        const auto& corners = hook.points.points;
+        bool inside = false;
+        for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++)
+            if ((corners[i].y > p.y) != (corners[j].y > p.y) &&
+                p.x < (corners[j].x - corners[i].x) * (p.y - corners[i].y) / (corners[j].y - corners[i].y) +
+                          corners[i].x)
+                inside = !inside;
+        return inside;
+    };
+    const Vector2 targets[] = {{3.15f, 3.45f}, {3.60f, 3.15f}, {3.60f, 3.75f}}; // the back and both arms
+    for (int side = 0; side < 8; ++side)
+    {
+        const float angle = 0.785398f * float(side);
+        const Vector2 start{3.45f + 1.6f * std::cos(angle), 3.45f + 1.6f * std::sin(angle)};
+        for (const Vector2 target : targets)
+        {
+            const ecs::Entity mover = world.CreateEntity();
+            world.Registry().get<TransformComponent>(mover).position = start;
+            world.Registry().get<BoundsComponent>(mover).size = {0.2f, 0.2f};
+            world.Registry().emplace<Rigidbody2DComponent>(mover).gravityScale = 0.0f;
+            world.Registry().emplace<BoxColliderComponent>(mover);
+            world.CreatePhysicsBody(mover);
+            b2Body* body = world.Registry().get<Rigidbody2DComponent>(mover).bodyId;
+            for (int step = 0; step < 90; ++step)
+            {
+                const Vector2 at = world.Registry().get<TransformComponent>(mover).position;
+                b2Vec2 push{target.x - at.x, target.y - at.y};
+                push.Normalize();
+                body->SetLinearVelocity(8.0f * push);
+                world.Step(1.0f / 60.0f, 4);
+                ASSERT_FALSE(insideHook(world.Registry().get<TransformComponent>(mover).position))
+                    << "from side " << side << " towards (" << target.x << ", " << target.y << "), step " << step;
+            }
+            world.DestroyEntity(mover);
+        }
+    }
 }
 
 TEST_F(TileCollisionBuilderTest, OrthogonalCellsKeepPlainBoxes)
