@@ -366,7 +366,7 @@ void LeaveSingleMap(Session& session)
     auto* tilemap = session.world.Registry().try_get<TilemapComponent>(session.mapEntity);
     if (tilemap == nullptr) return;
     tilemap->map.reset();
-    RebuildTilemapCollision(session.world, session.mapEntity); // without a map: its colliders go
+    RebuildMapContents(session.world, session.mapEntity, session.resources); // without a map: its colliders go
     session.world.Registry().remove<TilemapComponent>(session.mapEntity);
 }
 
