@@ -182,7 +182,10 @@ class ContactRules final : public b2ContactListener
         b2Fixture& b = *contact->GetFixtureB();
         const ecs::Entity entityA = FixtureEntity(a);
         const ecs::Entity entityB = FixtureEntity(b);
-        if (DashBreaksThrough(registry_, entityA, entityB) || LetsThrough(entityA, a, b) ||
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        const Vector2 normal{manifold.normal.x, manifold.normal.y};
+        if (DashBreaksThrough(registry_, entityA, entityB, normal) || LetsThrough(entityA, a, b) ||
             LetsThrough(entityB, b, a))
             contact->SetEnabled(false);
     }
