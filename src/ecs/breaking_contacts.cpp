@@ -19,21 +19,31 @@ bool RunsInto(const DashComponent& dash, Vector2 normal)
     return std::abs(dash.direction.x * normal.x + dash.direction.y * normal.y) >= kHeadOn * length;
 }
 
-bool Breaks(ecs::Registry& registry, ecs::Entity tile, ecs::Entity breaker, Vector2 normal)
+Rectangle Union(Rectangle a, Rectangle b)
 {
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+
+bool Breaks(ecs::Registry& registry, ecs::Entity tile, const ContactSide& breakerSide, Vector2 normal)
+{
+    const ecs::Entity breaker = breakerSide.entity;
     if (!registry.valid(tile) || !registry.valid(breaker)) return false;
     if (!registry.all_of<BreakableTileComponent>(tile)) return false;
     auto* breaking = registry.try_get<TileBreakerComponent>(breaker);
     const auto* dash = registry.try_get<DashComponent>(breaker);
     if (breaking == nullptr || dash == nullptr || dash->timeRemaining <= 0.0f || !RunsInto(*dash, normal)) return false;
-    if (std::find(breaking->touched.begin(), breaking->touched.end(), tile) == breaking->touched.end())
-        breaking->touched.push_back(tile);
+    const auto same = [tile](const BreakTouch& touch) { return touch.collider == tile; };
+    const auto found = std::find_if(breaking->touched.begin(), breaking->touched.end(), same);
+    if (found == breaking->touched.end()) breaking->touched.push_back({tile, breakerSide.box});
+    else found->sweep = Union(found->sweep, breakerSide.box);
     return true;
 }
 
 } // namespace
 
-bool DashBreaksThrough(ecs::Registry& registry, ecs::Entity a, ecs::Entity b, Vector2 normal)
+bool DashBreaksThrough(ecs::Registry& registry, const ContactSide& a, const ContactSide& b, Vector2 normal)
 {
-    return Breaks(registry, a, b, normal) || Breaks(registry, b, a, normal);
+    return Breaks(registry, a.entity, b, normal) || Breaks(registry, b.entity, a, normal);
 }

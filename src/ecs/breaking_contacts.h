@@ -6,7 +6,14 @@
 #include "ecs/registry.h"
 #include "platform/types.h"
 
-// True when one of the two entities is a dashing breaker and the other a breakable tile collider the dash runs into
-// (the contact's normal, unit length, lies within about 75 degrees of the dash's line; a tile merely grazed alongside
-// stays); the collider is then listed in the breaker's `touched`, once.
-bool DashBreaksThrough(ecs::Registry& registry, ecs::Entity a, ecs::Entity b, Vector2 normal);
+// One side of a contact: its entity and its collider's bounding box now, in world units.
+struct ContactSide
+{
+    ecs::Entity entity = ecs::null;
+    Rectangle box{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// True when one side is a dashing breaker and the other a breakable tile collider the dash runs into (the
+// contact's normal, unit length, lies within about 75 degrees of the dash's line; a tile merely grazed alongside
+// stays). The collider is then listed in the breaker's `touched` once, its sweep grown by the breaker's box.
+bool DashBreaksThrough(ecs::Registry& registry, const ContactSide& a, const ContactSide& b, Vector2 normal);

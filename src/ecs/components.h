@@ -362,18 +362,34 @@ struct OneWayComponent
     Vector2 normal{0.0f, 1.0f}; // world, unit length: the way through, as the normal of the face it leaves by
 };
 
-// A map collider whose tile a dash breaks: the cell it comes from and the map entity that holds it.
+// A map collider of breakable tiles: the block of cells it covers (neighbouring breakable cells merge as solid ones
+// do) and the map entity that holds them. A dash breaks the cells it touches; the rest of the block is built anew.
 struct BreakableTileComponent
 {
     ecs::Entity mapEntity = ecs::null;
-    TileCellRef cell;
+    TileCellRef cell;         // the block's top-left cell
+    std::int32_t columns = 1; // the block's size in cells
+    std::int32_t rows = 1;
+};
+
+inline bool operator==(const BreakableTileComponent& a, const BreakableTileComponent& b)
+{
+    return a.mapEntity == b.mapEntity && a.cell == b.cell && a.columns == b.columns && a.rows == b.rows;
+}
+
+// A breakable collider a dash ran into during the physics step, and the box (world units) the dashing collider
+// swept while it touched it.
+struct BreakTouch
+{
+    ecs::Entity collider = ecs::null;
+    Rectangle sweep{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // On an entity whose dash breaks breakable tiles: the physics step lets it through those it touches while it dashes
 // and lists them here; BreakableTilesSystem breaks them after the step and counts them for the sound.
 struct TileBreakerComponent
 {
-    std::vector<ecs::Entity> touched; // breakable colliders met in this frame's step, each once
+    std::vector<BreakTouch> touched; // breakable colliders met in this frame's step, each once
     int brokenThisFrame = 0;
 };
 

@@ -168,6 +168,14 @@ ecs::Entity FixtureEntity(b2Fixture& fixture)
     return static_cast<ecs::Entity>(fixture.GetUserData().pointer);
 }
 
+Rectangle FixtureBox(const b2Fixture& fixture)
+{
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), 0);
+    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+            box.upperBound.y - box.lowerBound.y};
+}
+
 // Decides, before the solver sees it, whether each touching contact pushes its bodies apart this step.
 class ContactRules final : public b2ContactListener
 {
@@ -185,7 +193,8 @@ class ContactRules final : public b2ContactListener
         b2WorldManifold manifold;
         contact->GetWorldManifold(&manifold);
         const Vector2 normal{manifold.normal.x, manifold.normal.y};
-        if (DashBreaksThrough(registry_, entityA, entityB, normal) || LetsThrough(entityA, a, b) ||
+        if (DashBreaksThrough(registry_, {entityA, FixtureBox(a)}, {entityB, FixtureBox(b)}, normal) ||
+            LetsThrough(entityA, a, b) ||
             LetsThrough(entityB, b, a))
             contact->SetEnabled(false);
     }

@@ -46,7 +46,9 @@ struct TileRules
     bool oneWay = false;
     Vector2 oneWayNormal{0.0f, 1.0f};
     bool breakable = false;
-    TileCellRef cell; // a breakable collider's cell
+    TileCellRef cell;         // a breakable collider's block: its top-left cell and size
+    std::int32_t columns = 1;
+    std::int32_t rows = 1;
 };
 
 struct FullTileColliderCell
@@ -58,6 +60,7 @@ struct FullTileColliderCell
     float restitution = 0.0f;
     bool oneWay = false;
     Vector2 oneWayNormal{0.0f, 1.0f};
+    bool breakable = false;
 };
 
 struct FullTileColliderRect
@@ -71,6 +74,7 @@ struct FullTileColliderRect
     float restitution = 0.0f;
     bool oneWay = false;
     Vector2 oneWayNormal{0.0f, 1.0f};
+    bool breakable = false;
 };
 
 // What a sensor reports itself as: the object it comes from, or the class of the tile it comes from.
@@ -150,13 +154,14 @@ bool MayCollide(const CollisionBuild& build, const TilemapCollisionState& state,
 bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
 {
     return a.trigger == b.trigger && a.friction == b.friction && a.restitution == b.restitution &&
-           a.oneWay == b.oneWay && (!a.oneWay || (a.oneWayNormal.x == b.oneWayNormal.x &&
-                                                  a.oneWayNormal.y == b.oneWayNormal.y));
+           a.breakable == b.breakable && a.oneWay == b.oneWay &&
+           (!a.oneWay || (a.oneWayNormal.x == b.oneWayNormal.x && a.oneWayNormal.y == b.oneWayNormal.y));
 }
 
-TileRules BlockRules(const FullTileColliderRect& block)
+TileRules BlockRules(const TilemapCollisionState& state, const FullTileColliderRect& block)
 {
-    return {block.oneWay, block.oneWayNormal, false, {}};
+    return {block.oneWay, block.oneWayNormal, block.breakable, {state.tileLayer, block.column, block.row},
+            block.width, block.height};
 }
 
 Vector2 PixelsToWorld(Vector2 pixels)
@@ -242,7 +247,9 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
     if (planned.outline.count >= 3) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
     if (planned.sensor) AddSensor(registry, entity, map, planned.source);
     if (planned.rules.oneWay) registry.emplace<OneWayComponent>(entity).normal = planned.rules.oneWayNormal;
-    if (planned.rules.breakable) registry.emplace<BreakableTileComponent>(entity) = {mapEntity, planned.rules.cell};
+    if (planned.rules.breakable)
+        registry.emplace<BreakableTileComponent>(entity) = {mapEntity, planned.rules.cell, planned.rules.columns,
+                                                            planned.rules.rows};
     try
     {
         world.CreatePhysicsBody(entity);
@@ -309,7 +316,7 @@ bool ContinuesBlock(const std::vector<FullTileColliderCell>& cells, std::size_t 
 {
     if (at + std::size_t(block.width) > rowEnd) return false;
     const FullTileColliderCell material{0,           0, block.trigger, block.friction, block.restitution,
-                                        block.oneWay, block.oneWayNormal};
+                                        block.oneWay, block.oneWayNormal, block.breakable};
     for (std::int32_t k = 0; k < block.width; ++k)
     {
         const FullTileColliderCell& cell = cells[at + std::size_t(k)];
@@ -357,7 +364,7 @@ std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCe
             if (claimed[i - rowBegin]) continue;
             const FullTileColliderCell& anchor = cells[i];
             FullTileColliderRect block{anchor.column,   row,           1, 1, anchor.trigger, anchor.friction,
-                                       anchor.restitution, anchor.oneWay, anchor.oneWayNormal};
+                                       anchor.restitution, anchor.oneWay, anchor.oneWayNormal, anchor.breakable};
             while (i + 1 < rowEnd && !claimed[i + 1 - rowBegin] &&
                    std::int64_t(cells[i + 1].column) == std::int64_t(anchor.column) + block.width &&
                    SameMaterial(cells[i + 1], anchor))
@@ -388,7 +395,8 @@ void BuildCellOutlineColliders(const CollisionBuild& build, const TilemapCollisi
         const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
         if (count >= 3)
             PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
-                                {cell.oneWay, cell.oneWayNormal, false, {}});
+                                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column,
+                                                                                  cell.row}});
     }
 }
 
@@ -402,7 +410,7 @@ void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, con
         return;
     }
     for (const FullTileColliderRect& block : MergeIntoBlocks(std::move(cells)))
-        CreateMergedTileCollider(build, cellSize, state, block, BlockRules(block));
+        CreateMergedTileCollider(build, cellSize, state, block, BlockRules(state, block));
 }
 
 // The tile's size as drawn: its own image's, else its tileset's, else (unknown to the map file) its cell's.
@@ -495,23 +503,6 @@ TileRules RulesOf(const CollisionBuild& build, const TilemapCollisionState& stat
     return rules;
 }
 
-// A cell that collides alone, in its cell's shape.
-void PlanSingleCell(const CollisionBuild& build, const TilemapCollisionState& state, const FullTileColliderCell& cell,
-                    const TileRules& rules)
-{
-    const tiled::Orientation orientation = build.projection.orientation;
-    if (orientation == tiled::Orientation::Staggered || orientation == tiled::Orientation::Hexagonal)
-    {
-        Vector2 corners[6];
-        const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
-        if (count >= 3)
-            PlanOutlineCollider(build, state, corners, count, false, cell.friction, cell.restitution, {}, rules);
-        return;
-    }
-    const FullTileColliderRect block{cell.column, cell.row, 1, 1, false, cell.friction, cell.restitution};
-    CreateMergedTileCollider(build, build.map.Meta().tileSize, state, block, rules);
-}
-
 void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
                          std::int32_t column, std::int32_t row, std::vector<FullTileColliderCell>& cells)
 {
@@ -534,13 +525,9 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
         cell.friction = tile->runtimeFlags.friction;
         cell.restitution = tile->runtimeFlags.restitution;
     }
-    if (!cell.trigger && rules.breakable)
-    {
-        PlanSingleCell(build, state, cell, rules); // its own collider, to go alone when it breaks
-        return;
-    }
     cell.oneWay = !cell.trigger && rules.oneWay;
     cell.oneWayNormal = rules.oneWayNormal;
+    cell.breakable = !cell.trigger && rules.breakable;
     cells.push_back(cell);
 }
 
@@ -630,7 +617,90 @@ void DestroyColliders(World& world, TilemapComponent& tilemap)
     tilemap.colliderGrid = {};
 }
 
+// The tile layer that tile layer number `index` is (depth first, hidden ones counted) and what it inherits.
+const tiled::LayerData* FindTileLayer(const std::vector<tiled::LayerData>& layers, const TilemapCollisionState& parent,
+                                      std::uint32_t& index, TilemapCollisionState& found)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        TilemapCollisionState state = parent;
+        state.visible = parent.visible && layer.visible;
+        state.collidable = parent.collidable || layer.runtimeFlags.collidable;
+        state.trigger = parent.trigger || layer.runtimeFlags.trigger;
+        state.offset = parent.offset + layer.offset;
+        if (layer.type == tiled::LayerType::Tile && index-- == 0)
+        {
+            found = state;
+            return &layer;
+        }
+        if (layer.type != tiled::LayerType::Group) continue;
+        if (const tiled::LayerData* inside = FindTileLayer(layer.children, state, index, found)) return inside;
+    }
+    return nullptr;
+}
+
+// Every collider of the map made for the block, taken out of the map's list and destroyed.
+void DestroyBlockColliders(World& world, TilemapComponent& tilemap, const BreakableTileComponent& block)
+{
+    ecs::Registry& registry = world.Registry();
+    const auto ofBlock = [&](ecs::Entity entity) {
+        const auto* breakable = registry.try_get<BreakableTileComponent>(entity);
+        return breakable != nullptr && *breakable == block;
+    };
+    std::vector<ecs::Entity> doomed;
+    std::copy_if(tilemap.colliderEntities.begin(), tilemap.colliderEntities.end(), std::back_inserter(doomed), ofBlock);
+    tilemap.colliderEntities.erase(
+        std::remove_if(tilemap.colliderEntities.begin(), tilemap.colliderEntities.end(), ofBlock),
+        tilemap.colliderEntities.end());
+    for (const ecs::Entity entity : doomed) world.DestroyEntity(entity);
+}
+
 } // namespace
+
+void RebuildTileBlockCollision(World& world, ecs::Entity mapEntity, ecs::Entity collider)
+{
+    ecs::Registry& registry = world.Registry();
+    if (!world.IsValid(collider) || !world.IsValid(mapEntity)) return;
+    const auto* breakable = registry.try_get<BreakableTileComponent>(collider);
+    auto* tilemap = registry.try_get<TilemapComponent>(mapEntity);
+    if (breakable == nullptr || breakable->mapEntity != mapEntity || tilemap == nullptr || !tilemap->map) return;
+    const BreakableTileComponent block = *breakable; // its collider goes first
+    const Vector2 origin = registry.get<TransformComponent>(mapEntity).position;
+    const std::shared_ptr<tiled::MapRuntime> map = tilemap->map;
+    DestroyBlockColliders(world, *tilemap, block);
+
+    std::uint32_t index = block.cell.tileLayer;
+    TilemapCollisionState state;
+    const tiled::LayerData* layer = FindTileLayer(map->Layers(), TilemapCollisionState{}, index, state);
+    if (layer == nullptr || !state.visible) return;
+    state.tileLayer = block.cell.tileLayer;
+    const std::size_t room =
+        registry.room() > kEntitiesLeftAfterColliders ? registry.room() - kEntitiesLeftAfterColliders : 0;
+    std::vector<PlannedCollider> planned;
+    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
+    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
+    const CollisionBuild build{*map,      mapEntity,
+                               tiled::TileLayersInOrder(std::as_const(*map)), tiled::MakeMapProjection(map->Meta()),
+                               origin,    std::move(tileByGid),
+                               std::move(collidesAlone), room,
+                               planned};
+    std::vector<FullTileColliderCell> cells;
+    const auto width = std::int64_t(map->Meta().tileCount.x);
+    for (std::int32_t row = block.cell.row; row < block.cell.row + block.rows; ++row)
+        for (std::int32_t column = block.cell.column; column < block.cell.column + block.columns; ++column)
+            if (const tiled::TileInstance* cell = tiled::FindCell(layer->tileLayer, width, column, row);
+                cell != nullptr && MayCollide(build, state, cell->gid))
+                ProcessTileInstance(build, state, *cell, column, row, cells);
+    BuildMergedTileColliders(build, map->Meta().tileSize, state, std::move(cells));
+    // Indexed with the grid's large colliders, which every look near a place returns: no grid rebuild per break.
+    for (const PlannedCollider& piece : planned)
+    {
+        const ecs::Entity entity = CreateTileColliderEntity(world, *map, mapEntity, piece);
+        auto& rebuilt = registry.get<TilemapComponent>(mapEntity);
+        rebuilt.colliderEntities.push_back(entity);
+        rebuilt.colliderGrid.large.push_back(entity);
+    }
+}
 
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
 {

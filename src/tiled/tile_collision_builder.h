@@ -2,7 +2,7 @@
 // Solid cells of a tile layer take their cell's shape on every orientation and merge greedily where the union stays
 // one convex shape (rectangles, isometric parallelograms); tiles with their own shapes get one box per shape, turned
 // with the picture where a hexagonal map turns it. One-way cells merge only with cells that let bodies through the
-// same way; breakable cells never merge, so one can go alone.
+// same way; breakable cells merge only with breakable ones, so a break rebuilds one block alone.
 #pragma once
 
 #include "ecs/registry.h"
@@ -25,3 +25,9 @@ inline constexpr std::size_t kEntitiesLeftAfterColliders = 64;
 // std::length_error before any is made. Rethrows World::CreatePhysicsBody's error ("World is not initialized").
 // Either way no collider of this map is left behind.
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity);
+
+// Rebuilds the block of breakable cells that `collider` (a BreakableTileComponent collider of the map entity)
+// covers, after some of its cells were emptied: destroys every collider of that block and builds the block's
+// remaining cells anew, merged as a full build merges them. The map's other colliders stay as they are, so the cost
+// follows the block, not the map.
+void RebuildTileBlockCollision(World& world, ecs::Entity mapEntity, ecs::Entity collider);

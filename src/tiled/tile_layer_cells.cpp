@@ -44,7 +44,30 @@ auto* FindCellIn(Data& layer, std::int64_t mapWidth, std::int64_t column, std::i
     return decltype(CellIn(layer.tiles, 0, 0, 0, 0)){};
 }
 
+// Counts tile layers down from `index`; true once the one wanted is reached, with `offset` its total shift.
+bool FindOffset(const std::vector<LayerData>& layers, Vector2 parent, std::uint32_t& index, Vector2& offset)
+{
+    for (const LayerData& layer : layers)
+    {
+        const Vector2 shifted{parent.x + layer.offset.x, parent.y + layer.offset.y};
+        if (layer.type == LayerType::Tile && index-- == 0)
+        {
+            offset = shifted;
+            return true;
+        }
+        if (layer.type == LayerType::Group && FindOffset(layer.children, shifted, index, offset)) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+Vector2 TileLayerOffset(const MapRuntime& map, std::uint32_t index)
+{
+    Vector2 offset{0.0f, 0.0f};
+    FindOffset(map.Layers(), {0.0f, 0.0f}, index, offset);
+    return offset;
+}
 
 std::vector<const LayerData*> TileLayersInOrder(const MapRuntime& map)
 {

@@ -15,6 +15,9 @@ namespace tiled
 std::vector<const LayerData*> TileLayersInOrder(const MapRuntime& map);
 std::vector<LayerData*> TileLayersInOrder(MapRuntime& map);
 
+// How far the tile layer at `index` (as TileLayersInOrder counts) is shifted: its own offset and its groups'.
+Vector2 TileLayerOffset(const MapRuntime& map, std::uint32_t index);
+
 // The cell at (column, row) of a tile layer of a map `mapWidth` cells wide (finite maps' row length); null outside
 // the layer's cells.
 const TileInstance* FindCell(const TileLayerData& layer, std::int64_t mapWidth, std::int64_t column, std::int64_t row);
