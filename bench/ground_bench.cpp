@@ -115,8 +115,41 @@ void BM_GroundFrame(benchmark::State& state, std::uint32_t ground, std::uint32_t
     state.counters["health"] = registry.get<HealthComponent>(player).current;
 }
 
+// What one break costs: a dash's sweep over two cells in the middle of a 256-cell row of rocks, the row then built
+// anew as two pieces; against rebuilding the whole map's colliders, the simple way it could be done instead.
+void BM_Break(benchmark::State& state, bool wholeMap)
+{
+    int broken = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        world->Init({0.0f, 0.0f});
+        const ecs::Entity mapEntity = world->CreateEntity();
+        auto map = MakeMap(kGrass, kRock);
+        world->Registry().emplace<TilemapComponent>(mapEntity).map = map;
+        RebuildTilemapCollision(*world, mapEntity);
+        const ecs::Entity row = world->Registry().get<TilemapComponent>(mapEntity).colliderEntities[1]; // row 7
+        const BreakTouch touch{row, {40.96f, 2.3f, 0.6f, 0.2f}};
+        state.ResumeTiming();
+        if (wholeMap)
+        {
+            map->Layers()[1].tileLayer.tiles[7 * kCells + 128] = {}; // the rebuild reads every cell anyway
+            RebuildTilemapCollision(*world, mapEntity);
+        }
+        else
+            broken = breakable_tiles_system_detail::BreakTouched(*world, touch, {1.0f, 0.0f});
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["broken"] = broken;
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_Break, OneBlock, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Break, WholeMap, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GroundFrame, Plain, kGrass, kWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GroundFrame, Mud, kMud, kWall)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GroundFrame, Thorns, kThorns, kWall)->Unit(benchmark::kMicrosecond);
