@@ -5,9 +5,9 @@
 #include "ecs/components.h"
 #include "ui/ui_progress_bar.h"
 
-inline constexpr float kHealthBarLingerSeconds = 2.0f; // how long a full bar stays before it goes
+inline constexpr float kHealthBarLingerSeconds = 2.0f;                    // how long a full bar stays before it goes
 inline constexpr Rectangle kHealthBarBounds{10.0f, 34.0f, 100.0f, 10.0f}; // just under the button
-inline constexpr float kHealthBarClearance = 10.0f; // between the bar and the overlay under it
+inline constexpr float kHealthBarClearance = 10.0f;                       // between the bar and the overlay under it
 
 struct HealthBar
 {

@@ -36,8 +36,10 @@ bool Breaks(ecs::Registry& registry, ecs::Entity tile, const ContactSide& breake
     if (breaking == nullptr || dash == nullptr || dash->timeRemaining <= 0.0f || !RunsInto(*dash, normal)) return false;
     const auto same = [tile](const BreakTouch& touch) { return touch.collider == tile; };
     const auto found = std::find_if(breaking->touched.begin(), breaking->touched.end(), same);
-    if (found == breaking->touched.end()) breaking->touched.push_back({tile, breakerSide.box});
-    else found->sweep = Union(found->sweep, breakerSide.box);
+    if (found == breaking->touched.end())
+        breaking->touched.push_back({tile, breakerSide.box});
+    else
+        found->sweep = Union(found->sweep, breakerSide.box);
     return true;
 }
 

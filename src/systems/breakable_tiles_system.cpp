@@ -24,7 +24,8 @@ constexpr float kTouchSlackPixels = 3.0f;
 // The sweep in the pixels of the block's layer, reaching ahead along `heading` by the slack.
 Rectangle SweepInLayer(const BreakTouch& touch, Vector2 heading, Vector2 mapOrigin, Vector2 layerOffset)
 {
-    const Vector2 corner = SpatialUtils::WorldToPixels(Vector2{touch.sweep.x, touch.sweep.y} - mapOrigin, kPixelsPerUnit);
+    const Vector2 corner =
+        SpatialUtils::WorldToPixels(Vector2{touch.sweep.x, touch.sweep.y} - mapOrigin, kPixelsPerUnit);
     Rectangle sweep{corner.x - layerOffset.x, corner.y - layerOffset.y, touch.sweep.width * kPixelsPerUnit,
                     touch.sweep.height * kPixelsPerUnit};
     const float length = std::hypot(heading.x, heading.y);
@@ -44,7 +45,8 @@ int EmptySweptCells(tiled::MapRuntime& map, const BreakableTileComponent& block,
     const std::vector<tiled::LayerData*> layers = tiled::TileLayersInOrder(map);
     if (block.cell.tileLayer >= layers.size()) return 0;
     tiled::TileLayerData& layer = layers[block.cell.tileLayer]->tileLayer;
-    const tiled::CellBounds bounds{block.cell.column, block.cell.row, std::int64_t(block.cell.column) + block.columns - 1,
+    const tiled::CellBounds bounds{block.cell.column, block.cell.row,
+                                   std::int64_t(block.cell.column) + block.columns - 1,
                                    std::int64_t(block.cell.row) + block.rows - 1};
     std::vector<tiled::CellLine> lines;
     std::vector<tiled::CellCoord> cells;
@@ -52,7 +54,8 @@ int EmptySweptCells(tiled::MapRuntime& map, const BreakableTileComponent& block,
     int emptied = 0;
     for (const tiled::CellCoord coord : cells)
     {
-        tiled::TileInstance* cell = tiled::FindCell(layer, std::int64_t(map.Meta().tileCount.x), coord.column, coord.row);
+        tiled::TileInstance* cell =
+            tiled::FindCell(layer, std::int64_t(map.Meta().tileCount.x), coord.column, coord.row);
         if (cell == nullptr || cell->gid == 0) continue;
         *cell = {};
         broken.push_back({block.cell.tileLayer, std::int32_t(coord.column), std::int32_t(coord.row)});

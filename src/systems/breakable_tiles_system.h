@@ -8,9 +8,9 @@
 class World;
 
 // For every TileBreakerComponent: in each breakable collider it touched in the step, the cells its dashing collider
-// swept (and a few pixels ahead of it) are broken: emptied in the map model (so the renderer draws them no more) and added to
-// the map entity's TilemapComponent::brokenCells; the collider's block of cells is then built anew without them.
-// brokenThisFrame counts the cells broken now (the audio system plays the break sound on it). Run after the step.
+// swept (and a few pixels ahead of it) are broken: emptied in the map model (so the renderer draws them no more) and
+// added to the map entity's TilemapComponent::brokenCells; the collider's block of cells is then built anew without
+// them. brokenThisFrame counts the cells broken now (the audio system plays the break sound on it). Run after the step.
 void BreakableTilesSystem(World& world);
 
 namespace breakable_tiles_system_detail

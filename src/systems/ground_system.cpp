@@ -81,8 +81,10 @@ void ReadLayers(const tiled::MapRuntime& map, const tiled::MapProjection& projec
     {
         if (!layer.visible) continue;
         const Rectangle shifted{box.x - layer.offset.x, box.y - layer.offset.y, box.width, box.height};
-        if (layer.type == tiled::LayerType::Group) ReadLayers(map, projection, layer.children, shifted, scratch, reading);
-        if (layer.type == tiled::LayerType::Tile) ReadTileLayer(map, projection, layer.tileLayer, shifted, scratch, reading);
+        if (layer.type == tiled::LayerType::Group)
+            ReadLayers(map, projection, layer.children, shifted, scratch, reading);
+        if (layer.type == tiled::LayerType::Tile)
+            ReadTileLayer(map, projection, layer.tileLayer, shifted, scratch, reading);
     }
 }
 

@@ -37,13 +37,13 @@ bool Contains(Rectangle r, Vector2 p)
 std::optional<Vector2> StartOfMapUnder(ecs::Registry& registry, Vector2 feet)
 {
     std::optional<Vector2> start;
-    registry.view<const TilemapComponent, const TransformComponent>().each(
-        [&](const TilemapComponent& tilemap, const TransformComponent& transform) {
-            if (start || !tilemap.map || !Contains(tiled::MapBounds(*tilemap.map), ToMapPixels(feet, transform.position)))
-                return;
-            if (const std::optional<Vector2> spawn = tiled::StartSpawnPosition(*tilemap.map))
-                start = transform.position + Vector2{spawn->x / kPixelsPerUnit, spawn->y / kPixelsPerUnit};
-        });
+    registry.view<const TilemapComponent, const TransformComponent>().each([&](const TilemapComponent& tilemap,
+                                                                               const TransformComponent& transform) {
+        if (start || !tilemap.map || !Contains(tiled::MapBounds(*tilemap.map), ToMapPixels(feet, transform.position)))
+            return;
+        if (const std::optional<Vector2> spawn = tiled::StartSpawnPosition(*tilemap.map))
+            start = transform.position + Vector2{spawn->x / kPixelsPerUnit, spawn->y / kPixelsPerUnit};
+    });
     return start;
 }
 

@@ -31,8 +31,10 @@ bool OutlineOverlapsBox(const Vector2* corners, int count, Rectangle box)
     }
     if (Separated(left, right, box.x, box.x + box.width) || Separated(top, bottom, box.y, box.y + box.height))
         return false;
-    const Vector2 boxCorners[] = {
-        {box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height}, {box.x, box.y + box.height}};
+    const Vector2 boxCorners[] = {{box.x, box.y},
+                                  {box.x + box.width, box.y},
+                                  {box.x + box.width, box.y + box.height},
+                                  {box.x, box.y + box.height}};
     for (int i = 0; i < count; ++i)
     {
         const Vector2 a = corners[i];

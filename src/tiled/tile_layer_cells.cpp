@@ -6,8 +6,7 @@ namespace tiled
 namespace
 {
 
-template <typename Layers, typename Out>
-void CollectTileLayers(Layers& layers, Out& out)
+template <typename Layers, typename Out> void CollectTileLayers(Layers& layers, Out& out)
 {
     for (auto& layer : layers)
     {
@@ -25,8 +24,7 @@ auto* CellIn(Cells& tiles, std::int64_t width, std::int64_t height, std::int64_t
     return index < tiles.size() ? tiles.data() + index : Pointer{};
 }
 
-template <typename Data>
-auto* FindCellIn(Data& layer, std::int64_t mapWidth, std::int64_t column, std::int64_t row)
+template <typename Data> auto* FindCellIn(Data& layer, std::int64_t mapWidth, std::int64_t column, std::int64_t row)
 {
     if (layer.chunks.empty())
     {

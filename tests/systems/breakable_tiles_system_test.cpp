@@ -1,7 +1,6 @@
 // Breakable tiles: a wall of rocks stops a walk, and a dash goes through it, breaking what it touched (the cells
 // emptied in the map model, the rest of their block rebuilt, nothing else), on orthogonal and isometric maps.
 #include "ground_world.h"
-
 #include "tiled/tile_layer_cells.h"
 
 #include <gtest/gtest.h>

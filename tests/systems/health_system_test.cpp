@@ -1,7 +1,6 @@
 // HealthSystem: damage a second scaled by frame time, healing up to full, death at 0, the wait, and the respawn at
 // the start spawn of the map died in (or the fixed point), on orthogonal and isometric maps.
 #include "ground_world.h"
-
 #include "tiled/map_markers.h"
 
 #include <gtest/gtest.h>

@@ -60,14 +60,13 @@ constexpr std::uint8_t kQuarterClockwise = tiled::kFlipDiagonal | tiled::kFlipHo
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, OneWayTest,
-    ::testing::Combine(::testing::Values(tiled::Orientation::Orthogonal, tiled::Orientation::Isometric),
-                       ::testing::Values(OneWayCase{"Down", kLedge, 0, true, 1.0f},
-                                         OneWayCase{"Up", kLedgeUp, 0, true, -1.0f},
-                                         OneWayCase{"Left", kLedgeLeft, 0, false, -1.0f},
-                                         OneWayCase{"Right", kLedgeRight, 0, false, 1.0f},
-                                         OneWayCase{"DownTurnedClockwiseIsLeft", kLedge, kQuarterClockwise, false,
-                                                    -1.0f},
-                                         OneWayCase{"DownMirroredIsUp", kLedge, tiled::kFlipVertical, true, -1.0f})),
+    ::testing::Combine(
+        ::testing::Values(tiled::Orientation::Orthogonal, tiled::Orientation::Isometric),
+        ::testing::Values(OneWayCase{"Down", kLedge, 0, true, 1.0f}, OneWayCase{"Up", kLedgeUp, 0, true, -1.0f},
+                          OneWayCase{"Left", kLedgeLeft, 0, false, -1.0f},
+                          OneWayCase{"Right", kLedgeRight, 0, false, 1.0f},
+                          OneWayCase{"DownTurnedClockwiseIsLeft", kLedge, kQuarterClockwise, false, -1.0f},
+                          OneWayCase{"DownMirroredIsUp", kLedge, tiled::kFlipVertical, true, -1.0f})),
     [](const auto& info) {
         const bool iso = std::get<0>(info.param) == tiled::Orientation::Isometric;
         return std::string(iso ? "Isometric" : "Orthogonal") + std::get<1>(info.param).name;
