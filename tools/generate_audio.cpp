@@ -201,6 +201,36 @@ Samples MakeFootstep()
     return samples;
 }
 
+// Stone giving way: a sharp crack of bright noise, then a rattle of a few falling chips, each a short burst that
+// rings at its own low pitch.
+Samples MakeBreak()
+{
+    Noise noise;
+    const int length = static_cast<int>(0.38 * kSampleRate);
+    Samples samples(static_cast<size_t>(length));
+    constexpr double kChipStarts[] = {0.05, 0.11, 0.16, 0.24};
+    constexpr double kChipPitches[] = {420.0, 310.0, 520.0, 260.0};
+    double dull = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double white = noise.Next();
+        dull += 0.3 * (white - dull);
+        double sound = (0.8 * white + 0.6 * dull) * std::exp(-t / 0.018); // the crack
+        for (std::size_t c = 0; c < std::size(kChipStarts); ++c)
+        {
+            const double since = t - kChipStarts[c];
+            if (since < 0.0) continue;
+            const double ring = std::sin(kTwoPi * kChipPitches[c] * since) * std::exp(-since / 0.03);
+            sound += 0.45 * (ring + 0.8 * dull) * std::exp(-since / 0.025);
+        }
+        const double tail = 1.0 - static_cast<double>(i) / length; // reaches exactly zero at the end
+        samples[static_cast<size_t>(i)] = static_cast<float>(sound * tail);
+    }
+    Normalise(samples, 0.8f);
+    return samples;
+}
+
 // A plain 440 Hz tone of a known length, for decoder tests.
 Samples MakeTone(int frames)
 {
@@ -224,6 +254,7 @@ int main(int argc, char** argv)
     const bool ok = Write(audio / "bgm_dog_world.ogg", MakeMusic(), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1) &&
                     Write(audio / "dash.wav", MakeDash(), SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
                     Write(audio / "footstep.wav", MakeFootstep(), SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
+                    Write(audio / "break.wav", MakeBreak(), SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
                     Write(testData / "tone_5000.flac", MakeTone(5000), SF_FORMAT_FLAC | SF_FORMAT_PCM_16) &&
                     Write(testData / "tone_5000.ogg", MakeTone(5000), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.1);
     return ok ? 0 : 1;

@@ -1,5 +1,5 @@
 // generate_map.cpp: writes the game's maps, assets/maps/map.tmx and the cellar under it, with their external tileset
-// and four PNG images.
+// and five PNG images.
 // Pixel art is painted at 1/3 scale in one dusky palette and enlarged without smoothing; everything is seeded, so
 // the output is the same on every run. Usage: generate_map [ASSETS_DIR] (default: ./assets, run from the repository
 // root).
@@ -420,6 +420,36 @@ void PaintPebbles(Canvas& c)
     }
 }
 
+// Brambles with red thorns: a patch that hurts to stand in.
+void PaintThorns(Canvas& c)
+{
+    for (int i = 0; i < 9; ++i)
+    {
+        const int x = 3 + int(Hash(i, 1, 83) % 26u);
+        const int y = 4 + int(Hash(i, 2, 83) % 22u);
+        const int length = 5 + int(Hash(i, 3, 83) % 5u);
+        for (int k = 0; k < length; ++k) Put(c, x + (i % 2 == 0 ? k : -k) / 2, y + k / 2 + k % 2, kBark);
+        Put(c, x, y, kRed);
+        Put(c, x + 1, y + 2, kRed);
+    }
+    for (int i = 0; i < 6; ++i)
+        FillEllipse(c, 5.0f + float(Hash(i, 4, 83) % 22u), 6.0f + float(Hash(i, 5, 83) % 20u), 2.0f, 1.5f,
+                    kLeavesDark);
+}
+
+// The lip of a low rock shelf seen from above: a stone edge along the tile's top, its face dropping south into a
+// shadow. One steps down off it, and cannot climb it back.
+void PaintLedge(Canvas& c)
+{
+    FillRect(c, 0, 6, 32, 8, kStone);
+    FillRect(c, 0, 6, 32, 2, kStoneLight);
+    FillRect(c, 0, 14, 32, 5, kStoneDark);
+    FillRect(c, 0, 19, 32, 4, Hex(0x10141a, 90));
+    for (int x = 2; x < 32; x += 7) Put(c, x + int(Hash(x, 1, 87) % 3u), 9 + int(Hash(x, 2, 87) % 3u), kStoneDark);
+    FillRect(c, 3, 7, 3, 1, kMoss);
+    FillRect(c, 20, 7, 4, 1, kMoss);
+}
+
 //------------------------------------------------------------------------------------------------------------------
 // Large pictures: tree crowns and the plaza mosaic
 //------------------------------------------------------------------------------------------------------------------
@@ -548,6 +578,18 @@ enum Prop : int
     Pebbles,
 };
 
+// Local ids of the hazards tileset (embedded in the map).
+enum Hazard : int
+{
+    Thorns = 0,
+    Ledge,
+};
+
+Canvas PaintHazards()
+{
+    return PaintSheet({PaintThorns, PaintLedge}, 2, true);
+}
+
 Canvas PaintProps()
 {
     return PaintSheet({PaintRock, PaintBush, PaintTrunk, PaintStump, PaintFlowers, PaintMushrooms, PaintLantern,
@@ -632,6 +674,7 @@ constexpr int kCell = kArtTile * kScale;
 constexpr std::uint32_t kTerrainFirstGid = 1;
 constexpr std::uint32_t kPropsFirstGid = 17;
 constexpr std::uint32_t kCanopyFirstGid = 29;
+constexpr std::uint32_t kHazardsFirstGid = 31;
 
 using Grid = std::vector<std::uint32_t>;
 
@@ -767,6 +810,17 @@ Grid PropsLayer()
     return grid;
 }
 
+// Off the paths the game's own runs and pictures take (all west of column 24 and north of row 17, or on the trail
+// to the pond): a bramble patch east of the ruin, and a shelf north of the pond one drops down from.
+Grid HazardsLayer()
+{
+    Grid grid = MakeGrid();
+    for (const Cell& cell : {Cell{29, 6}, Cell{30, 6}, Cell{29, 7}, Cell{30, 7}, Cell{31, 7}, Cell{30, 8}})
+        Set(grid, cell.column, cell.row, kHazardsFirstGid + Thorns);
+    for (int column = 30; column <= 34; ++column) Set(grid, column, 11, kHazardsFirstGid + Ledge);
+    return grid;
+}
+
 Grid CanopyLayer()
 {
     Grid grid = MakeGrid();
@@ -883,6 +937,22 @@ std::string PropsTileset()
     return out.str();
 }
 
+// Brambles hurt while stood in (health points a second); a ledge lets the player down and not back up.
+std::string HazardsTileset()
+{
+    std::ostringstream out;
+    out << " <tileset firstgid=\"" << kHazardsFirstGid << "\" name=\"hazards\" tilewidth=\"" << kCell
+        << "\" tileheight=\"" << kCell << "\" tilecount=\"2\" columns=\"2\">\n"
+        << "  <image source=\"hazards.png\" width=\"" << 2 * kCell << "\" height=\"" << kCell << "\"/>\n"
+        << "  <tile id=\"" << Thorns << "\" type=\"Thorns\">\n   <properties>\n"
+        << "    <property name=\"damage\" type=\"float\" value=\"15\"/>\n   </properties>\n  </tile>\n"
+        << "  <tile id=\"" << Ledge << "\" type=\"Ledge\">\n   <properties>\n"
+        << "    <property name=\"collidable\" type=\"bool\" value=\"true\"/>\n"
+        << "    <property name=\"one_way\" type=\"bool\" value=\"true\"/>\n   </properties>\n  </tile>\n"
+        << " </tileset>\n";
+    return out.str();
+}
+
 // Crowns are two cells wide and tall; the offset centres them over the trunk's cell and lifts them off its foot.
 std::string CanopyTileset()
 {
@@ -951,7 +1021,7 @@ std::string MapDocument()
         << "\" tilewidth=\""
         // Around the map the game clears to this: the palette's bone, so the overlay's dark lines stay legible there.
         << kCell << "\" tileheight=\"" << kCell << "\" infinite=\"0\" backgroundcolor=\"#e8e4d8\" "
-        << "nextlayerid=\"11\" nextobjectid=\"19\">\n"
+        << "nextlayerid=\"12\" nextobjectid=\"19\">\n"
         << " <properties>\n  <property name=\"title\" value=\"Gloamreach\"/>\n"
         << "  <property name=\"ambient\" type=\"color\" value=\"#ff8fa8c0\"/>\n"
         << "  <property name=\"weather\" type=\"class\" propertytype=\"Weather\">\n   <properties>\n"
@@ -959,13 +1029,14 @@ std::string MapDocument()
         << "    <property name=\"wind\" type=\"int\" value=\"2\"/>\n   </properties>\n  </property>\n"
         << " </properties>\n"
         << " <tileset firstgid=\"" << kTerrainFirstGid << "\" source=\"terrain.tsx\"/>\n"
-        << PropsTileset() << CanopyTileset() << TileLayer(1, "Ground", GroundLayer(), "csv")
+        << PropsTileset() << CanopyTileset() << HazardsTileset() << TileLayer(1, "Ground", GroundLayer(), "csv")
         << " <imagelayer id=\"2\" name=\"Mosaic\" offsetx=\"" << 16 * kCell << "\" offsety=\"" << 12 * kCell
         << "\" opacity=\"0.9\">\n  <image source=\"mosaic.png\" width=\"" << 3 * kCell << "\" height=\"" << 3 * kCell
         << "\"/>\n </imagelayer>\n"
         << TileLayer(3, "Water", WaterLayer(), "zlib",
                      "  <properties>\n   <property name=\"collidable\" type=\"bool\" value=\"true\"/>\n"
                      "  </properties>\n")
+        << TileLayer(11, "Hazards", HazardsLayer(), "csv")
         << " <group id=\"4\" name=\"Ruins\">\n"
         << TileLayer(5, "Walls", WallLayer(), "zstd",
                      "  <properties>\n   <property name=\"collidable\" type=\"bool\" value=\"true\"/>\n"
@@ -1035,6 +1106,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(maps);
         WritePng(maps / "terrain.png", PaintTerrain());
         WritePng(maps / "props.png", PaintProps());
+        WritePng(maps / "hazards.png", PaintHazards());
         WritePng(maps / "canopy.png", Enlarge(PaintCanopyArt(), kScale));
         WritePng(maps / "mosaic.png", Enlarge(PaintMosaicArt(), kScale));
         WriteText(maps / "terrain.tsx", TerrainTileset());

@@ -28,6 +28,7 @@ void InstallMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime
     if (tilemap == nullptr) tilemap = &registry.emplace<TilemapComponent>(target.mapEntity);
     tilemap->map = map;
     tilemap->mapPath = map->Meta().mapPath;
+    tilemap->brokenCells.clear(); // a map loaded afresh is whole again
     *target.map = std::move(map);
 }
 

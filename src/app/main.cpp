@@ -8,6 +8,7 @@
 #include "app/frame_profile.h"
 #include "app/follow_camera.h"
 #include "app/frame_time_graph.h"
+#include "app/health_bar.h"
 #include "app/input_script.h"
 #include "app/live_reload.h"
 #include "app/map_render_command.h"
@@ -30,9 +31,12 @@
 #include "resources/resource_manager.h"
 #include "systems/animation_system.h"
 #include "systems/audio_system.h"
+#include "systems/breakable_tiles_system.h"
 #include "systems/character_animation_state_system.h"
 #include "systems/character_state_system.h"
 #include "systems/dash_system.h"
+#include "systems/ground_system.h"
+#include "systems/health_system.h"
 #include "systems/movement_system.h"
 #include "systems/trigger_system.h"
 #include "tiled/importer.h"
@@ -71,6 +75,9 @@ constexpr float kMasterVolume = 1.0f;
 constexpr int kPhysicsSubSteps = 4;
 constexpr float kCameraZoom = 0.5f;
 constexpr std::size_t kEventLogLength = 1000; // trigger events the state dump keeps, the newest
+constexpr float kPlayerHealth = 100.0f;
+constexpr float kRespawnFadeSeconds = 0.6f; // from death to black, when the player comes back; as long back again
+constexpr Vector2 kFixedStart{7.5f, 7.0f};  // world units: the player's start on a map that marks none
 
 void ApplyPlatformOptions(const LaunchOptions& options)
 {
@@ -178,6 +185,10 @@ ecs::Entity CreatePlayer(World& world)
     registry.emplace<PlayerTag>(player);
     registry.emplace<AudioListenerComponent>(player);
     registry.emplace<SensorContactsComponent>(player);
+    registry.emplace<GroundContactComponent>(player);
+    registry.emplace<TileBreakerComponent>(player);
+    auto& health = registry.emplace<HealthComponent>(player);
+    auto& breakSfx = registry.emplace<AudioBreakSfxComponent>(player);
 
     intent.mousePosition = GetMousePosition();
     movement.speed = 4.0f;
@@ -192,6 +203,13 @@ ecs::Entity CreatePlayer(World& world)
     footsteps.path = "assets/audio/footstep.wav";
     footsteps.interval = 0.3f;
     footsteps.volume = 0.1f;
+    breakSfx.soundId = "break_sfx";
+    breakSfx.path = "assets/audio/break.wav";
+    breakSfx.volume = 0.7f;
+    health.maximum = kPlayerHealth;
+    health.current = kPlayerHealth;
+    health.respawnDelay = kRespawnFadeSeconds;
+    health.respawnPoint = kFixedStart;
     character.facingVector = movement.lastDirection;
     body.type = BodyType::Dynamic;
     body.gravityScale = 0.0f;
@@ -255,11 +273,14 @@ void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt
     for (int step = 0; step < stepCount; ++step)
     {
         DashSystem(registry, kFixedStep);
+        GroundSystem(registry);
         MovementSystem(registry);
+        HealthSystem(world, kFixedStep);
         MarkPressesRead(registry);
         StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
         world.Step(kFixedStep, kPhysicsSubSteps);
         StageTime(times, FrameStage::Physics) += clock.Lap();
+        BreakableTilesSystem(world);
         TriggerSystem(registry, frame); // each step, so a sensor passed through within one long frame still counts
         UpdateCharacters(registry, kFixedStep);
     }
@@ -268,20 +289,32 @@ void UpdateFrame(World& world, UiButton& button, FixedStepClock& steps, float dt
     StageTime(times, FrameStage::InputAndSystems) += clock.Lap();
 }
 
+// The health bar takes the place under the button; the overlay moves down below it while it shows.
+void MakeRoomForHealthBar(HudLayout& layout)
+{
+    if (layout.overlay.empty()) return;
+    const float shift = kHealthBarBounds.y + kHealthBarBounds.height + kHealthBarClearance -
+                        layout.overlay.front().position.y;
+    if (shift <= 0.0f) return;
+    for (PlacedLine& line : layout.overlay) line.position.y += shift;
+}
+
 // The world through the camera that follows the player (read after the physics step), a fade over it while the
 // player changes place, then the screen-space layer.
 void DrawFrame(ecs::Registry& registry, const Camera2D& camera, const tiled::MapRuntime* map, bool guiFontLoaded,
                UiButton& button, const LiveReload& liveReload, const DeveloperView& view, const FrameProfile& profile,
-               const ScreenFade& fade)
+               const ScreenFade& fade, HealthBar& healthBar)
 {
     RendererSystem(registry, camera, view.colliders);
     DrawScreenFade(fade);
     const std::vector<OverlayLine> lines = BuildOverlayLines(map, guiFontLoaded);
     const Vector2 screen{static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight())};
-    const HudLayout layout = LayOutHud(screen, lines, view.overlay);
+    HudLayout layout = LayOutHud(screen, lines, view.overlay);
+    if (HealthBarShown(healthBar)) MakeRoomForHealthBar(layout);
     DrawOverlay(layout.overlay);
     DrawFrameCounter(layout.frameCounter);
     button.Draw();
+    healthBar.bar.Draw();
     if (view.frameGraph) DrawFrameTimeGraph(profile, layout.frameGraph);
     DrawReloadNotice(liveReload);
 }
@@ -319,7 +352,18 @@ struct Session
     std::deque<TriggerEvent> eventLog; // the newest kEventLogLength, oldest first
     Camera2D camera;                   // the last frame's
     std::unique_ptr<WorldStream> worldStream; // the world played; null when one map is
+    int deathsSeen = 0;
+    HealthBar healthBar;
 };
+
+// A death fades the view to black until the player comes back, and back again; the bar follows the health.
+void FollowHealth(Session& session)
+{
+    const auto& health = session.world.Registry().get<HealthComponent>(session.player);
+    if (health.deaths > session.deathsSeen) StartScreenFade(session.fade, 2.0f * health.respawnDelay);
+    session.deathsSeen = health.deaths;
+    UpdateHealthBar(session.healthBar, health, GetFrameTime());
+}
 
 void LogTriggerEvents(Session& session)
 {
@@ -508,6 +552,7 @@ bool RunFrame(Session& session)
     StageTime(times, FrameStage::InputAndSystems) = clock.Lap();
     UpdateFrame(session.world, session.button, session.steps, GetFrameTime(), session.frame, times);
     HandleTriggerEvents(session);
+    FollowHealth(session);
     StreamWorld(session);
     AdvanceScreenFade(session.fade, GetFrameTime());
     clock.Lap();
@@ -516,7 +561,7 @@ bool RunFrame(Session& session)
                                   CameraClamp(session.world.Registry(), session.mapEntity, session.map.get(),
                                               session.worldStream.get()));
     DrawFrame(session.world.Registry(), session.camera, session.map.get(), session.guiFontLoaded, session.button,
-              session.liveReload, session.view, session.profile, session.fade);
+              session.liveReload, session.view, session.profile, session.fade, session.healthBar);
     InjectScriptedKeys(session.script, session.nextScripted, session.frame + 1);
     StageTime(times, FrameStage::Drawing) = clock.Lap();
     EndDrawing();
@@ -653,7 +698,7 @@ int RunGame(const LaunchOptions& options)
         std::puts(missing.c_str());
     registry.get<AnimationComponent>(player).requestedClip = "Idle";
     world.CreatePhysicsBody(player);
-    world.TeleportEntity(player, registry.get<TransformComponent>(player).position + Vector2{1.5f, 3.0f}, 0.0f);
+    world.TeleportEntity(player, kFixedStart, 0.0f);
     if (map)
     {
         // The map's own start point, where it marks one; the fixed start above otherwise.
@@ -672,8 +717,9 @@ int RunGame(const LaunchOptions& options)
 
     FrameProfile profile;
     profile.keepRun = !options.profilePath.empty();
-    Session session{options,  script,    world, player, mapEntity, map, guiFontLoaded, button, liveReload,
-                    audio,    importer,  resources, 0, {},   profile, {},  0, {}, {}, {}, std::move(worldStream)};
+    Session session{options, script,    world, player, mapEntity, map, guiFontLoaded, button, liveReload, audio,
+                    importer, resources, 0,    {},     profile,   {},  0,   {},            {},     {},
+                    std::move(worldStream), 0, {}};
     session.liveReload.SetWorldOpener([&session](const std::string& path) { OpenWorldOrMap(session, path); });
     if (session.worldStream)
     {

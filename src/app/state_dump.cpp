@@ -73,6 +73,10 @@ nlohmann::ordered_json PlayerJson(const ecs::Registry& registry, ecs::Entity pla
     json["requestedClip"] = animation ? nlohmann::ordered_json(animation->requestedClip) : nullptr;
     json["activeClip"] = animation ? nlohmann::ordered_json(animation->activeClip) : nullptr;
     json["frameIndex"] = animation ? nlohmann::ordered_json(animation->frameIndex) : nullptr;
+
+    const auto* health = registry.try_get<HealthComponent>(player);
+    json["health"] = health ? nlohmann::ordered_json(health->current) : nullptr;
+    json["deaths"] = health ? nlohmann::ordered_json(health->deaths) : nullptr;
     return json;
 }
 
@@ -140,6 +144,7 @@ nlohmann::ordered_json MapJson(const GameStateSnapshot& snapshot)
     json["tiles"] = counts.tiles;
     json["objects"] = counts.objects;
     json["colliders"] = tilemap ? tilemap->colliderEntities.size() : 0;
+    json["brokenTiles"] = tilemap ? tilemap->brokenCells.size() : 0;
     AddColliderBoxes(*snapshot.registry, tilemap, json);
     return json;
 }

@@ -70,6 +70,20 @@ struct SpriteComponent
     int layer = 0;  // first sort key of the draw queue; smaller draws first
 };
 
+// A cell of one of a map's tile layers. tileLayer counts the map's tile layers depth first (a group's children at
+// its place), from 0.
+struct TileCellRef
+{
+    std::uint32_t tileLayer = 0;
+    std::int32_t column = 0;
+    std::int32_t row = 0;
+};
+
+inline bool operator==(TileCellRef a, TileCellRef b)
+{
+    return a.tileLayer == b.tileLayer && a.column == b.column && a.row == b.row;
+}
+
 // A loaded tile map. The application keeps its own reference to the same map.
 struct TilemapComponent
 {
@@ -79,6 +93,9 @@ struct TilemapComponent
     std::vector<ecs::Entity> colliderEntities;  // owned by the tile collision builder
     ColliderGrid colliderGrid;                  // the same colliders by place, for drawing those in view
     std::vector<ecs::Entity> objectEntities;    // the map's objects come alive; owned by RebuildMapEntities
+    // Cells emptied by breaking their tile since this map was loaded, in the order they broke. Whatever caches the
+    // map's drawing reads the newest ones to know which cells changed.
+    std::vector<TileCellRef> brokenCells;
 };
 
 // A map object come alive as an animated entity: what the map names it, and the sheet it plays.
@@ -326,4 +343,73 @@ struct SensorContactsComponent
 {
     std::vector<TriggerEvent> touching;
     std::vector<TriggerEvent> events;
+};
+
+// What the tiles under the entity's feet collider do this frame (GroundSystem writes it; walking and health read
+// it). Only tiles that set the property count; with none under the feet both stay neutral.
+struct GroundContactComponent
+{
+    float slowMultiplier = 1.0f; // walking speed factor: the smallest "slow_multiplier" underfoot, within [0, 4]
+    float damage = 0.0f;         // health points a second: the largest "damage" underfoot; negative heals
+};
+
+// Health points. At 0 the entity dies: it stands still for respawnDelay seconds (the view fades to black), then
+// comes back with full health at respawnPoint, or at the start spawn of the map it died in.
+struct HealthComponent
+{
+    float maximum = 100.0f;
+    float current = 100.0f;
+    int deaths = 0;
+    float respawnDelay = 0.6f;         // seconds
+    float respawnTimer = 0.0f;         // > 0 while dead: seconds left until the respawn
+    Vector2 respawnPoint{0.0f, 0.0f};  // world units: where it comes back when its map marks no start
+    Vector2 pendingRespawn{0.0f, 0.0f}; // world units: where it comes back this time, fixed when it died
+};
+
+// A static collider that lets bodies through one way only: a body is held only while it lies wholly beyond the
+// collider's far side along `normal`, so it passes moving along `normal` and is stopped moving against it.
+struct OneWayComponent
+{
+    Vector2 normal{0.0f, 1.0f}; // world, unit length: the way through, as the normal of the face it leaves by
+};
+
+// A map collider of breakable tiles: the block of cells it covers (neighbouring breakable cells merge as solid ones
+// do) and the map entity that holds them. A dash breaks the cells it touches; the rest of the block is built anew.
+struct BreakableTileComponent
+{
+    ecs::Entity mapEntity = ecs::null;
+    TileCellRef cell;         // the block's top-left cell
+    std::int32_t columns = 1; // the block's size in cells
+    std::int32_t rows = 1;
+};
+
+inline bool operator==(const BreakableTileComponent& a, const BreakableTileComponent& b)
+{
+    return a.mapEntity == b.mapEntity && a.cell == b.cell && a.columns == b.columns && a.rows == b.rows;
+}
+
+// A breakable collider a dash ran into during the physics step, and the box (world units) the dashing collider
+// swept while it touched it.
+struct BreakTouch
+{
+    ecs::Entity collider = ecs::null;
+    Rectangle sweep{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// On an entity whose dash breaks breakable tiles: the physics step lets it through those it touches while it dashes
+// and lists them here; BreakableTilesSystem breaks them after the step and counts them for the sound.
+struct TileBreakerComponent
+{
+    std::vector<BreakTouch> touched; // breakable colliders met in this frame's step, each once
+    int brokenThisFrame = 0;
+};
+
+// Sound played when the entity breaks tiles (once a frame, however many broke).
+struct AudioBreakSfxComponent
+{
+    std::string soundId;
+    std::string path;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool enabled = true;
 };

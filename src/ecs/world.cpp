@@ -2,6 +2,8 @@
 // transform sync on Box2D 2.4.
 #include "ecs/world.h"
 
+#include "ecs/breaking_contacts.h"
+#include "ecs/one_way_contacts.h"
 #include "ecs/spatial_utils.h"
 
 #include <algorithm>
@@ -184,11 +186,62 @@ bool MakeBoxFixtureDef(const BoundsComponent& bounds, const BoxColliderComponent
     return true;
 }
 
+// Box2D 2.4 gives a fixture's user data only through a non-const call.
+ecs::Entity FixtureEntity(b2Fixture& fixture)
+{
+    return static_cast<ecs::Entity>(fixture.GetUserData().pointer);
+}
+
+Rectangle FixtureBox(const b2Fixture& fixture)
+{
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, fixture.GetBody()->GetTransform(), 0);
+    return {box.lowerBound.x, box.lowerBound.y, box.upperBound.x - box.lowerBound.x,
+            box.upperBound.y - box.lowerBound.y};
+}
+
+// Decides, before the solver sees it, whether each touching contact pushes its bodies apart this step.
+class ContactRules final : public b2ContactListener
+{
+  public:
+    explicit ContactRules(ecs::Registry& registry) : registry_(registry)
+    {
+    }
+
+    void PreSolve(b2Contact* contact, const b2Manifold*) override
+    {
+        b2Fixture& a = *contact->GetFixtureA();
+        b2Fixture& b = *contact->GetFixtureB();
+        const ecs::Entity entityA = FixtureEntity(a);
+        const ecs::Entity entityB = FixtureEntity(b);
+        b2WorldManifold manifold;
+        contact->GetWorldManifold(&manifold);
+        const Vector2 normal{manifold.normal.x, manifold.normal.y};
+        if (DashBreaksThrough(registry_, {entityA, FixtureBox(a)}, {entityB, FixtureBox(b)}, normal) ||
+            LetsThrough(entityA, a, b) ||
+            LetsThrough(entityB, b, a))
+            contact->SetEnabled(false);
+    }
+
+  private:
+    bool LetsThrough(ecs::Entity entity, const b2Fixture& oneWay, const b2Fixture& other) const
+    {
+        if (!registry_.valid(entity)) return false;
+        const auto* rule = registry_.try_get<OneWayComponent>(entity);
+        return rule != nullptr && !OneWayHolds(oneWay, rule->normal, other);
+    }
+
+    ecs::Registry& registry_;
+};
+
 } // namespace
 
-World::World() = default;
+World::World() : contactRules_(std::make_unique<ContactRules>(registry_))
+{
+}
 
-World::World(std::size_t entityCapacity) : registry_(entityCapacity)
+World::World(std::size_t entityCapacity)
+    : registry_(entityCapacity), contactRules_(std::make_unique<ContactRules>(registry_))
 {
 }
 
@@ -202,6 +255,7 @@ void World::Init(const Vector2& gravity)
     if (initialized_) return;
     physicsWorld_.reset(new (std::nothrow) b2World(ToB2Vec2(gravity)));
     if (!physicsWorld_) throw std::runtime_error("Failed to create Box2D world");
+    physicsWorld_->SetContactListener(contactRules_.get());
     initialized_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+class b2ContactListener;
 class b2World;
 
 class World
@@ -83,6 +84,9 @@ class World
     void EnableRegionsOverlapping(const b2AABB& box);
 
     ecs::Registry registry_;
+    // The game's contact rules (one-way colliders, dashes through breakable tiles); declared before the physics
+    // world, which calls it, so it outlives it.
+    std::unique_ptr<b2ContactListener> contactRules_;
     std::unique_ptr<b2World> physicsWorld_;
     std::unordered_map<std::int64_t, b2Body*> sharedBodies_; // by region key; each holds at least one fixture
     float sharedOverhang_ = 0.0f; // the farthest any shared fixture sticks out of its region's square, world units

@@ -58,6 +58,17 @@ void PlayDashSounds(ecs::Registry& registry, ResourceManager& resources, AudioMa
         });
 }
 
+// One sound a frame however many tiles broke in it: they break together, under one dash.
+void PlayBreakSounds(ecs::Registry& registry, ResourceManager& resources, AudioManager& audio)
+{
+    registry.view<const TileBreakerComponent, const AudioBreakSfxComponent>().each(
+        [&](const TileBreakerComponent& breaker, const AudioBreakSfxComponent& sfx) {
+            if (!sfx.enabled || breaker.brokenThisFrame <= 0) return;
+            if (!audio_system_detail::EnsureSoundLoaded(resources, sfx.soundId, sfx.path)) return;
+            audio.PlaySoundById(sfx.soundId, sfx.volume, sfx.pitch);
+        });
+}
+
 void PlayFootsteps(ecs::Registry& registry, ResourceManager& resources, AudioManager& audio, float dt)
 {
     registry.view<const CharacterStateComponent, AudioFootstepSfxComponent>().each(
@@ -102,6 +113,7 @@ void AudioSystem(ecs::Registry& registry, float dt)
     audio.AdvanceMusicFade(dt);
     ServeMusic(registry, resources, audio);
     PlayDashSounds(registry, resources, audio);
+    PlayBreakSounds(registry, resources, audio);
     PlayFootsteps(registry, resources, audio, dt);
     resources.UpdateMusicStreams();
 }

@@ -1,5 +1,6 @@
 // audio_system.h: turns the audio components into sound each frame: the background music, the dash sound on the
-// frame a dash starts and footsteps at a steady cadence while walking. Files are loaded the first time they are due.
+// frame a dash starts, the break sound on a frame tiles break, and footsteps at a steady cadence while walking.
+// Files are loaded the first time they are due.
 #pragma once
 
 #include "ecs/registry.h"

@@ -29,6 +29,8 @@ void MovementSystem(ecs::Registry& registry)
             const auto* dash = registry.try_get<DashComponent>(entity);
             if (dash != nullptr && dash->timeRemaining > 0.0f) return; // the dash owns the velocity
             if (body.bodyId == nullptr) return;
-            body.bodyId->SetLinearVelocity({movement.speed * intent.move.x, movement.speed * intent.move.y});
+            const auto* ground = registry.try_get<GroundContactComponent>(entity);
+            const float speed = movement.speed * (ground != nullptr ? ground->slowMultiplier : 1.0f);
+            body.bodyId->SetLinearVelocity({speed * intent.move.x, speed * intent.move.y});
         });
 }

@@ -5,7 +5,8 @@
 #include "ecs/registry.h"
 #include "platform/types.h"
 
-// Records the last move direction and, outside a dash, sets the body velocity to speed times the intent.
+// Records the last move direction and, outside a dash, sets the body velocity to speed times the intent, times the
+// ground's slow multiplier where the entity has a GroundContactComponent.
 void MovementSystem(ecs::Registry& registry);
 
 namespace movement_system_detail

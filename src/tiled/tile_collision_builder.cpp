@@ -11,8 +11,10 @@
 #include "tiled/map_projection.h"
 #include "tiled/map_runtime.h"
 #include "tiled/object_area.h"
+#include "tiled/one_way_direction.h"
 #include "tiled/property_bag.h"
 #include "tiled/tile_fill.h"
+#include "tiled/tile_layer_cells.h"
 #include "tiled/tile_placement.h"
 
 #include <algorithm>
@@ -35,6 +37,18 @@ struct TilemapCollisionState
     bool collidable = false;
     bool trigger = false;
     Vector2 offset{0.0f, 0.0f}; // map pixels
+    std::uint32_t tileLayer = 0; // the layer's index among the map's tile layers (tile_layer_cells.h)
+};
+
+// What a collider does beyond colliding: let bodies through one way, break under a dash.
+struct TileRules
+{
+    bool oneWay = false;
+    Vector2 oneWayNormal{0.0f, 1.0f};
+    bool breakable = false;
+    TileCellRef cell;         // a breakable collider's block: its top-left cell and size
+    std::int32_t columns = 1;
+    std::int32_t rows = 1;
 };
 
 struct FullTileColliderCell
@@ -44,6 +58,9 @@ struct FullTileColliderCell
     bool trigger = false;
     float friction = 0.0f;
     float restitution = 0.0f;
+    bool oneWay = false;
+    Vector2 oneWayNormal{0.0f, 1.0f};
+    bool breakable = false;
 };
 
 struct FullTileColliderRect
@@ -55,6 +72,9 @@ struct FullTileColliderRect
     bool trigger = false;
     float friction = 0.0f;
     float restitution = 0.0f;
+    bool oneWay = false;
+    Vector2 oneWayNormal{0.0f, 1.0f};
+    bool breakable = false;
 };
 
 // What a sensor reports itself as: the object it comes from, or the class of the tile it comes from.
@@ -74,6 +94,7 @@ struct PlannedCollider
     float restitution = 0.0f;
     ColliderPolygonComponent outline; // relative to centre; no corners for a box
     SensorSource source;
+    TileRules rules;
 };
 
 // What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
@@ -81,6 +102,8 @@ struct PlannedCollider
 struct CollisionBuild
 {
     const tiled::MapRuntime& map;
+    ecs::Entity mapEntity;
+    std::vector<const tiled::LayerData*> tileLayers; // the map's tile layers in the order cells name them
     tiled::MapProjection projection;
     Vector2 origin;                                // world units: the map entity's position
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
@@ -126,10 +149,19 @@ bool MayCollide(const CollisionBuild& build, const TilemapCollisionState& state,
     return state.collidable || gid >= build.collidesAlone.size() || build.collidesAlone[gid] != 0;
 }
 
-// Exact float comparison on purpose: cells that differ at all in friction or restitution must stay apart.
+// Exact float comparison on purpose: cells that differ at all in friction, restitution or the way a one-way cell
+// lets bodies through must stay apart.
 bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
 {
-    return a.trigger == b.trigger && a.friction == b.friction && a.restitution == b.restitution;
+    return a.trigger == b.trigger && a.friction == b.friction && a.restitution == b.restitution &&
+           a.breakable == b.breakable && a.oneWay == b.oneWay &&
+           (!a.oneWay || (a.oneWayNormal.x == b.oneWayNormal.x && a.oneWayNormal.y == b.oneWayNormal.y));
+}
+
+TileRules BlockRules(const TilemapCollisionState& state, const FullTileColliderRect& block)
+{
+    return {block.oneWay, block.oneWayNormal, block.breakable, {state.tileLayer, block.column, block.row},
+            block.width, block.height};
 }
 
 Vector2 PixelsToWorld(Vector2 pixels)
@@ -139,18 +171,20 @@ Vector2 PixelsToWorld(Vector2 pixels)
 
 // Stops planning as soon as the registry is known to be too small, before anything is built for the map.
 void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
-                      float restitution, const ColliderPolygonComponent& outline = {}, SensorSource source = {})
+                      float restitution, const ColliderPolygonComponent& outline = {}, SensorSource source = {},
+                      const TileRules& rules = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     if (build.planned.size() >= build.room)
         throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
                                 " the entity registry has room for");
-    build.planned.push_back({centre, size, sensor, friction, restitution, outline, source});
+    build.planned.push_back({centre, size, sensor, friction, restitution, outline, source, rules});
 }
 
 // A convex outline given in map pixels of the layer (offset not yet applied): its bounds become the box.
 void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionState& state, const Vector2* corners,
-                         int count, bool sensor, float friction, float restitution, SensorSource source = {})
+                         int count, bool sensor, float friction, float restitution, SensorSource source = {},
+                         const TileRules& rules = {})
 {
     Vector2 low = corners[0];
     Vector2 high = corners[0];
@@ -165,7 +199,8 @@ void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionStat
     for (std::size_t i = 0; i < outline.count; ++i)
         outline.vertices[i] = PixelsToWorld({corners[i].x - centre.x, corners[i].y - centre.y});
     PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin,
-                     PixelsToWorld({high.x - low.x, high.y - low.y}), sensor, friction, restitution, outline, source);
+                     PixelsToWorld({high.x - low.x, high.y - low.y}), sensor, friction, restitution, outline, source,
+                     rules);
 }
 
 // A door's target map is written relative to the map that holds the door.
@@ -192,7 +227,8 @@ void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRunt
         door.targetSpawn = *spawn;
 }
 
-ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, const PlannedCollider& planned)
+ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, ecs::Entity mapEntity,
+                                     const PlannedCollider& planned)
 {
     ecs::Registry& registry = world.Registry();
     // No sprite: the sprite renderer walks every entity that has one, each frame.
@@ -210,6 +246,10 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
     box.restitution = planned.restitution;
     if (planned.outline.count >= 2) registry.emplace<ColliderPolygonComponent>(entity) = planned.outline;
     if (planned.sensor) AddSensor(registry, entity, map, planned.source);
+    if (planned.rules.oneWay) registry.emplace<OneWayComponent>(entity).normal = planned.rules.oneWayNormal;
+    if (planned.rules.breakable)
+        registry.emplace<BreakableTileComponent>(entity) = {mapEntity, planned.rules.cell, planned.rules.columns,
+                                                            planned.rules.rows};
     try
     {
         world.CreatePhysicsBody(entity);
@@ -225,7 +265,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
 // An isometric block of cells is a parallelogram: the top corner of its first cell, the right corner of the last
 // cell of its first row, the bottom corner of its last cell and the left corner of the first cell of its last row.
 void CreateIsometricBlockCollider(const CollisionBuild& build, const TilemapCollisionState& state,
-                                  const FullTileColliderRect& block)
+                                  const FullTileColliderRect& block, const TileRules& rules)
 {
     const tiled::MapProjection& p = build.projection;
     const std::int64_t lastColumn = std::int64_t(block.column) + block.width - 1;
@@ -238,22 +278,22 @@ void CreateIsometricBlockCollider(const CollisionBuild& build, const TilemapColl
                                {top.x + 0.5f * p.tileWidth, top.y},
                                {right.x + p.tileWidth, right.y + 0.5f * p.tileHeight},
                                {bottom.x + 0.5f * p.tileWidth, bottom.y + p.tileHeight}};
-    PlanOutlineCollider(build, state, corners, 4, block.trigger, block.friction, block.restitution);
+    PlanOutlineCollider(build, state, corners, 4, block.trigger, block.friction, block.restitution, {}, rules);
 }
 
 void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
-                              const FullTileColliderRect& block)
+                              const FullTileColliderRect& block, const TileRules& rules)
 {
     if (build.projection.orientation == tiled::Orientation::Isometric)
     {
-        CreateIsometricBlockCollider(build, state, block);
+        CreateIsometricBlockCollider(build, state, block, rules);
         return;
     }
     const Vector2 size{cellSize.x * float(block.width), cellSize.y * float(block.height)};
     const Vector2 centre{cellSize.x * (float(block.column) + 0.5f * float(block.width)) + state.offset.x,
                          cellSize.y * (float(block.row) + 0.5f * float(block.height)) + state.offset.y};
     PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger,
-                     block.friction, block.restitution);
+                     block.friction, block.restitution, {}, {}, rules);
 }
 
 // Sorts the solid cells of one layer into row-major order; a cell listed twice (overlapping chunks) keeps its
@@ -275,7 +315,8 @@ bool ContinuesBlock(const std::vector<FullTileColliderCell>& cells, std::size_t 
                     const FullTileColliderRect& block)
 {
     if (at + std::size_t(block.width) > rowEnd) return false;
-    const FullTileColliderCell material{0, 0, block.trigger, block.friction, block.restitution};
+    const FullTileColliderCell material{0,           0, block.trigger, block.friction, block.restitution,
+                                        block.oneWay, block.oneWayNormal, block.breakable};
     for (std::int32_t k = 0; k < block.width; ++k)
     {
         const FullTileColliderCell& cell = cells[at + std::size_t(k)];
@@ -322,7 +363,8 @@ std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCe
         {
             if (claimed[i - rowBegin]) continue;
             const FullTileColliderCell& anchor = cells[i];
-            FullTileColliderRect block{anchor.column, row, 1, 1, anchor.trigger, anchor.friction, anchor.restitution};
+            FullTileColliderRect block{anchor.column,   row,           1, 1, anchor.trigger, anchor.friction,
+                                       anchor.restitution, anchor.oneWay, anchor.oneWayNormal, anchor.breakable};
             while (i + 1 < rowEnd && !claimed[i + 1 - rowBegin] &&
                    std::int64_t(cells[i + 1].column) == std::int64_t(anchor.column) + block.width &&
                    SameMaterial(cells[i + 1], anchor))
@@ -352,7 +394,9 @@ void BuildCellOutlineColliders(const CollisionBuild& build, const TilemapCollisi
         Vector2 corners[6];
         const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
         if (count >= 3)
-            PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution);
+            PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
+                                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column,
+                                                                                  cell.row}});
     }
 }
 
@@ -366,7 +410,7 @@ void BuildMergedTileColliders(const CollisionBuild& build, Vector2 cellSize, con
         return;
     }
     for (const FullTileColliderRect& block : MergeIntoBlocks(std::move(cells)))
-        CreateMergedTileCollider(build, cellSize, state, block);
+        CreateMergedTileCollider(build, cellSize, state, block, BlockRules(state, block));
 }
 
 // The tile's size as drawn: its own image's, else its tileset's, else (unknown to the map file) its cell's.
@@ -407,7 +451,7 @@ Vector2 TurnAbout(Vector2 corner, Vector2 centre, float degrees)
 // rotation are not consulted. A hexagonal map's 60- and 120-degree turns turn the box with the picture, about its
 // centre, into a four-cornered outline.
 void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
-                            std::int32_t column, std::int32_t row, const tiled::TileData& tile)
+                            std::int32_t column, std::int32_t row, const tiled::TileData& tile, const TileRules& rules)
 {
     const bool hexagonal = build.projection.orientation == tiled::Orientation::Hexagonal;
     const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
@@ -435,13 +479,28 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
                                        TurnAbout({r.x + r.width, r.y}, pictureCentre, turn),
                                        TurnAbout({r.x + r.width, r.y + r.height}, pictureCentre, turn),
                                        TurnAbout({r.x, r.y + r.height}, pictureCentre, turn)};
-            PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution, {nullptr, &tile.className});
+            PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution, {nullptr, &tile.className},
+                                sensor ? TileRules{} : rules);
             continue;
         }
         const Vector2 centre{state.offset.x + r.x + 0.5f * r.width, state.offset.y + r.y + 0.5f * r.height};
         PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}), sensor,
-                         friction, restitution, {}, {nullptr, &tile.className});
+                         friction, restitution, {}, {nullptr, &tile.className}, sensor ? TileRules{} : rules);
     }
+}
+
+TileRules RulesOf(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
+                  std::int32_t column, std::int32_t row, const tiled::TileData* tile)
+{
+    TileRules rules;
+    if (tile == nullptr) return rules;
+    rules.oneWay = tile->runtimeFlags.oneWay;
+    if (rules.oneWay)
+        rules.oneWayNormal =
+            tiled::OneWayFaceNormal(build.projection, tiled::OneWayTileDirection(*tile), instance.flipFlags);
+    rules.breakable = tile->runtimeFlags.breakable;
+    rules.cell = {state.tileLayer, column, row};
+    return rules;
 }
 
 void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
@@ -453,9 +512,10 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
     const bool tileSolid = tile != nullptr && tile->runtimeFlags.collidable;
     if (!state.collidable && !tileSolid && !hasShapes) return;
 
+    const TileRules rules = RulesOf(build, state, instance, column, row, tile);
     if (hasShapes)
     {
-        CreateCollisionObjects(build, state, instance, column, row, *tile);
+        CreateCollisionObjects(build, state, instance, column, row, *tile, rules);
         return; // the shapes replace the full cell, even in a collidable layer
     }
     FullTileColliderCell cell{column, row, state.trigger, 0.0f, 0.0f};
@@ -465,6 +525,9 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
         cell.friction = tile->runtimeFlags.friction;
         cell.restitution = tile->runtimeFlags.restitution;
     }
+    cell.oneWay = !cell.trigger && rules.oneWay;
+    cell.oneWayNormal = rules.oneWayNormal;
+    cell.breakable = !cell.trigger && rules.breakable;
     cells.push_back(cell);
 }
 
@@ -485,9 +548,11 @@ void ScanTiles(const CollisionBuild& build, const TilemapCollisionState& state,
 }
 
 void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
-                             const TilemapCollisionState& state)
+                             TilemapCollisionState state)
 {
     const tiled::TileLayerData& data = layer.tileLayer;
+    state.tileLayer = std::uint32_t(std::find(build.tileLayers.begin(), build.tileLayers.end(), &layer) -
+                                    build.tileLayers.begin());
     std::vector<FullTileColliderCell> cells;
     if (!data.chunks.empty())
     {
@@ -606,7 +671,90 @@ void DestroyColliders(World& world, TilemapComponent& tilemap)
     tilemap.colliderGrid = {};
 }
 
+// The tile layer that tile layer number `index` is (depth first, hidden ones counted) and what it inherits.
+const tiled::LayerData* FindTileLayer(const std::vector<tiled::LayerData>& layers, const TilemapCollisionState& parent,
+                                      std::uint32_t& index, TilemapCollisionState& found)
+{
+    for (const tiled::LayerData& layer : layers)
+    {
+        TilemapCollisionState state = parent;
+        state.visible = parent.visible && layer.visible;
+        state.collidable = parent.collidable || layer.runtimeFlags.collidable;
+        state.trigger = parent.trigger || layer.runtimeFlags.trigger;
+        state.offset = parent.offset + layer.offset;
+        if (layer.type == tiled::LayerType::Tile && index-- == 0)
+        {
+            found = state;
+            return &layer;
+        }
+        if (layer.type != tiled::LayerType::Group) continue;
+        if (const tiled::LayerData* inside = FindTileLayer(layer.children, state, index, found)) return inside;
+    }
+    return nullptr;
+}
+
+// Every collider of the map made for the block, taken out of the map's list and destroyed.
+void DestroyBlockColliders(World& world, TilemapComponent& tilemap, const BreakableTileComponent& block)
+{
+    ecs::Registry& registry = world.Registry();
+    const auto ofBlock = [&](ecs::Entity entity) {
+        const auto* breakable = registry.try_get<BreakableTileComponent>(entity);
+        return breakable != nullptr && *breakable == block;
+    };
+    std::vector<ecs::Entity> doomed;
+    std::copy_if(tilemap.colliderEntities.begin(), tilemap.colliderEntities.end(), std::back_inserter(doomed), ofBlock);
+    tilemap.colliderEntities.erase(
+        std::remove_if(tilemap.colliderEntities.begin(), tilemap.colliderEntities.end(), ofBlock),
+        tilemap.colliderEntities.end());
+    for (const ecs::Entity entity : doomed) world.DestroyEntity(entity);
+}
+
 } // namespace
+
+void RebuildTileBlockCollision(World& world, ecs::Entity mapEntity, ecs::Entity collider)
+{
+    ecs::Registry& registry = world.Registry();
+    if (!world.IsValid(collider) || !world.IsValid(mapEntity)) return;
+    const auto* breakable = registry.try_get<BreakableTileComponent>(collider);
+    auto* tilemap = registry.try_get<TilemapComponent>(mapEntity);
+    if (breakable == nullptr || breakable->mapEntity != mapEntity || tilemap == nullptr || !tilemap->map) return;
+    const BreakableTileComponent block = *breakable; // its collider goes first
+    const Vector2 origin = registry.get<TransformComponent>(mapEntity).position;
+    const std::shared_ptr<tiled::MapRuntime> map = tilemap->map;
+    DestroyBlockColliders(world, *tilemap, block);
+
+    std::uint32_t index = block.cell.tileLayer;
+    TilemapCollisionState state;
+    const tiled::LayerData* layer = FindTileLayer(map->Layers(), TilemapCollisionState{}, index, state);
+    if (layer == nullptr || !state.visible) return;
+    state.tileLayer = block.cell.tileLayer;
+    const std::size_t room =
+        registry.room() > kEntitiesLeftAfterColliders ? registry.room() - kEntitiesLeftAfterColliders : 0;
+    std::vector<PlannedCollider> planned;
+    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
+    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
+    const CollisionBuild build{*map,      mapEntity,
+                               tiled::TileLayersInOrder(std::as_const(*map)), tiled::MakeMapProjection(map->Meta()),
+                               origin,    std::move(tileByGid),
+                               std::move(collidesAlone), room,
+                               planned};
+    std::vector<FullTileColliderCell> cells;
+    const auto width = std::int64_t(map->Meta().tileCount.x);
+    for (std::int32_t row = block.cell.row; row < block.cell.row + block.rows; ++row)
+        for (std::int32_t column = block.cell.column; column < block.cell.column + block.columns; ++column)
+            if (const tiled::TileInstance* cell = tiled::FindCell(layer->tileLayer, width, column, row);
+                cell != nullptr && MayCollide(build, state, cell->gid))
+                ProcessTileInstance(build, state, *cell, column, row, cells);
+    BuildMergedTileColliders(build, map->Meta().tileSize, state, std::move(cells));
+    // Indexed with the grid's large colliders, which every look near a place returns: no grid rebuild per break.
+    for (const PlannedCollider& piece : planned)
+    {
+        const ecs::Entity entity = CreateTileColliderEntity(world, *map, mapEntity, piece);
+        auto& rebuilt = registry.get<TilemapComponent>(mapEntity);
+        rebuilt.colliderEntities.push_back(entity);
+        rebuilt.colliderGrid.large.push_back(entity);
+    }
+}
 
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
 {
@@ -628,15 +776,18 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     std::vector<PlannedCollider> planned;
     std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
     std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
-    const CollisionBuild build{*map,        tiled::MakeMapProjection(map->Meta()), origin, std::move(tileByGid),
-                               std::move(collidesAlone), room, planned};
+    const CollisionBuild build{*map,      mapEntity,
+                               tiled::TileLayersInOrder(std::as_const(*map)), tiled::MakeMapProjection(map->Meta()),
+                               origin,    std::move(tileByGid),
+                               std::move(collidesAlone), room,
+                               planned};
     for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
 
     tilemap->colliderEntities.reserve(planned.size());
     try
     {
         for (const PlannedCollider& collider : planned)
-            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, *map, collider));
+            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, *map, mapEntity, collider));
     }
     catch (...)
     {
