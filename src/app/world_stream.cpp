@@ -63,9 +63,10 @@ WorldStream::WorldStream(World& ecsWorld, const tiled::Importer& mapImporter, Re
         if (placed[i].width <= 0.0f || placed[i].height <= 0.0f) Load(i); // learns its size
 }
 
+// The textures stay: what replaces the world (a map a door leads out to) may use them, and it unloads the rest.
 WorldStream::~WorldStream()
 {
-    while (!loaded.empty()) Unload(loaded.size() - 1);
+    while (!loaded.empty()) Release(loaded.size() - 1);
 }
 
 void WorldStream::Update(Rectangle view)
@@ -184,6 +185,16 @@ const LoadedWorldMap* WorldStream::Load(std::size_t index)
 
 void WorldStream::Unload(std::size_t slot)
 {
+    Release(slot);
+    std::vector<const tiled::MapRuntime*> still;
+    for (const LoadedWorldMap& map : loaded)
+        if (const auto* tilemap = world.Registry().try_get<TilemapComponent>(map.entity); tilemap && tilemap->map)
+            still.push_back(tilemap->map.get());
+    UnloadUnusedMapTextures(resources, still);
+}
+
+void WorldStream::Release(std::size_t slot)
+{
     const ecs::Entity entity = loaded[slot].entity;
     if (auto* tilemap = world.Registry().try_get<TilemapComponent>(entity))
     {
@@ -192,11 +203,6 @@ void WorldStream::Unload(std::size_t slot)
     }
     world.DestroyEntity(entity);
     loaded.erase(loaded.begin() + std::ptrdiff_t(slot));
-    std::vector<const tiled::MapRuntime*> still;
-    for (const LoadedWorldMap& map : loaded)
-        if (const auto* tilemap = world.Registry().try_get<TilemapComponent>(map.entity); tilemap && tilemap->map)
-            still.push_back(tilemap->map.get());
-    UnloadUnusedMapTextures(resources, still);
 }
 
 bool WorldStream::IsLoaded(std::size_t index) const

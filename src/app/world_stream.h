@@ -36,7 +36,7 @@ class WorldStream
     // Borrows the world, importer and resources, which must outlive it. Maps whose size the world file does not give
     // are read once here to learn it.
     WorldStream(World& world, const tiled::Importer& importer, ResourceManager& resources, tiled::WorldFile file);
-    ~WorldStream(); // unloads every map it loaded
+    ~WorldStream(); // unloads every map it loaded, leaving their textures to what comes next
     WorldStream(const WorldStream&) = delete;
     WorldStream& operator=(const WorldStream&) = delete;
 
@@ -68,7 +68,8 @@ class WorldStream
 
   private:
     const LoadedWorldMap* Load(std::size_t index);
-    void Unload(std::size_t slot);
+    void Unload(std::size_t slot);  // the map, and the textures no map left uses
+    void Release(std::size_t slot); // the map's entity, its colliders and living objects
     bool IsLoaded(std::size_t index) const;
 
     World& world;

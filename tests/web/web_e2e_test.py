@@ -330,9 +330,10 @@ def check_drop(browser, base, desktop, scratch):
     print("no map   an image dropped alone says there is no map among the dropped files")
     # The map alone: its tileset is missing, the running map stays and the reason is printed.
     drop(browser, ["meadow.tmx"])
-    browser.wait_for("window.gloamreach.frames > 10")
+    # The drop is read at the next frame: wait for its line, not for a count of frames already passed.
+    wait_for_console(browser, lambda text: text.startswith("Reload failed:"), "drop")
     failed = [text for kind, text in browser.console() if text.startswith("Reload failed:")]
-    if not failed or "/dropped/tilesets/meadow.tsx" not in failed[0]:
+    if "/dropped/tilesets/meadow.tsx" not in failed[0]:
         fail(f"drop: the map without its tileset should fail naming it; console: {browser.console()}")
     # Then its tileset and image, loose although the map names "tilesets/meadow.tsx" and "../art/meadow.png".
     drop(browser, ["tilesets/meadow.tsx", "art/meadow.png"])
