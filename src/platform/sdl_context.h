@@ -119,7 +119,8 @@ struct Context
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented
+    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented; null
+                                   // where frames are drawn straight into the window (DrawsThroughFrameCanvas)
     bool headless = false;
     bool softwareRenderer = false; // SDL's software renderer: copies cost by the pixel, blending most
     int width = 0;
@@ -171,8 +172,8 @@ TextureSlot* FindTextureSlot(unsigned int id);
 
 // Records which texels of the texture are opaque; the draws use it to skip blending. Null for an unknown id.
 void SetTextureOpacity(unsigned int id, TextureOpacity opacity);
-// A render target's opacity is measured here when it was drawn into since, on the software renderer only (reading a
-// GPU texture back would stall the frame for a saving blending barely makes there).
+// A render target's opacity is measured here, read back, when it was drawn into since: map chunks are drawn once and
+// copied for many frames.
 const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();
@@ -203,6 +204,9 @@ void AddDroppedFile(InputState& input, const char* path);
 // Whether the window must be drawn off screen (asked for, or no display to show it on); otherwise names the video
 // driver to try where that matters. Chosen by the build: desktop/video_output.cpp or web/video_output.cpp.
 bool ChooseHeadlessVideo(bool headlessRequested);
+// Whether each frame is drawn into the frame canvas and copied to the window when shown, so it can still be read back
+// afterwards; otherwise frames are drawn straight into the window. Chosen by the build as ChooseHeadlessVideo is.
+bool DrawsThroughFrameCanvas();
 // Called by PollInputEvents: a window that changed size gets a frame canvas of its new size.
 void ApplyWindowEvent(const SDL_Event& event);
 
