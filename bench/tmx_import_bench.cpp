@@ -8,12 +8,12 @@
 #include "bench_maps.h"
 #include "tiled/map_paths.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
