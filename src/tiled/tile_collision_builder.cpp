@@ -1,6 +1,6 @@
 // tile_collision_builder.cpp: the layer walk with inherited visibility, collidability, trigger and offset, the
-// per-tile decision, and the greedy same-material merge of full cells into rectangles (parallelograms on isometric
-// maps; staggered and hexagonal cells stay one outline each).
+// per-tile decision, the greedy same-material merge of full cells into rectangles (parallelograms on isometric maps;
+// staggered and hexagonal cells stay one outline each), and the planned colliders made a batch at a time.
 #include "tiled/tile_collision_builder.h"
 
 #include "ecs/components.h"
@@ -57,27 +57,8 @@ struct FullTileColliderRect
     float restitution = 0.0f;
 };
 
-// What a sensor reports itself as: the object it comes from, or the class of the tile it comes from.
-struct SensorSource
-{
-    const tiled::ObjectData* object = nullptr;
-    const std::string* tileClass = nullptr;
-};
-
-// One collider to be made, in world units: a box, or the convex outline inside it.
-struct PlannedCollider
-{
-    Vector2 centre;
-    Vector2 size;
-    bool sensor = false;
-    float friction = 0.0f;
-    float restitution = 0.0f;
-    ColliderPolygonComponent outline; // relative to centre; no corners for a box
-    SensorSource source;
-};
-
-// What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
-// known to fit in the registry, so a map that is too large leaves nothing behind.
+// What one plan shares between its helpers. Colliders are planned first and made only once all of them are known
+// to fit in the registry, so a map that is too large leaves nothing behind.
 struct CollisionBuild
 {
     const tiled::MapRuntime& map;
@@ -86,7 +67,7 @@ struct CollisionBuild
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
     std::vector<std::uint8_t> collidesAlone;       // by gid as above: 1 when the tile collides in any layer
     std::size_t room;                              // colliders the registry can take
-    std::vector<PlannedCollider>& planned;
+    std::vector<PlannedTileCollider>& planned;
 };
 
 // A tile layer asks for every cell's tile; a table beats the tileset search and hash lookup. Larger gids (rare
@@ -137,20 +118,29 @@ Vector2 PixelsToWorld(Vector2 pixels)
     return {pixels.x / kPixelsPerUnit, pixels.y / kPixelsPerUnit};
 }
 
+std::size_t RoomForColliders(const ecs::Registry& registry)
+{
+    return registry.room() > kEntitiesLeftAfterColliders ? registry.room() - kEntitiesLeftAfterColliders : 0;
+}
+
+std::string NoRoomMessage(std::size_t room)
+{
+    return "the map needs more colliders than the " + std::to_string(room) + " the entity registry has room for";
+}
+
 // Stops planning as soon as the registry is known to be too small, before anything is built for the map.
 void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
-                      float restitution, const ColliderPolygonComponent& outline = {}, SensorSource source = {})
+                      float restitution, const ColliderPolygonComponent& outline = {}, TileSensorSource source = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
     if (build.planned.size() >= build.room)
-        throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
-                                " the entity registry has room for");
+        throw std::length_error(NoRoomMessage(build.room));
     build.planned.push_back({centre, size, sensor, friction, restitution, outline, source});
 }
 
 // A convex outline given in map pixels of the layer (offset not yet applied): its bounds become the box.
 void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionState& state, const Vector2* corners,
-                         int count, bool sensor, float friction, float restitution, SensorSource source = {})
+                         int count, bool sensor, float friction, float restitution, TileSensorSource source = {})
 {
     Vector2 low = corners[0];
     Vector2 high = corners[0];
@@ -175,7 +165,7 @@ std::string ResolveDoorTarget(const tiled::MapRuntime& map, const std::string* t
     return tiled::ResolvePath(tiled::ParentFolder(map.Meta().mapPath), *target);
 }
 
-void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRuntime& map, SensorSource source)
+void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRuntime& map, TileSensorSource source)
 {
     auto& sensor = registry.emplace<SensorComponent>(entity);
     sensor.mapFile = std::filesystem::path(map.Meta().mapPath).filename().string();
@@ -192,7 +182,7 @@ void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRunt
         door.targetSpawn = *spawn;
 }
 
-ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, const PlannedCollider& planned)
+ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, const PlannedTileCollider& planned)
 {
     ecs::Registry& registry = world.Registry();
     // No sprite: the sprite renderer walks every entity that has one, each frame.
@@ -544,15 +534,68 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
 }
 
 // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
-void DestroyColliders(World& world, TilemapComponent& tilemap)
+void DestroyNewestFirst(World& world, std::vector<ecs::Entity>& colliders)
 {
-    for (auto collider = tilemap.colliderEntities.rbegin(); collider != tilemap.colliderEntities.rend(); ++collider)
+    for (auto collider = colliders.rbegin(); collider != colliders.rend(); ++collider)
         if (world.IsValid(*collider)) world.DestroyEntity(*collider);
-    tilemap.colliderEntities.clear();
-    tilemap.colliderGrid = {};
+    colliders.clear();
 }
 
 } // namespace
+
+TileColliderPlan PlanTileColliders(const ecs::Registry& registry, std::shared_ptr<const tiled::MapRuntime> map,
+                                   Vector2 origin)
+{
+    TileColliderPlan plan;
+    plan.map = std::move(map);
+    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*plan.map);
+    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
+    const CollisionBuild build{*plan.map,
+                               tiled::MakeMapProjection(plan.map->Meta()),
+                               origin,
+                               std::move(tileByGid),
+                               std::move(collidesAlone),
+                               RoomForColliders(registry),
+                               plan.planned};
+    for (const tiled::LayerData& layer : plan.map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    return plan;
+}
+
+bool MakeTileColliders(World& world, TileColliderPlan& plan, std::size_t count)
+{
+    const std::size_t left = plan.planned.size() - plan.made.size();
+    const std::size_t room = RoomForColliders(world.Registry());
+    if (left > room)
+    {
+        DestroyTileColliders(world, plan);
+        throw std::length_error(NoRoomMessage(room));
+    }
+    const std::size_t end = plan.made.size() + std::min(count, left);
+    plan.made.reserve(plan.planned.size());
+    try
+    {
+        while (plan.made.size() < end)
+            plan.made.push_back(CreateTileColliderEntity(world, *plan.map, plan.planned[plan.made.size()]));
+    }
+    catch (...)
+    {
+        DestroyTileColliders(world, plan);
+        throw;
+    }
+    return plan.made.size() == plan.planned.size();
+}
+
+void DestroyTileColliders(World& world, TileColliderPlan& plan)
+{
+    DestroyNewestFirst(world, plan.made);
+}
+
+void InstallTileColliders(const ecs::Registry& registry, TileColliderPlan plan, TilemapComponent& tilemap)
+{
+    std::vector<PlannedTileCollider>().swap(plan.planned); // a big map's plan is megabytes the grid can use instead
+    tilemap.colliderEntities = std::move(plan.made);
+    tilemap.colliderGrid = BuildColliderGrid(registry, tilemap.colliderEntities);
+}
 
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
 {
@@ -564,31 +607,11 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     // Read before any collider goes: destroying entities may move the map entity's transform in its storage.
     const Vector2 origin = transform->position;
 
-    DestroyColliders(world, *tilemap);
+    DestroyNewestFirst(world, tilemap->colliderEntities);
+    tilemap->colliderGrid = {};
     if (!tilemap->map) return;
 
-    const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const std::size_t room = registry.room() > kEntitiesLeftAfterColliders
-                                 ? registry.room() - kEntitiesLeftAfterColliders
-                                 : 0;
-    std::vector<PlannedCollider> planned;
-    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
-    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
-    const CollisionBuild build{*map,        tiled::MakeMapProjection(map->Meta()), origin, std::move(tileByGid),
-                               std::move(collidesAlone), room, planned};
-    for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
-
-    tilemap->colliderEntities.reserve(planned.size());
-    try
-    {
-        for (const PlannedCollider& collider : planned)
-            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, *map, collider));
-    }
-    catch (...)
-    {
-        DestroyColliders(world, *tilemap);
-        throw;
-    }
-    std::vector<PlannedCollider>().swap(planned); // a big map's plan is megabytes the grid can use instead
-    tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
+    TileColliderPlan plan = PlanTileColliders(registry, tilemap->map, origin);
+    MakeTileColliders(world, plan, plan.planned.size());
+    InstallTileColliders(registry, std::move(plan), *tilemap);
 }

@@ -1,17 +1,74 @@
 // tile_collision_builder.h: turns the collidable tiles of a loaded map into static colliders of the World.
 // Solid cells of a tile layer take their cell's shape on every orientation and merge greedily where the union stays
 // one convex shape (rectangles, isometric parallelograms); tiles with their own shapes get one box per shape, turned
-// with the picture where a hexagonal map turns it.
+// with the picture where a hexagonal map turns it. A map's colliders are planned at once and may be made a batch at a
+// time, so that a large map's can be spread over frames.
 #pragma once
 
+#include "ecs/components.h"
 #include "ecs/registry.h"
+#include "platform/types.h"
 
 #include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
 
 class World;
 
+namespace tiled
+{
+class MapRuntime;
+struct ObjectData;
+} // namespace tiled
+
 // Entities a rebuild leaves free in the registry, so the game can still make its own after loading a huge map.
 inline constexpr std::size_t kEntitiesLeftAfterColliders = 64;
+
+// What a sensor reports itself as: the object it comes from, or the class of the tile it comes from. Both point into
+// the map the collider is planned for.
+struct TileSensorSource
+{
+    const tiled::ObjectData* object = nullptr;
+    const std::string* tileClass = nullptr;
+};
+
+// One collider to be made, in world units: a box, or the convex outline inside it.
+struct PlannedTileCollider
+{
+    Vector2 centre;
+    Vector2 size;
+    bool sensor = false;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    ColliderPolygonComponent outline; // relative to centre; no corners for a box
+    TileSensorSource source;
+};
+
+// A map's colliders, all planned and those made so far.
+struct TileColliderPlan
+{
+    std::shared_ptr<const tiled::MapRuntime> map; // held: the plan's sensor sources point into it
+    std::vector<PlannedTileCollider> planned;
+    std::vector<ecs::Entity> made; // the first made.size() of planned, in order
+};
+
+// Plans the colliders of `map` with its origin at `origin` (world units), as RebuildTilemapCollision makes them,
+// without making any. Throws std::length_error when they would not fit in the registry (less
+// kEntitiesLeftAfterColliders).
+TileColliderPlan PlanTileColliders(const ecs::Registry& registry, std::shared_ptr<const tiled::MapRuntime> map,
+                                   Vector2 origin);
+
+// Makes up to `count` more of the planned colliders; true once every one is made. Throws std::length_error when the
+// registry has no room left for the rest (entities made since the plan took it) and rethrows
+// World::CreatePhysicsBody's error; either way the plan's colliders are destroyed first.
+bool MakeTileColliders(World& world, TileColliderPlan& plan, std::size_t count);
+
+// Destroys the colliders a plan made, for a plan given up before it was complete.
+void DestroyTileColliders(World& world, TileColliderPlan& plan);
+
+// Hands a complete plan's colliders to `tilemap`, whose own must be gone, and indexes them by place.
+void InstallTileColliders(const ecs::Registry& registry, TileColliderPlan plan, TilemapComponent& tilemap);
 
 // Destroys the colliders the map entity's TilemapComponent recorded, then builds new ones from its map, placed
 // relative to the entity's position at this moment, and indexes them by place in its colliderGrid. Each collider
