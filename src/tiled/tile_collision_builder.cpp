@@ -133,8 +133,7 @@ void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size,
                       float restitution, const ColliderPolygonComponent& outline = {}, TileSensorSource source = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
-    if (build.planned.size() >= build.room)
-        throw std::length_error(NoRoomMessage(build.room));
+    if (build.planned.size() >= build.room) throw std::length_error(NoRoomMessage(build.room));
     build.planned.push_back({centre, size, sensor, friction, restitution, outline, source});
 }
 
@@ -557,7 +556,8 @@ TileColliderPlan PlanTileColliders(const ecs::Registry& registry, std::shared_pt
                                std::move(collidesAlone),
                                RoomForColliders(registry),
                                plan.planned};
-    for (const tiled::LayerData& layer : plan.map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    for (const tiled::LayerData& layer : plan.map->Layers())
+        TraverseLayerCollision(build, layer, TilemapCollisionState{});
     return plan;
 }
 
