@@ -1,6 +1,6 @@
 // map_frame_bench.cpp: one game frame (physics step and drawing, as the game runs them) on the 256² and 2048²
-// benchmark maps, with and without collider outlines, with the 2048² map's ground layer collidable too, and laid out
-// as isometric and hexagonal maps. The view
+// benchmark maps, with and without collider outlines, with the 2048² map's ground layer collidable too, laid out
+// as isometric, staggered and hexagonal maps, and with every cell mirrored. The view
 // is the game's (1200 x 800 at zoom 0.5, around the player's start), which both maps fill; a frame of the large map
 // should cost about what one of the small map does. Also: start-up to the first frame's end, and quitting.
 #include "bench_maps.h"
@@ -46,25 +46,35 @@ struct LoadedMap
 };
 
 // The generator writes orthogonal maps only; the same cells are laid out as the editor's other orientations by
-// changing the loaded map's grid: isometric, or hexagonal with rows shifted and 8-pixel sides.
+// changing the loaded map's grid: isometric, staggered with odd rows shifted, or hexagonal with rows shifted and
+// 8-pixel sides.
 void Reorient(tiled::MapRuntime& map, tiled::Orientation orientation)
 {
     tiled::MapRuntime::Metadata& meta = map.Meta();
     meta.orientation = orientation;
-    if (orientation != tiled::Orientation::Hexagonal) return;
+    if (orientation != tiled::Orientation::Hexagonal && orientation != tiled::Orientation::Staggered) return;
     meta.staggerAxis = tiled::StaggerAxis::Y;
     meta.staggerIndex = tiled::StaggerIndex::Odd;
-    meta.hexSideLength = 8.0f;
+    if (orientation == tiled::Orientation::Hexagonal) meta.hexSideLength = 8.0f;
+}
+
+// Every non-empty cell of every tile layer mirrored left to right, as the editor's flip button leaves it.
+void MirrorEveryCell(tiled::MapRuntime& map)
+{
+    for (tiled::LayerData& layer : map.Layers())
+        for (tiled::TileInstance& cell : layer.tileLayer.tiles)
+            if (cell.gid != 0) cell.flipFlags |= tiled::kFlipHorizontal;
 }
 
 LoadedMap Load(const std::string& path, bool groundCollidable,
-               tiled::Orientation orientation = tiled::Orientation::Orthogonal)
+               tiled::Orientation orientation = tiled::Orientation::Orthogonal, bool mirrored = false)
 {
     LoadedMap loaded;
     World& world = *loaded.world;
     world.Init({0.0f, 0.0f});
     auto map = tiled::Importer(ResourceManager::Instance()).LoadFromFile(path);
     Reorient(*map, orientation);
+    if (mirrored) MirrorEveryCell(*map);
     if (groundCollidable) map->Layers().front().runtimeFlags.collidable = true;
     loaded.mapEntity = world.CreateEntity();
     world.Registry().get<SpriteComponent>(loaded.mapEntity).visible = false;
@@ -103,15 +113,17 @@ void BM_Frame(benchmark::State& state)
         double(loaded.world->Registry().get<TilemapComponent>(loaded.mapEntity).colliderEntities.size());
 }
 
-// Arguments: map size, orientation (tiled::Orientation: 0 orthogonal, 1 isometric, 3 hexagonal). A frame of the
-// large map should cost about what one of the small map does, on every orientation.
+// Arguments: map size, orientation (tiled::Orientation: 0 orthogonal, 1 isometric, 2 staggered, 3 hexagonal),
+// every cell mirrored (0/1). A frame of the large map should cost about what one of the small map does, on every
+// orientation, and mirrored tiles what plain ones do. Counter: draw calls per frame.
 void BM_OrientedFrame(benchmark::State& state)
 {
     const std::string path = MapPath(state, int(state.range(0)));
     if (path.empty()) return;
-    LoadedMap loaded = Load(path, false, tiled::Orientation(state.range(1)));
+    LoadedMap loaded = Load(path, false, tiled::Orientation(state.range(1)), state.range(2) != 0);
     RunFrame(*loaded.world, false);
     for (auto _ : state) RunFrame(*loaded.world, false);
+    state.counters["draw_calls"] = double(GetLastFrameDrawCalls());
 }
 
 // Load, colliders and the first frame; then quitting (the world going), timed apart.
@@ -146,8 +158,9 @@ BENCHMARK(BM_Frame)
     ->Args({2048, 1, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrientedFrame)
-    ->ArgNames({"size", "orientation"})
-    ->ArgsProduct({{256, 2048}, {0, 1, 3}})
+    ->ArgNames({"size", "orientation", "mirrored"})
+    ->ArgsProduct({{256, 2048}, {0, 1, 2, 3}, {0}})
+    ->Args({256, 0, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartAndQuit)
     ->ArgNames({"size", "ground"})

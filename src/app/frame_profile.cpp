@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <utility>
 
 namespace
 {
@@ -42,6 +44,32 @@ float Median(const std::vector<float>& sorted)
     return 0.5f * (sorted[middle - 1] + sorted[middle]);
 }
 
+std::size_t RecentSlot(const FrameProfile& profile, int index)
+{
+    const int oldest = (profile.next - profile.recentCount + kFrameHistoryLength) % kFrameHistoryLength;
+    return static_cast<std::size_t>((oldest + index) % kFrameHistoryLength);
+}
+
+StageStatistics Summarize(std::vector<float> values)
+{
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    return {Median(values), NearestRank(values, 0.95), values.back()};
+}
+
+float MedianCount(const std::vector<int>& counts)
+{
+    if (counts.empty()) return 0.0f;
+    std::vector<float> sorted(counts.begin(), counts.end());
+    std::sort(sorted.begin(), sorted.end());
+    return Median(sorted);
+}
+
+nlohmann::ordered_json StatisticsJson(const StageStatistics& statistics)
+{
+    return {{"medianMs", statistics.medianMs}, {"p95Ms", statistics.p95Ms}, {"maxMs", statistics.maxMs}};
+}
+
 } // namespace
 
 StageClock::StageClock() : last(GetTime())
@@ -56,12 +84,15 @@ float StageClock::Lap()
     return static_cast<float>(elapsed * 1000.0);
 }
 
-void RecordFrame(FrameProfile& profile, const StageTimes& times)
+void RecordFrame(FrameProfile& profile, const StageTimes& times, int drawCalls)
 {
     profile.recent[static_cast<std::size_t>(profile.next)] = times;
+    profile.recentDrawCalls[static_cast<std::size_t>(profile.next)] = drawCalls;
     profile.next = (profile.next + 1) % kFrameHistoryLength;
     profile.recentCount = std::min(profile.recentCount + 1, kFrameHistoryLength);
-    if (profile.keepRun) profile.run.push_back(times);
+    if (!profile.keepRun) return;
+    profile.run.push_back(times);
+    profile.runDrawCalls.push_back(drawCalls);
 }
 
 int RecentFrameCount(const FrameProfile& profile)
@@ -71,31 +102,41 @@ int RecentFrameCount(const FrameProfile& profile)
 
 const StageTimes& RecentFrame(const FrameProfile& profile, int index)
 {
-    const int oldest = (profile.next - profile.recentCount + kFrameHistoryLength) % kFrameHistoryLength;
-    return profile.recent[static_cast<std::size_t>((oldest + index) % kFrameHistoryLength)];
+    return profile.recent[RecentSlot(profile, index)];
+}
+
+int RecentDrawCalls(const FrameProfile& profile, int index)
+{
+    return profile.recentDrawCalls[RecentSlot(profile, index)];
 }
 
 StageStatistics SummarizeStage(const std::vector<StageTimes>& frames, FrameStage stage)
 {
-    if (frames.empty()) return {};
     std::vector<float> values;
     values.reserve(frames.size());
     for (const StageTimes& times : frames) values.push_back(times[static_cast<std::size_t>(stage)]);
-    std::sort(values.begin(), values.end());
-    return {Median(values), NearestRank(values, 0.95), values.back()};
+    return Summarize(std::move(values));
+}
+
+StageStatistics SummarizeFrames(const std::vector<StageTimes>& frames)
+{
+    std::vector<float> values;
+    values.reserve(frames.size());
+    for (const StageTimes& times : frames) values.push_back(std::accumulate(times.begin(), times.end(), 0.0f));
+    return Summarize(std::move(values));
 }
 
 nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile)
 {
     nlohmann::ordered_json json;
     json["frames"] = profile.run.size();
+    json["drawCalls"] = MedianCount(profile.runDrawCalls);
+    json["frame"] = StatisticsJson(SummarizeFrames(profile.run));
     nlohmann::ordered_json stages = nlohmann::ordered_json::object();
     for (int index = 0; index < kFrameStageCount; ++index)
     {
         const auto stage = static_cast<FrameStage>(index);
-        const StageStatistics statistics = SummarizeStage(profile.run, stage);
-        stages[StageKey(stage)] = {
-            {"medianMs", statistics.medianMs}, {"p95Ms", statistics.p95Ms}, {"maxMs", statistics.maxMs}};
+        stages[StageKey(stage)] = StatisticsJson(SummarizeStage(profile.run, stage));
     }
     json["stages"] = std::move(stages);
     return json;

@@ -1,5 +1,6 @@
-// frame_profile.h: how long each stage of the frame loop took: the last 240 frames for the frame-time graph, and
-// every frame of the run for the statistics of --profile. The loop measures; nothing here draws.
+// frame_profile.h: how long each stage of the frame loop took and how many draw calls it made: the last 240 frames
+// for the frame-time graph, and every frame of the run for the statistics of --profile. The loop measures; nothing
+// here draws.
 #pragma once
 
 #include <array>
@@ -23,10 +24,12 @@ using StageTimes = std::array<float, kFrameStageCount>; // milliseconds, indexed
 struct FrameProfile
 {
     std::array<StageTimes, kFrameHistoryLength> recent{}; // a ring: `next` is where the next frame goes
+    std::array<int, kFrameHistoryLength> recentDrawCalls{}; // beside `recent`
     int recentCount = 0;
     int next = 0;
     bool keepRun = false; // keep every frame for RunStatistics (only --profile needs them)
     std::vector<StageTimes> run;
+    std::vector<int> runDrawCalls; // beside `run`
 };
 
 // The median, the 95th percentile (nearest rank) and the maximum of one stage over a run, in milliseconds.
@@ -53,13 +56,17 @@ inline float& StageTime(StageTimes& times, FrameStage stage)
     return times[static_cast<std::size_t>(stage)];
 }
 
-void RecordFrame(FrameProfile& profile, const StageTimes& times);
+void RecordFrame(FrameProfile& profile, const StageTimes& times, int drawCalls = 0);
 // The recorded frames oldest first: index 0 is the oldest of RecentFrameCount.
 int RecentFrameCount(const FrameProfile& profile);
 const StageTimes& RecentFrame(const FrameProfile& profile, int index);
+int RecentDrawCalls(const FrameProfile& profile, int index);
 
 StageStatistics SummarizeStage(const std::vector<StageTimes>& frames, FrameStage stage);
-// {"frames": N, "stages": {"inputAndSystems": {"medianMs", "p95Ms", "maxMs"}, "physics", "drawing", "presenting"}}
+// The same over whole frames, all stages added up.
+StageStatistics SummarizeFrames(const std::vector<StageTimes>& frames);
+// {"frames": N, "drawCalls": median per frame, "frame": {"medianMs", "p95Ms", "maxMs"}, "stages":
+// {"inputAndSystems": {"medianMs", "p95Ms", "maxMs"}, "physics", "drawing", "presenting"}}
 nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile);
 // The stage as the graph's legend names it.
 const char* StageLabel(FrameStage stage);

@@ -567,7 +567,7 @@ bool RunFrame(Session& session)
     EndDrawing();
     StageTime(times, FrameStage::Drawing) += static_cast<float>(GetLastDrawFinishDuration() * 1000.0);
     StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
-    RecordFrame(session.profile, times);
+    RecordFrame(session.profile, times, GetLastFrameDrawCalls());
     if (session.view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
     session.view.screenshotRequested = false;
     ++session.frame;

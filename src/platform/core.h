@@ -47,6 +47,9 @@ void ToggleBorderlessWindowed();
 // handing the frame to the screen (without the wait for the frame rate cap).
 double GetLastDrawFinishDuration();
 double GetLastPresentDuration();
+// Calls into the renderer that drew something during the last finished frame: a copy or a batch of quads, a fill,
+// a line strip or a shape each count once (in a browser each is one WebGL draw).
+int GetLastFrameDrawCalls();
 
 //------------------------------------------------------------------------------------------------------------------
 // Input (state is refreshed once per frame, in EndDrawing, like raylib)

@@ -80,6 +80,7 @@ void FillQuad(const Context& context, const std::array<Vector2, 4>& corners, Col
                                              MakeVertex(corners[2], color), MakeVertex(corners[3], color)};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), 4, kIndices.data(), 6);
+    CountDrawCall(GetContext());
 }
 
 struct SourceRegion
@@ -126,6 +127,7 @@ void SubmitQuad(const Context& context, const QuadTexture& quad, Rectangle sourc
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
+    CountDrawCall(GetContext());
 }
 
 // Where an upright world rectangle lands on screen with whole-pixel edges, each edge rounded on its own: a tile's
@@ -257,6 +259,7 @@ void DrawRectangleRec(Rectangle rec, Color color)
         if (!target) return;
         SetDrawColor(context, color);
         SDL_RenderFillRectF(context.renderer, &*target);
+        CountDrawCall(GetContext());
         return;
     }
     const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),
@@ -293,6 +296,7 @@ void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
     const Vector2 end = ToScreen(context.camera, endPos);
     SetDrawColor(context, color);
     SDL_RenderDrawLineF(context.renderer, start.x, start.y, end.x, end.y);
+    CountDrawCall(GetContext());
 }
 
 // A quad `thick` wide centred on the segment, with flat ends at the end points.
@@ -337,6 +341,7 @@ void DrawCircleV(Vector2 center, float radius, Color color)
     }
     SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
+    CountDrawCall(GetContext());
 }
 
 void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color)
@@ -354,4 +359,5 @@ void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Co
     }
     SetDrawColor(context, color);
     SDL_RenderDrawLinesF(context.renderer, points.data(), static_cast<int>(points.size()));
+    CountDrawCall(GetContext());
 }

@@ -86,6 +86,13 @@ struct Timing
     int fpsNext = 0;
 };
 
+// Calls into the renderer that draw: the frame being drawn, and the last finished frame.
+struct DrawCallCount
+{
+    int current = 0;
+    int lastFrame = 0;
+};
+
 struct Context
 {
     bool headlessRequested = false;
@@ -114,9 +121,16 @@ struct Context
     CameraState camera;
     InputState input;
     Timing timing;
+    DrawCallCount drawCalls;
 };
 
 Context& GetContext();
+
+// Every call into the renderer that draws counts once; the frame canvas shown by EndDrawing does not.
+inline void CountDrawCall(Context& context)
+{
+    ++context.drawCalls.current;
+}
 
 // Where a world point lands on screen under the active camera (the identity without one).
 inline Vector2 ToScreen(const CameraState& state, Vector2 point)

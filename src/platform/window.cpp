@@ -225,6 +225,7 @@ void InitWindow(int width, int height, const char* title)
     context.camera = CameraState{};
     context.timing = Timing{};
     context.timing.start = SDL_GetPerformanceCounter();
+    context.drawCalls = {};
     SDL_SetRenderDrawBlendMode(context.renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(context.renderer, 0, 0, 0, 255);
     SDL_RenderClear(context.renderer);
@@ -362,6 +363,11 @@ double GetLastPresentDuration()
     return GetContext().timing.presentDuration;
 }
 
+int GetLastFrameDrawCalls()
+{
+    return GetContext().drawCalls.lastFrame;
+}
+
 void BeginDrawing()
 {
     GetContext().camera.active = false;
@@ -373,6 +379,7 @@ void EndDrawing()
     if (!IsWindowReady()) return;
     context.camera.active = false;
     PresentCanvas(context);
+    context.drawCalls = {0, context.drawCalls.current};
 
     Timing& timing = context.timing;
     const bool paced = !context.headless || context.headlessPaced;

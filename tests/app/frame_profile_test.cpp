@@ -76,3 +76,18 @@ TEST(FrameProfile, JsonNamesEveryStageAndCountsTheFrames)
     }
     EXPECT_FLOAT_EQ(json["stages"]["drawing"]["maxMs"].get<float>(), 5.0f);
 }
+
+TEST(FrameProfile, JsonGivesTheMedianDrawCallsAndWholeFrameTimes)
+{
+    FrameProfile profile;
+    profile.keepRun = true;
+    RecordFrame(profile, Times(1.0f, 2.0f, 3.0f, 4.0f), 30);
+    RecordFrame(profile, Times(3.0f, 2.0f, 5.0f, 4.0f), 50);
+    RecordFrame(profile, Times(1.0f, 1.0f, 1.0f, 1.0f), 40);
+    const nlohmann::ordered_json json = BuildProfileJson(profile);
+    EXPECT_FLOAT_EQ(json["drawCalls"].get<float>(), 40.0f);
+    EXPECT_FLOAT_EQ(json["frame"]["medianMs"].get<float>(), 10.0f) << "frames of 10, 14 and 4 ms";
+    EXPECT_FLOAT_EQ(json["frame"]["maxMs"].get<float>(), 14.0f);
+    EXPECT_EQ(RecentDrawCalls(profile, 0), 30);
+    EXPECT_EQ(RecentDrawCalls(profile, 2), 40);
+}
