@@ -113,6 +113,10 @@ Vector2 GetWorldToScreen2D(Vector2 position, Camera2D camera);
 // top-left). A negative source width or height mirrors the image on that axis.
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint);
+// The whole texture at its own pixel size whatever the camera's zoom, its top-left corner on the whole pixel nearest
+// to where the camera puts `position` (rounded as every quad edge is). For pictures drawn at the camera's zoom
+// already, such as a render texture of map tiles: no texel is scaled twice.
+void DrawTextureUnscaled(Texture2D texture, Vector2 position, Color tint);
 void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color);
 void DrawCircleV(Vector2 center, float radius, Color color);
@@ -126,6 +130,9 @@ void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Co
 //------------------------------------------------------------------------------------------------------------------
 
 Texture2D LoadTexture(const char* fileName);  // id 0 when the file cannot be read or decoded
+// Whether some texel is neither fully opaque nor fully clear (a soft edge, a glass pane): such texels blend into
+// what lies under them. False for an unknown texture and for render textures.
+bool IsTextureTranslucent(Texture2D texture);
 Texture2D LoadTextureFromImage(Image image);
 void UnloadTexture(Texture2D texture);
 bool IsTextureReady(Texture2D texture);
@@ -141,6 +148,16 @@ void ImageColorReplace(Image* image, Color color, Color replace);  // every pixe
 bool ExportImage(Image image, const char* fileName);  // PNG, JPEG or BMP, as the extension names
 bool IsImageExportSupported(const char* fileName);     // .png, .jpg, .jpeg or .bmp
 void TakeScreenshot(const char* fileName);              // the current frame, as ExportImage writes it
+
+// Render textures start clear (every pixel transparent black); id 0 when the renderer cannot make one. Between
+// BeginTextureMode and EndTextureMode drawing goes to the texture, with no camera until BeginMode2D: its pixel
+// (0, 0) is the top-left corner. EndTextureMode gives back the frame with the camera that was active before.
+// Texture modes do not nest: a second BeginTextureMode ends the first.
+RenderTexture2D LoadRenderTexture(int width, int height);
+void UnloadRenderTexture(RenderTexture2D target);
+bool IsRenderTextureReady(RenderTexture2D target);
+void BeginTextureMode(RenderTexture2D target);
+void EndTextureMode();
 
 //------------------------------------------------------------------------------------------------------------------
 // Text (UTF-8)

@@ -1,6 +1,6 @@
 // draw.cpp: clearing, textured quads and shapes on the SDL renderer, with the active 2D camera applied on the CPU.
-// Rectangles become single SDL copies or fills; only true non-rectangles (circles, ellipses, thick or rotated
-// lines, rotated fills) go through SDL_RenderGeometry, which the software renderer neither batches nor rounds.
+// Upright quads and joined lines wait in draw_batch.h's batches; fills, turned quads and true non-rectangles
+// (circles, ellipses, thick or rotated lines) go to the renderer at once, after whatever waits.
 #include "platform/core.h"
 #include "platform/sdl_context.h"
 
@@ -41,26 +41,49 @@ int QuarterTurns(float degrees)
     return turns < 0 ? turns + 4 : turns;
 }
 
+// Halves round up, on either side of 0, so a picture moved by whole pixels rounds to the same picture moved by them.
+float RoundToPixel(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
 // Whole-pixel edges: both edges of a span round on their own, so neighbouring tiles share an edge exactly.
 SDL_FRect SnapToPixels(float left, float top, float width, float height)
 {
-    const float x0 = std::round(left);
-    const float y0 = std::round(top);
-    return {x0, y0, std::round(left + width) - x0, std::round(top + height) - y0};
+    const float x0 = RoundToPixel(left);
+    const float y0 = RoundToPixel(top);
+    return {x0, y0, RoundToPixel(left + width) - x0, RoundToPixel(top + height) - y0};
 }
 
 bool IsOffScreen(const Context& context, const SDL_FRect& rect)
 {
     return rect.w <= 0.0f || rect.h <= 0.0f || rect.x + rect.w <= 0.0f || rect.y + rect.h <= 0.0f ||
-           rect.x >= static_cast<float>(context.width) || rect.y >= static_cast<float>(context.height);
+           rect.x >= static_cast<float>(context.targetWidth) || rect.y >= static_cast<float>(context.targetHeight);
 }
 
 // A circle of `radius` around `centre` that holds the whole shape; used to skip rotated shapes off screen.
 bool IsCircleOffScreen(const Context& context, Vector2 centre, float radius)
 {
     return centre.x + radius < 0.0f || centre.y + radius < 0.0f ||
-           centre.x - radius > static_cast<float>(context.width) ||
-           centre.y - radius > static_cast<float>(context.height);
+           centre.x - radius > static_cast<float>(context.targetWidth) ||
+           centre.y - radius > static_cast<float>(context.targetHeight);
+}
+
+// The pixels of a line with equal x or equal y, as a fill: SDL draws such a line as this very fill, from the lower
+// end and one pixel longer, on every renderer the game makes (their line method is drawing with points and fills).
+SDL_FRect AxisLineRect(Vector2 start, Vector2 end)
+{
+    const float x0 = std::fmin(start.x, end.x);
+    const float y0 = std::fmin(start.y, end.y);
+    if (start.x == end.x) return {start.x, y0, 1.0f, std::fmax(start.y, end.y) - y0 + 1.0f};
+    return {x0, start.y, std::fmax(start.x, end.x) - x0 + 1.0f, 1.0f};
+}
+
+// Whatever waits in a batch goes first; then this draw, which counts as one.
+void BeginDirectDraw(Context& context)
+{
+    FlushPendingDraws(context);
+    CountDrawCall(context);
 }
 
 SDL_Vertex MakeVertex(Vector2 point, Color color)
@@ -74,13 +97,13 @@ void SetDrawColor(const Context& context, Color color)
 }
 
 // Two triangles through four screen corners given in order around the quad.
-void FillQuad(const Context& context, const std::array<Vector2, 4>& corners, Color color)
+void FillQuad(Context& context, const std::array<Vector2, 4>& corners, Color color)
 {
     const std::array<SDL_Vertex, 4> vertices{MakeVertex(corners[0], color), MakeVertex(corners[1], color),
                                              MakeVertex(corners[2], color), MakeVertex(corners[3], color)};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
+    BeginDirectDraw(context);
     SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), 4, kIndices.data(), 6);
-    CountDrawCall(GetContext());
 }
 
 struct SourceRegion
@@ -117,17 +140,24 @@ bool CopiesWithoutBlending(const QuadTexture& quad, const SourceRegion& region, 
     return IsAreaOpaque(*quad.opacity, region.rect);
 }
 
-void SubmitQuad(const Context& context, const QuadTexture& quad, Rectangle source, const SDL_FRect& target,
-                double angle, const SDL_FPoint* centre, Color tint)
+// An upright quad waits in the batch; a turned one is drawn at once.
+void SubmitQuad(Context& context, const QuadTexture& quad, Rectangle source, const SDL_FRect& target, double angle,
+                const SDL_FPoint* centre, Color tint)
 {
     const SourceRegion region = ToSourceRegion(source);
     SDL_Texture* texture = quad.texture;
-    SDL_SetTextureBlendMode(texture,
-                            CopiesWithoutBlending(quad, region, angle, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blend =
+        CopiesWithoutBlending(quad, region, angle, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (angle == 0.0)
+    {
+        QueueQuad(context, texture, blend, {region.rect, target, region.flip, tint});
+        return;
+    }
+    BeginDirectDraw(context);
+    SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_RenderCopyExF(context.renderer, texture, &region.rect, &target, angle, centre, region.flip);
-    CountDrawCall(GetContext());
 }
 
 // Where an upright world rectangle lands on screen with whole-pixel edges, each edge rounded on its own: a tile's
@@ -139,17 +169,18 @@ std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 world
     const Vector2 topLeft = ToScreen(context.camera, worldTopLeft);
     const Vector2 bottomRight = ToScreen(context.camera, worldBottomRight);
     if (bottomRight.x < 0.5f || bottomRight.y < 0.5f) return std::nullopt;
-    if (topLeft.x >= static_cast<float>(context.width) - 0.5f || topLeft.y >= static_cast<float>(context.height) - 0.5f)
+    if (topLeft.x >= static_cast<float>(context.targetWidth) - 0.5f ||
+        topLeft.y >= static_cast<float>(context.targetHeight) - 0.5f)
         return std::nullopt;
-    const float x0 = std::round(topLeft.x);
-    const float y0 = std::round(topLeft.y);
-    const SDL_FRect target{x0, y0, std::round(bottomRight.x) - x0, std::round(bottomRight.y) - y0};
+    const float x0 = RoundToPixel(topLeft.x);
+    const float y0 = RoundToPixel(topLeft.y);
+    const SDL_FRect target{x0, y0, RoundToPixel(bottomRight.x) - x0, RoundToPixel(bottomRight.y) - y0};
     if (target.w <= 0.0f || target.h <= 0.0f) return std::nullopt;
     return target;
 }
 
 // The hot path of tiles and sprites: no rotation anywhere.
-void DrawUprightQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+void DrawUprightQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
                      Vector2 origin, Color tint)
 {
     const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
@@ -162,7 +193,7 @@ void DrawUprightQuad(const Context& context, const QuadTexture& texture, Rectang
 // quads do, so turned tiles meet their neighbours without seams. SDL turns the quad around one of its corners, which
 // lands on a whole pixel whatever the box's sides; around its centre it would land on a half pixel when they differ
 // by an odd number, and SDL would cut that to a seam.
-void DrawQuarterTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Vector2 pivot,
+void DrawQuarterTurnedQuad(Context& context, const QuadTexture& texture, Rectangle source, Vector2 pivot,
                            SDL_FPoint centre, float width, float height, int turns, Color tint)
 {
     const Vector2 fromPivot{0.5f * width - centre.x, 0.5f * height - centre.y}; // the quad's centre, unturned
@@ -186,7 +217,7 @@ void DrawQuarterTurnedQuad(const Context& context, const QuadTexture& texture, R
 
 // Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
 // dest's corner. Turns that add up to whole turns still get whole-pixel edges.
-void DrawTurnedQuad(const Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
+void DrawTurnedQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
                     Vector2 origin, float rotation, Color tint)
 {
     const float zoom = CameraZoom(context.camera);
@@ -217,15 +248,16 @@ void DrawTurnedQuad(const Context& context, const QuadTexture& texture, Rectangl
 
 void ClearBackground(Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
+    FlushPendingDraws(context);
     SetDrawColor(context, color);
     SDL_RenderClear(context.renderer);
 }
 
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
     if (quad.texture == nullptr) return;
     if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
@@ -244,9 +276,21 @@ void DrawTexture(Texture2D texture, int posX, int posY, Color tint)
                    {static_cast<float>(posX), static_cast<float>(posY), width, height}, {}, 0.0f, tint);
 }
 
+void DrawTextureUnscaled(Texture2D texture, Vector2 position, Color tint)
+{
+    Context& context = GetContext();
+    const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
+    if (quad.texture == nullptr || texture.width <= 0 || texture.height <= 0) return;
+    const Vector2 corner = ToScreen(context.camera, position);
+    const SDL_FRect target{RoundToPixel(corner.x), RoundToPixel(corner.y), float(texture.width), float(texture.height)};
+    if (IsOffScreen(context, target)) return;
+    const Rectangle source{0.0f, 0.0f, float(texture.width), float(texture.height)};
+    SubmitQuad(context, quad, source, target, 0.0, nullptr, tint);
+}
+
 void DrawRectangleRec(Rectangle rec, Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
     if ((rec.width < 0.0f) != (rec.height < 0.0f)) return; // one negative side faces away and is culled
     const Rectangle area{std::fmin(rec.x, rec.x + rec.width), std::fmin(rec.y, rec.y + rec.height),
@@ -256,10 +300,7 @@ void DrawRectangleRec(Rectangle rec, Color color)
     {
         const std::optional<SDL_FRect> target =
             UprightScreenRect(context, {area.x, area.y}, {area.x + area.width, area.y + area.height});
-        if (!target) return;
-        SetDrawColor(context, color);
-        SDL_RenderFillRectF(context.renderer, &*target);
-        CountDrawCall(GetContext());
+        if (target) QueueFill(context, *target, color);
         return;
     }
     const std::array<Vector2, 4> corners{ToScreen(camera, {area.x, area.y}),
@@ -287,22 +328,28 @@ void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color)
     DrawRectangleRec({rec.x + rec.width - thick, rec.y + thick, thick, rec.height - 2.0f * thick}, color);
 }
 
-// Thin lines stay one screen pixel wide at any zoom; only their end points follow the camera.
+// Thin lines stay one screen pixel wide at any zoom; only their end points follow the camera. A level or upright line
+// is a one-pixel fill over the very pixels the renderer would draw for it, so it joins the fills around it.
 void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
     const Vector2 start = ToScreen(context.camera, startPos);
     const Vector2 end = ToScreen(context.camera, endPos);
+    if (start.x == end.x || start.y == end.y)
+    {
+        QueueFill(context, AxisLineRect(start, end), color);
+        return;
+    }
+    BeginDirectDraw(context);
     SetDrawColor(context, color);
     SDL_RenderDrawLineF(context.renderer, start.x, start.y, end.x, end.y);
-    CountDrawCall(GetContext());
 }
 
 // A quad `thick` wide centred on the segment, with flat ends at the end points.
 void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
     const Vector2 along = endPos - startPos;
     const float length = std::hypot(along.x, along.y);
@@ -316,7 +363,7 @@ void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color)
 
 void DrawCircleV(Vector2 center, float radius, Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
     const float worldRadius = radius > 0.0f ? radius : 0.1f;
     const Vector2 screenCentre = ToScreen(context.camera, center);
@@ -339,14 +386,14 @@ void DrawCircleV(Vector2 center, float radius, Color color)
         indices[static_cast<std::size_t>(i * 3 + 1)] = i + 1;
         indices[static_cast<std::size_t>(i * 3 + 2)] = (i + 1) % kCircleSegments + 1;
     }
+    BeginDirectDraw(context);
     SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
-    CountDrawCall(GetContext());
 }
 
 void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color)
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return;
     std::array<SDL_FPoint, kCircleSegments + 1> points{};
     for (int i = 0; i <= kCircleSegments; ++i)
@@ -357,7 +404,7 @@ void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Co
         const Vector2 screen = ToScreen(context.camera, world);
         points[static_cast<std::size_t>(i)] = {screen.x, screen.y};
     }
+    BeginDirectDraw(context);
     SetDrawColor(context, color);
     SDL_RenderDrawLinesF(context.renderer, points.data(), static_cast<int>(points.size()));
-    CountDrawCall(GetContext());
 }

@@ -10,8 +10,9 @@ using namespace platform_detail;
 
 Image LoadImageFromScreen()
 {
-    const Context& context = GetContext();
+    Context& context = GetContext();
     if (context.renderer == nullptr) return {};
+    FlushPendingDraws(context);
     Image image = GenImageColor(context.width, context.height, BLACK);
     if (image.data == nullptr) return image;
     if (SDL_RenderReadPixels(context.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.data, image.width * 4) != 0)

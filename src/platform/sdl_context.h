@@ -4,6 +4,7 @@
 
 #include "platform/button_table.h"
 #include "platform/core.h"
+#include "platform/draw_batch.h"
 #include "platform/texture_opacity.h"
 #include "platform/types.h"
 
@@ -86,6 +87,22 @@ struct Timing
     int fpsNext = 0;
 };
 
+// One texture id's entry.
+struct TextureSlot
+{
+    SDL_Texture* texture = nullptr; // null once unloaded
+    TextureOpacity opacity;         // which texels are opaque
+    bool renderTarget = false;      // drawn into between BeginTextureMode and EndTextureMode
+    bool opacityStale = false;      // a render target drawn into since its opacity was last measured
+};
+
+// Between BeginTextureMode and EndTextureMode: the render texture drawn into, and the camera to give back.
+struct TextureMode
+{
+    unsigned int id = 0; // 0: drawing goes to the frame canvas
+    CameraState screenCamera;
+};
+
 // Calls into the renderer that draw: the frame being drawn, and the last finished frame.
 struct DrawCallCount
 {
@@ -104,19 +121,26 @@ struct Context
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented
     bool headless = false;
+    bool softwareRenderer = false; // SDL's software renderer: copies cost by the pixel, blending most
     int width = 0;
     int height = 0;
     int minWidth = 0; // SetWindowMinSize's, which a new window is never made smaller than; 0 for none
     int minHeight = 0;
+    int targetWidth = 0; // what drawing lands on now: the frame canvas, or the render texture of TextureMode
+    int targetHeight = 0;
     unsigned int configFlags = 0; // raylib's FLAG_... set before InitWindow
     bool resized = false;         // the frame took a new size at the last poll
     bool borderless = false;      // borderless full screen
     int windowedWidth = 0;        // the size to return to from full screen
     int windowedHeight = 0;
 
-    std::vector<SDL_Texture*> textures;         // texture id N lives at index N - 1; null once unloaded
-    std::vector<TextureOpacity> textureOpacity; // beside `textures`: which texels are opaque
+    // Texture id N lives at index N - 1 - textureIdBase. The base moves past every id handed out when the window
+    // closes, so a handle kept from an earlier window finds nothing instead of another texture.
+    std::vector<TextureSlot> textures;
     std::vector<unsigned int> freeTextureIds;
+    unsigned int textureIdBase = 0;
+    TextureMode textureMode;
+    PendingDraws pending;
 
     CameraState camera;
     InputState input;
@@ -145,9 +169,12 @@ inline Vector2 ToScreen(const CameraState& state, Vector2 point)
 // Registers a renderer texture and returns its id; 0 (and the texture destroyed) when no slot is free.
 // The texture starts with no opaque area known.
 unsigned int AddTexture(SDL_Texture* texture);
+TextureSlot* FindTextureSlot(unsigned int id);
 
 // Records which texels of the texture are opaque; the draws use it to skip blending. Null for an unknown id.
 void SetTextureOpacity(unsigned int id, TextureOpacity opacity);
+// A render target's opacity is measured here when it was drawn into since, on the software renderer only (reading a
+// GPU texture back would stall the frame for a saving blending barely makes there).
 const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();

@@ -1,5 +1,5 @@
-// texture.cpp: textures on the renderer and the table that maps a Texture's id to its SDL texture.
-// Every texture is destroyed by CloseWindow; ids are reused after UnloadTexture.
+// texture.cpp: textures on the renderer and the table that maps a Texture's id to its SDL texture and what is known
+// of its opacity. Every texture is destroyed by CloseWindow; ids are reused after UnloadTexture, never across windows.
 #include "platform/core.h"
 #include "platform/sdl_context.h"
 
@@ -10,6 +10,29 @@
 namespace platform_detail
 {
 
+namespace
+{
+
+// A render target's pixels, read back, as an image; empty when they cannot be read.
+Image ReadRenderTarget(Context& context, SDL_Texture* texture)
+{
+    int width = 0;
+    int height = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0) return {};
+    Image image = GenImageColor(width, height, BLANK);
+    if (image.data == nullptr) return image;
+    FlushPendingDraws(context);
+    SDL_Texture* drawingTo = SDL_GetRenderTarget(context.renderer);
+    const bool read = SDL_SetRenderTarget(context.renderer, texture) == 0 &&
+                      SDL_RenderReadPixels(context.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.data, width * 4) == 0;
+    SDL_SetRenderTarget(context.renderer, drawingTo);
+    if (read) return image;
+    UnloadImage(image);
+    return {};
+}
+
+} // namespace
+
 unsigned int AddTexture(SDL_Texture* texture)
 {
     Context& context = GetContext();
@@ -17,45 +40,58 @@ unsigned int AddTexture(SDL_Texture* texture)
     {
         const unsigned int id = context.freeTextureIds.back();
         context.freeTextureIds.pop_back();
-        context.textures[id - 1] = texture;
-        context.textureOpacity[id - 1] = {};
+        context.textures[id - 1 - context.textureIdBase] = {texture, {}, false, false};
         return id;
     }
-    context.textures.push_back(texture);
-    context.textureOpacity.emplace_back();
-    return static_cast<unsigned int>(context.textures.size());
+    context.textures.push_back({texture, {}, false, false});
+    return context.textureIdBase + static_cast<unsigned int>(context.textures.size());
+}
+
+TextureSlot* FindTextureSlot(unsigned int id)
+{
+    Context& context = GetContext();
+    if (id <= context.textureIdBase || id - context.textureIdBase > context.textures.size()) return nullptr;
+    TextureSlot& slot = context.textures[id - 1 - context.textureIdBase];
+    return slot.texture != nullptr ? &slot : nullptr;
 }
 
 void SetTextureOpacity(unsigned int id, TextureOpacity opacity)
 {
-    Context& context = GetContext();
-    if (id == 0 || id > context.textureOpacity.size()) return;
-    context.textureOpacity[id - 1] = std::move(opacity);
+    TextureSlot* slot = FindTextureSlot(id);
+    if (slot != nullptr) slot->opacity = std::move(opacity);
 }
 
 const TextureOpacity* FindTextureOpacity(unsigned int id)
 {
-    const Context& context = GetContext();
-    if (id == 0 || id > context.textureOpacity.size()) return nullptr;
-    return &context.textureOpacity[id - 1];
+    TextureSlot* slot = FindTextureSlot(id);
+    if (slot == nullptr) return nullptr;
+    Context& context = GetContext();
+    if (slot->opacityStale && context.softwareRenderer)
+    {
+        const Image pixels = ReadRenderTarget(context, slot->texture);
+        slot->opacity = MeasureTextureOpacity(pixels);
+        slot->opacityStale = false;
+        UnloadImage(pixels);
+    }
+    return &slot->opacity;
 }
 
 SDL_Texture* FindTexture(unsigned int id)
 {
-    const Context& context = GetContext();
-    if (id == 0 || id > context.textures.size()) return nullptr;
-    return context.textures[id - 1];
+    const TextureSlot* slot = FindTextureSlot(id);
+    return slot != nullptr ? slot->texture : nullptr;
 }
 
 void DestroyAllTextures()
 {
     Context& context = GetContext();
-    for (SDL_Texture* texture : context.textures)
+    DiscardPendingDraws(context);
+    for (const TextureSlot& slot : context.textures)
     {
-        if (texture != nullptr) SDL_DestroyTexture(texture);
+        if (slot.texture != nullptr) SDL_DestroyTexture(slot.texture);
     }
+    context.textureIdBase += static_cast<unsigned int>(context.textures.size());
     context.textures.clear();
-    context.textureOpacity.clear();
     context.freeTextureIds.clear();
 }
 
@@ -101,13 +137,19 @@ Texture2D LoadTextureFromImage(Image image)
 
 void UnloadTexture(Texture2D texture)
 {
-    SDL_Texture* sdlTexture = FindTexture(texture.id);
-    if (sdlTexture == nullptr) return;
-    SDL_DestroyTexture(sdlTexture);
+    TextureSlot* slot = FindTextureSlot(texture.id);
+    if (slot == nullptr) return;
     Context& context = GetContext();
-    context.textures[texture.id - 1] = nullptr;
-    context.textureOpacity[texture.id - 1] = {};
+    FlushPendingDraws(context); // a batch may still hold copies of it
+    SDL_DestroyTexture(slot->texture);
+    *slot = {};
     context.freeTextureIds.push_back(texture.id);
+}
+
+bool IsTextureTranslucent(Texture2D texture)
+{
+    const TextureSlot* slot = FindTextureSlot(texture.id);
+    return slot != nullptr && !slot->renderTarget && slot->opacity.translucent;
 }
 
 bool IsTextureReady(Texture2D texture)

@@ -29,7 +29,7 @@ TextureOpacity MeasureTextureOpacity(const Image& image)
 {
     if (image.data == nullptr || image.width <= 0 || image.height <= 0) return {};
     if (image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return {};
-    TextureOpacity opacity{image.width, image.height, true, {}};
+    TextureOpacity opacity{image.width, image.height, true, false, {}};
     const std::size_t words = WordsPerRow(image.width);
     opacity.opaqueBits.assign(words * std::size_t(image.height), 0);
     const auto* pixels = static_cast<const std::uint8_t*>(image.data);
@@ -39,9 +39,11 @@ TextureOpacity MeasureTextureOpacity(const Image& image)
         const std::uint8_t* texel = pixels + std::size_t(y) * std::size_t(image.width) * 4u;
         for (int x = 0; x < image.width; ++x)
         {
-            const bool opaque = texel[std::size_t(x) * 4u + 3u] == 255;
+            const std::uint8_t alpha = texel[std::size_t(x) * 4u + 3u];
+            const bool opaque = alpha == 255;
             if (opaque) row[std::size_t(x / kBitsPerWord)] |= std::uint64_t{1} << (x % kBitsPerWord);
             opacity.whollyOpaque = opacity.whollyOpaque && opaque;
+            opacity.translucent = opacity.translucent || (alpha != 0 && !opaque);
         }
     }
     return opacity;

@@ -17,6 +17,7 @@ struct TextureOpacity
     int width = 0;
     int height = 0;
     bool whollyOpaque = false;
+    bool translucent = false;              // some texel's alpha is neither 0 nor 255
     std::vector<std::uint64_t> opaqueBits; // row-major, each row padded to whole words; bit set = alpha 255
 };
 

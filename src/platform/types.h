@@ -50,6 +50,16 @@ struct Texture
 };
 using Texture2D = Texture;
 
+// A texture that drawing can go to (BeginTextureMode). Unlike raylib's on OpenGL, its picture is stored upright:
+// draw it with a positive source height.
+struct RenderTexture
+{
+    unsigned int id = 0; // 0 means "not loaded"; the same as texture.id
+    Texture texture{};
+    Texture depth{};     // always empty: 2D drawing needs no depth
+};
+using RenderTexture2D = RenderTexture;
+
 // CPU-side RGBA8 pixels (format is always PIXELFORMAT_UNCOMPRESSED_R8G8B8A8).
 // Paths handed over by LoadDroppedFiles; UnloadDroppedFiles frees them.
 struct FilePathList

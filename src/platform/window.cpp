@@ -97,6 +97,8 @@ bool CreateCanvas(Context& context, int width, int height)
     }
     if (context.canvas != nullptr) SDL_DestroyTexture(context.canvas);
     context.canvas = canvas;
+    context.targetWidth = width;
+    context.targetHeight = height;
     SDL_SetRenderDrawColor(context.renderer, 0, 0, 0, 255);
     SDL_RenderClear(context.renderer);
     return true;
@@ -124,6 +126,9 @@ bool CreateWindowObjects(Context& context, int& width, int& height, const char* 
         ReportInitFailure("cannot create a renderer");
         return false;
     }
+    SDL_RendererInfo info{};
+    context.softwareRenderer =
+        SDL_GetRendererInfo(context.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (!CreateCanvas(context, width, height))
     {
         ReportInitFailure("cannot create the frame canvas");
@@ -155,6 +160,7 @@ void PresentCanvas(Context& context)
 {
     // The renderer batches drawing until it is needed; finishing it first keeps drawing time out of presenting.
     const double drawingQueued = Now();
+    FlushPendingDraws(context);
     SDL_RenderFlush(context.renderer);
     const double start = Now();
     context.timing.drawFinishDuration = start - drawingQueued;
@@ -238,6 +244,7 @@ void CloseWindow()
     Context& context = GetContext();
     if (!IsWindowReady()) return;
     CloseGamepadSupport();
+    EndTextureMode();
     UnloadDefaultFont();
     ClearGlyphCache();
     ForgetFontFaces();
@@ -377,6 +384,7 @@ void EndDrawing()
 {
     Context& context = GetContext();
     if (!IsWindowReady()) return;
+    EndTextureMode(); // a frame never ends drawing into a texture
     context.camera.active = false;
     PresentCanvas(context);
     context.drawCalls = {0, context.drawCalls.current};
