@@ -9,7 +9,7 @@ second. With --baseline OTHER_GAME both games run in interleaved rounds and each
     cd build-release && python3 ../bench/map_draw_bench.py ./gloamreach [--baseline /path/to/older/gloamreach]
 
 Each figure is the median over the rounds:
-  frame ms     (time of --frames 1+N minus time of --frames 1) / N, wall clock
+  frame ms     (CPU time of --frames 1+N minus CPU time of --frames 1) / N
   draw calls   the median per frame of --profile's drawCalls, over the 1+N frames
   walk         --profile's whole-frame median, 95th percentile and maximum over a 600-frame walk with dashes
 The variants of the 256 x 256 map are written beside it on first use.
@@ -25,7 +25,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -64,7 +63,8 @@ def mirrored(text):
 
 
 def run_game(game, map_path, frames, scratch, keys=None):
-    """Wall seconds of one headless run, and its --profile."""
+    """CPU seconds (user and system) of one headless run, and its --profile. CPU time rather than wall time: on a
+    machine busy with other work it still tells one build from another."""
     profile = os.path.join(scratch, "profile.json")
     command = [game, "--headless", "--fixed-dt", FIXED_DT, "--frames", str(frames), "--profile", profile]
     if map_path:
@@ -72,13 +72,12 @@ def run_game(game, map_path, frames, scratch, keys=None):
     if keys:
         command += ["--input", keys]
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", ALSOFT_DRIVERS="null")
-    start = time.monotonic()
-    status = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
-    seconds = time.monotonic() - start
-    if status.returncode != 0:
-        raise RuntimeError(f"{' '.join(command)} exited with status {status.returncode}")
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment)
+    _, status, usage = os.wait4(process.pid, 0)
+    if status != 0:
+        raise RuntimeError(f"{' '.join(command)} exited with status {status}")
     with open(profile, encoding="utf-8") as file:
-        return seconds, json.load(file)
+        return usage.ru_utime + usage.ru_stime, json.load(file)
 
 
 def walk_keys(scratch):

@@ -15,7 +15,7 @@
 namespace
 {
 
-using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::TileDrawing;
 
 constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
@@ -55,7 +55,7 @@ std::shared_ptr<tiled::MapRuntime> CutSmallMap(const tiled::MapRuntime& huge)
     return small;
 }
 
-void RenderFrames(benchmark::State& state, bool small, CellWalk walk)
+void RenderFrames(benchmark::State& state, bool small, TileDrawing walk)
 {
     auto huge = LoadHugeMap();
     if (!huge)
@@ -87,19 +87,19 @@ void RenderFrames(benchmark::State& state, bool small, CellWalk walk)
 
 void BM_SmallMapInView(benchmark::State& state)
 {
-    RenderFrames(state, true, CellWalk::InView);
+    RenderFrames(state, true, TileDrawing::InView);
 }
 void BM_HugeMapInView(benchmark::State& state)
 {
-    RenderFrames(state, false, CellWalk::InView);
+    RenderFrames(state, false, TileDrawing::InView);
 }
 void BM_SmallMapAllCells(benchmark::State& state)
 {
-    RenderFrames(state, true, CellWalk::AllCells);
+    RenderFrames(state, true, TileDrawing::AllCells);
 }
 void BM_HugeMapAllCells(benchmark::State& state)
 {
-    RenderFrames(state, false, CellWalk::AllCells);
+    RenderFrames(state, false, TileDrawing::AllCells);
 }
 
 } // namespace

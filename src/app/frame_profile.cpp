@@ -131,7 +131,12 @@ nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile)
     nlohmann::ordered_json json;
     json["frames"] = profile.run.size();
     json["drawCalls"] = MedianCount(profile.runDrawCalls);
-    json["frame"] = StatisticsJson(SummarizeFrames(profile.run));
+    json["chunks"] = profile.chunks;
+    json["chunkBytes"] = profile.chunkBytes;
+    json["chunkBuilds"] = profile.chunkBuilds;
+    const std::vector<StageTimes> afterFirst(profile.run.begin() + (profile.run.empty() ? 0 : 1), profile.run.end());
+    json["firstFrameMs"] = profile.run.empty() ? 0.0f : SummarizeFrames({profile.run.front()}).maxMs;
+    json["frame"] = StatisticsJson(SummarizeFrames(afterFirst));
     nlohmann::ordered_json stages = nlohmann::ordered_json::object();
     for (int index = 0; index < kFrameStageCount; ++index)
     {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct FrameProfile
     bool keepRun = false; // keep every frame for RunStatistics (only --profile needs them)
     std::vector<StageTimes> run;
     std::vector<int> runDrawCalls; // beside `run`
+    // The tile renderer's chunk textures as the run ended: how many, their memory, and how many were drawn whole.
+    std::size_t chunks = 0;
+    std::size_t chunkBytes = 0;
+    std::uint64_t chunkBuilds = 0;
 };
 
 // The median, the 95th percentile (nearest rank) and the maximum of one stage over a run, in milliseconds.
@@ -65,8 +70,10 @@ int RecentDrawCalls(const FrameProfile& profile, int index);
 StageStatistics SummarizeStage(const std::vector<StageTimes>& frames, FrameStage stage);
 // The same over whole frames, all stages added up.
 StageStatistics SummarizeFrames(const std::vector<StageTimes>& frames);
-// {"frames": N, "drawCalls": median per frame, "frame": {"medianMs", "p95Ms", "maxMs"}, "stages":
-// {"inputAndSystems": {"medianMs", "p95Ms", "maxMs"}, "physics", "drawing", "presenting"}}
+// {"frames": N, "drawCalls": median per frame, "chunks", "chunkBytes", "chunkBuilds", "firstFrameMs", "frame":
+// {"medianMs", "p95Ms", "maxMs"} of the frames after the first, "stages": {"inputAndSystems": {"medianMs", "p95Ms",
+// "maxMs"}, "physics", "drawing", "presenting"}}. The first frame stands apart from the others' whole-frame figures:
+// it draws the view into the chunk textures, and sets up much else.
 nlohmann::ordered_json BuildProfileJson(const FrameProfile& profile);
 // The stage as the graph's legend names it.
 const char* StageLabel(FrameStage stage);

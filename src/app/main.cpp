@@ -26,6 +26,7 @@
 #include "platform/core.h"
 #include "platform/frame_loop.h"
 #include "render/renderer_system.h"
+#include "render/tile_chunk_cache.h"
 #include "render/view_bounds.h"
 #include "resources/audio_manager.h"
 #include "resources/resource_manager.h"
@@ -568,6 +569,10 @@ bool RunFrame(Session& session)
     StageTime(times, FrameStage::Drawing) += static_cast<float>(GetLastDrawFinishDuration() * 1000.0);
     StageTime(times, FrameStage::Presenting) = static_cast<float>(GetLastPresentDuration() * 1000.0);
     RecordFrame(session.profile, times, GetLastFrameDrawCalls());
+    const TileChunkStatistics chunks = SummarizeTileChunks(session.world.Registry());
+    session.profile.chunks = chunks.chunks;
+    session.profile.chunkBytes = chunks.bytes;
+    session.profile.chunkBuilds = chunks.builds;
     if (session.view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
     session.view.screenshotRequested = false;
     ++session.frame;

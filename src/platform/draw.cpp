@@ -1,6 +1,6 @@
 // draw.cpp: clearing, textured quads and shapes on the SDL renderer, with the active 2D camera applied on the CPU.
-// Upright quads and joined lines wait in draw_batch.h's batches; fills, turned quads and true non-rectangles
-// (circles, ellipses, thick or rotated lines) go to the renderer at once, after whatever waits.
+// Upright quads, fills and level lines, and untextured triangles wait in draw_batch.h's batches; turned quads,
+// slanted lines and ellipse outlines go to the renderer at once, after whatever waits.
 #include "platform/core.h"
 #include "platform/sdl_context.h"
 
@@ -102,8 +102,7 @@ void FillQuad(Context& context, const std::array<Vector2, 4>& corners, Color col
     const std::array<SDL_Vertex, 4> vertices{MakeVertex(corners[0], color), MakeVertex(corners[1], color),
                                              MakeVertex(corners[2], color), MakeVertex(corners[3], color)};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    BeginDirectDraw(context);
-    SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), 4, kIndices.data(), 6);
+    QueueShape(context, vertices.data(), 4, kIndices.data(), 6);
 }
 
 struct SourceRegion
@@ -127,6 +126,7 @@ SourceRegion ToSourceRegion(Rectangle source)
 // What the draw copies from; opacity may be null (nothing known to be opaque).
 struct QuadTexture
 {
+    unsigned int id = 0;
     SDL_Texture* texture = nullptr;
     const TextureOpacity* opacity = nullptr;
 };
@@ -150,7 +150,7 @@ void SubmitQuad(Context& context, const QuadTexture& quad, Rectangle source, con
         CopiesWithoutBlending(quad, region, angle, tint) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     if (angle == 0.0)
     {
-        QueueQuad(context, texture, blend, {region.rect, target, region.flip, tint});
+        QueueQuad(context, quad.id, texture, blend, {region.rect, target, region.flip, tint});
         return;
     }
     BeginDirectDraw(context);
@@ -258,7 +258,7 @@ void ClearBackground(Color color)
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
 {
     Context& context = GetContext();
-    const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
+    const QuadTexture quad{texture.id, FindTexture(texture.id), FindTextureOpacity(texture.id)};
     if (quad.texture == nullptr) return;
     if (rotation == 0.0f && CameraRotation(context.camera) == 0.0f)
     {
@@ -279,7 +279,7 @@ void DrawTexture(Texture2D texture, int posX, int posY, Color tint)
 void DrawTextureUnscaled(Texture2D texture, Vector2 position, Color tint)
 {
     Context& context = GetContext();
-    const QuadTexture quad{FindTexture(texture.id), FindTextureOpacity(texture.id)};
+    const QuadTexture quad{texture.id, FindTexture(texture.id), FindTextureOpacity(texture.id)};
     if (quad.texture == nullptr || texture.width <= 0 || texture.height <= 0) return;
     const Vector2 corner = ToScreen(context.camera, position);
     const SDL_FRect target{RoundToPixel(corner.x), RoundToPixel(corner.y), float(texture.width), float(texture.height)};
@@ -386,9 +386,8 @@ void DrawCircleV(Vector2 center, float radius, Color color)
         indices[static_cast<std::size_t>(i * 3 + 1)] = i + 1;
         indices[static_cast<std::size_t>(i * 3 + 2)] = (i + 1) % kCircleSegments + 1;
     }
-    BeginDirectDraw(context);
-    SDL_RenderGeometry(context.renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    QueueShape(context, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+               static_cast<int>(indices.size()));
 }
 
 void DrawEllipseLines(int centerX, int centerY, float radiusH, float radiusV, Color color)

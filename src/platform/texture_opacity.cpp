@@ -23,13 +23,43 @@ std::uint64_t BitRange(int first, int count)
     return ones << first;
 }
 
+// Texel counts of one block row, per block: fully opaque and fully clear.
+struct BlockCounts
+{
+    std::vector<int> opaque;
+    std::vector<int> clear;
+};
+
+BlockOpacity Classify(int opaque, int clear, int texels)
+{
+    if (opaque == texels) return BlockOpacity::Opaque;
+    if (clear == texels) return BlockOpacity::Clear;
+    return BlockOpacity::Mixed;
+}
+
+// Closes the block row that ends before `nextY`.
+void AddBlockRow(TextureOpacity& opacity, BlockCounts& counts, int firstY, int nextY)
+{
+    for (int column = 0; column < opacity.blockColumns; ++column)
+    {
+        const int width = std::min(kOpacityBlockSide, opacity.width - column * kOpacityBlockSide);
+        const int texels = width * (nextY - firstY);
+        opacity.blocks.push_back(Classify(counts.opaque[std::size_t(column)], counts.clear[std::size_t(column)], texels));
+    }
+    std::fill(counts.opaque.begin(), counts.opaque.end(), 0);
+    std::fill(counts.clear.begin(), counts.clear.end(), 0);
+}
+
 } // namespace
 
 TextureOpacity MeasureTextureOpacity(const Image& image)
 {
     if (image.data == nullptr || image.width <= 0 || image.height <= 0) return {};
     if (image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return {};
-    TextureOpacity opacity{image.width, image.height, true, false, {}};
+    TextureOpacity opacity{image.width, image.height, true, false, {}, 0, {}};
+    opacity.blockColumns = (image.width + kOpacityBlockSide - 1) / kOpacityBlockSide;
+    BlockCounts counts{std::vector<int>(std::size_t(opacity.blockColumns)),
+                       std::vector<int>(std::size_t(opacity.blockColumns))};
     const std::size_t words = WordsPerRow(image.width);
     opacity.opaqueBits.assign(words * std::size_t(image.height), 0);
     const auto* pixels = static_cast<const std::uint8_t*>(image.data);
@@ -44,9 +74,20 @@ TextureOpacity MeasureTextureOpacity(const Image& image)
             if (opaque) row[std::size_t(x / kBitsPerWord)] |= std::uint64_t{1} << (x % kBitsPerWord);
             opacity.whollyOpaque = opacity.whollyOpaque && opaque;
             opacity.translucent = opacity.translucent || (alpha != 0 && !opaque);
+            counts.opaque[std::size_t(x / kOpacityBlockSide)] += opaque ? 1 : 0;
+            counts.clear[std::size_t(x / kOpacityBlockSide)] += alpha == 0 ? 1 : 0;
         }
+        if ((y + 1) % kOpacityBlockSide == 0 || y + 1 == image.height)
+            AddBlockRow(opacity, counts, y / kOpacityBlockSide * kOpacityBlockSide, y + 1);
     }
     return opacity;
+}
+
+BlockOpacity BlockAt(const TextureOpacity& opacity, int blockColumn, int blockRow)
+{
+    if (blockColumn < 0 || blockRow < 0 || blockColumn >= opacity.blockColumns) return BlockOpacity::Mixed;
+    const std::size_t index = std::size_t(blockRow) * std::size_t(opacity.blockColumns) + std::size_t(blockColumn);
+    return index < opacity.blocks.size() ? opacity.blocks[index] : BlockOpacity::Mixed;
 }
 
 bool IsAreaOpaque(const TextureOpacity& opacity, const SDL_Rect& area)

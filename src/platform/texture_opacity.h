@@ -12,6 +12,16 @@
 namespace platform_detail
 {
 
+// What a square block of kOpacityBlockSide texels holds.
+enum class BlockOpacity : std::uint8_t
+{
+    Clear,  // every texel fully transparent
+    Opaque, // every texel fully opaque
+    Mixed,
+};
+
+inline constexpr int kOpacityBlockSide = 32;
+
 struct TextureOpacity
 {
     int width = 0;
@@ -19,6 +29,8 @@ struct TextureOpacity
     bool whollyOpaque = false;
     bool translucent = false;              // some texel's alpha is neither 0 nor 255
     std::vector<std::uint64_t> opaqueBits; // row-major, each row padded to whole words; bit set = alpha 255
+    int blockColumns = 0;                  // blocks of kOpacityBlockSide texels, the last ones cut by the edges
+    std::vector<BlockOpacity> blocks;      // row-major
 };
 
 // From RGBA8 pixels; an image without data gives an empty record, for which no area is opaque.
@@ -26,5 +38,8 @@ TextureOpacity MeasureTextureOpacity(const Image& image);
 
 // Whether every texel of the area is fully opaque; an area reaching outside the texture, or empty, is not.
 bool IsAreaOpaque(const TextureOpacity& opacity, const SDL_Rect& area);
+
+// The block at (blockColumn, blockRow), counted in blocks; Mixed outside the texture or when nothing was measured.
+BlockOpacity BlockAt(const TextureOpacity& opacity, int blockColumn, int blockRow);
 
 } // namespace platform_detail

@@ -83,11 +83,19 @@ void FlushRenderQueue(RenderQueue& queue, const Visibility& visibility)
     queue.clear();
 }
 
+// One collider's outline and centre dot, in world pixels.
+struct ColliderMark
+{
+    Vector2 corners[8];
+    int count = 0;
+    Vector2 centre;
+};
+
 // Culled like sprites: the box around the turned box, widened by the centre dot, must overlap the view. A collider
-// with an outline of its own is drawn as that outline.
-void DrawColliderOutline(const TransformComponent& transform, const BoundsComponent& bounds,
-                         const BoxColliderComponent& collider, const ColliderPolygonComponent* outline,
-                         Rectangle cameraBounds)
+// with an outline of its own is marked by that outline.
+void MarkCollider(const TransformComponent& transform, const BoundsComponent& bounds,
+                  const BoxColliderComponent& collider, const ColliderPolygonComponent* outline, Rectangle cameraBounds,
+                  std::vector<ColliderMark>& marks)
 {
     const Rectangle box = SpatialUtils::ComputeColliderWorldBox(transform, bounds, collider);
     const Rectangle reach{box.x * kPixelsPerUnit - kColliderCentreRadius, box.y * kPixelsPerUnit - kColliderCentreRadius,
@@ -100,19 +108,24 @@ void DrawColliderOutline(const TransformComponent& transform, const BoundsCompon
     const bool outlined = outline != nullptr && outline->count >= 2; // two corners: an edge, drawn there and back
     const Vector2 boxCorners[] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
     const Vector2* local = outlined ? outline->vertices.data() : boxCorners;
-    const int count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
-    Vector2 corners[8];
-    for (int i = 0; i < count; ++i)
-    {
-        const Vector2 world = centre + RotateVector(local[i], transform.rotation);
-        corners[i] = SpatialUtils::WorldToPixels(world, kPixelsPerUnit);
-    }
-    for (int i = 0; i < count; ++i) DrawLineV(corners[i], corners[(i + 1) % count], kColliderOutlineColor);
-    DrawCircleV(SpatialUtils::WorldToPixels(centre, kPixelsPerUnit), kColliderCentreRadius, kColliderCentreColor);
+    ColliderMark& mark = marks.emplace_back();
+    mark.count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
+    for (int i = 0; i < mark.count; ++i)
+        mark.corners[i] = SpatialUtils::WorldToPixels(centre + RotateVector(local[i], transform.rotation), kPixelsPerUnit);
+    mark.centre = SpatialUtils::WorldToPixels(centre, kPixelsPerUnit);
+}
+
+// Every outline first, then every dot: the renderer takes each kind in one go.
+void DrawColliderMarks(const std::vector<ColliderMark>& marks)
+{
+    for (const ColliderMark& mark : marks)
+        for (int i = 0; i < mark.count; ++i)
+            DrawLineV(mark.corners[i], mark.corners[(i + 1) % mark.count], kColliderOutlineColor);
+    for (const ColliderMark& mark : marks) DrawCircleV(mark.centre, kColliderCentreRadius, kColliderCentreColor);
 }
 
 // A map's colliders have no sprite; its grid hands out those near the view, so off-screen ones cost nothing.
-void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
+void MarkMapColliders(ecs::Registry& registry, Rectangle cameraBounds, std::vector<ColliderMark>& marks)
 {
     const Rectangle view{cameraBounds.x / kPixelsPerUnit, cameraBounds.y / kPixelsPerUnit,
                          cameraBounds.width / kPixelsPerUnit, cameraBounds.height / kPixelsPerUnit};
@@ -127,8 +140,8 @@ void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
             const auto* bounds = registry.try_get<BoundsComponent>(entity);
             const auto* collider = registry.try_get<BoxColliderComponent>(entity);
             if (transform && bounds && collider)
-                DrawColliderOutline(*transform, *bounds, *collider, registry.try_get<ColliderPolygonComponent>(entity),
-                                    cameraBounds);
+                MarkCollider(*transform, *bounds, *collider, registry.try_get<ColliderPolygonComponent>(entity),
+                             cameraBounds, marks);
         }
     });
 }
@@ -136,12 +149,14 @@ void RenderMapColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 // Entities with a sprite (shown or hidden) are outlined, and the colliders of tile maps.
 void RenderColliderDebug(ecs::Registry& registry, Rectangle cameraBounds)
 {
+    std::vector<ColliderMark> marks;
     registry.view<const TransformComponent, const BoundsComponent, const SpriteComponent, const BoxColliderComponent>()
-        .each([cameraBounds](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
-                             const BoxColliderComponent& collider) {
-            DrawColliderOutline(transform, bounds, collider, nullptr, cameraBounds);
+        .each([&](const TransformComponent& transform, const BoundsComponent& bounds, const SpriteComponent&,
+                  const BoxColliderComponent& collider) {
+            MarkCollider(transform, bounds, collider, nullptr, cameraBounds, marks);
         });
-    RenderMapColliderDebug(registry, cameraBounds);
+    MarkMapColliders(registry, cameraBounds, marks);
+    DrawColliderMarks(marks);
 }
 
 } // namespace
@@ -150,9 +165,8 @@ namespace renderer_system_detail
 {
 
 void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs,
-                 tilemap_render_system_detail::ParallaxMode parallax)
+                 tilemap_render_system_detail::ParallaxMode parallax, tilemap_render_system_detail::TileDrawing tiles)
 {
-    using tilemap_render_system_detail::CellWalk;
     using tilemap_render_system_detail::RenderTilemaps;
     ClearBackground(WorldBackgroundColor(registry));
     RenderQueue queue;
@@ -160,12 +174,12 @@ void RenderWorld(ecs::Registry& registry, const Camera2D& camera, bool debugColl
     const Visibility visibility = ComputePlayerVisibility(registry, cameraBounds);
     BeginMode2D(camera);
 
-    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, clockMs, parallax);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, tiles, clockMs, parallax);
     CollectSpriteRenderItems(registry, cameraBounds, queue);
     FlushRenderQueue(queue, visibility);
 
     // Sprites never take part in this second flush: foreground layers and objects cover them all.
-    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, CellWalk::InView, clockMs, parallax);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Foreground, queue, tiles, clockMs, parallax);
     FlushRenderQueue(queue, visibility);
     DrawShadow(visibility, camera.zoom);
 

@@ -20,9 +20,11 @@ namespace renderer_system_detail
 {
 
 // RendererSystem with the tile animation clock given in whole milliseconds, so a still picture shows a chosen moment,
-// and the parallax chosen: a still picture of the whole map leaves every layer where the editor's export puts it.
+// the parallax chosen (a still picture of the whole map leaves every layer where the editor's export puts it) and how
+// tile layers are drawn.
 void RenderWorld(
     ecs::Registry& registry, const Camera2D& camera, bool debugColliders, std::uint32_t clockMs,
-    tilemap_render_system_detail::ParallaxMode parallax = tilemap_render_system_detail::ParallaxMode::FollowCamera);
+    tilemap_render_system_detail::ParallaxMode parallax = tilemap_render_system_detail::ParallaxMode::FollowCamera,
+    tilemap_render_system_detail::TileDrawing tiles = tilemap_render_system_detail::TileDrawing::Chunks);
 
 } // namespace renderer_system_detail

@@ -1,7 +1,6 @@
-// tilemap_render_system.cpp: the layer walk with inherited state, tile resolution (animation, flips, own images,
-// oversized tiles, the missing texture), the view-bounded cell walk, image layers and the queued map objects.
-// Sections: geometry and colour helpers; tile resolution; cell ranges in view; tile layers; image layers;
-// object layers; layer traversal and entry.
+// tilemap_render_system.cpp: the layer walk with inherited state, tile layers (through their chunks, or cell by
+// cell: tile_layer_chunks.h, tile_layer_draw.h), image layers and the queued map objects.
+// Sections: colour helpers; tile layers; image layers; object layers; layer traversal and entry.
 #include "render/tilemap_render_system.h"
 
 #include "ecs/components.h"
@@ -10,6 +9,9 @@
 #include "render/image_layer_draw.h"
 #include "render/map_text.h"
 #include "render/object_outline.h"
+#include "render/tile_chunk_cache.h"
+#include "render/tile_layer_chunks.h"
+#include "render/tile_layer_draw.h"
 #include "render/view_bounds.h"
 #include "resources/resource_manager.h"
 #include "tiled/map_projection.h"
@@ -24,14 +26,13 @@
 #include <string>
 #include <vector>
 
-using tilemap_render_system_detail::CellWalk;
 using tilemap_render_system_detail::ParallaxMode;
+using tilemap_render_system_detail::TileDrawing;
 
 namespace
 {
 
-constexpr float kPointRadius = 3.0f;      // point objects, pixels
-constexpr int kAnimationChainLimit = 8;   // a frame may itself be animated; this bounds the chain
+constexpr float kPointRadius = 3.0f; // point objects, pixels
 
 // Inherited down the layer tree; each child gets its own copy, so siblings never see each other's values.
 struct LayerRenderState
@@ -45,37 +46,26 @@ struct LayerRenderState
     Vector2 parallax{1.0f, 1.0f}; // the product of the parallax factors down the tree
 };
 
-// How to draw one tile id.
-struct ResolvedTileDrawData
-{
-    const Texture* texture = nullptr;
-    Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
-    Vector2 destinationSize{0.0f, 0.0f};      // pixels: the tile's own size
-    Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
-    tiled::TileRenderSize renderSize = tiled::TileRenderSize::Tile; // on tile layers
-    tiled::FillMode fillMode = tiled::FillMode::Stretch;
-};
-
 // What one map's drawing shares between the helpers.
 struct MapDrawContext
 {
     const tiled::MapRuntime& map;
     Vector2 origin; // world pixels of the map's top-left corner
     Rectangle cameraBounds;
+    const Camera2D& camera;
     TilemapRenderPass pass;
-    RenderQueue* queue;    // where objects go; a layer drawn in the editor's order swaps in its own
-    std::uint32_t clockMs; // one reading per call, so every animated tile of the frame is in step
-    CellWalk walk;
-    tiled::AnchorReach reach;
-    tiled::MapProjection projection;
-    Vector2 editorOrigin; // map pixels of the editor's own (0, 0), where image layers are placed from
+    RenderQueue* queue; // where objects go; a layer drawn in the editor's order swaps in its own
+    TileDrawing drawing;
+    const TileSource& tiles;
+    TileChunkCache* chunks; // with TileDrawing::Chunks
+    Vector2 editorOrigin;   // map pixels of the editor's own (0, 0), where image layers are placed from
     // View centre minus the map's parallax origin, map pixels; a layer of parallax factor f is shifted by (1 - f)
     // times it. Zero when layers stay where the editor's exported image puts them.
     Vector2 parallaxLever;
 };
 
 //------------------------------------------------------------------------------------------------------------------
-// Geometry and colour helpers
+// Colour helpers
 //------------------------------------------------------------------------------------------------------------------
 
 Color MultiplyColor(Color a, Color b)
@@ -91,354 +81,43 @@ Color ApplyOpacity(Color c, float opacity)
     return c;
 }
 
-void ApplyFlipFlags(Rectangle& source, std::uint8_t flags)
-{
-    if ((flags & tiled::kFlipHorizontal) != 0) source.width = -source.width;
-    if ((flags & tiled::kFlipVertical) != 0) source.height = -source.height;
-}
-
-bool IsTransposed(std::uint8_t flags)
-{
-    return (flags & tiled::kFlipDiagonal) != 0;
-}
-
-// Draws a tile's source into `box` with the cell's flips. The diagonal flip transposes the tile before its
-// mirrors apply, as the editor does: a quarter turn clockwise of the source mirrored top to bottom, so the cell's
-// mirrors, which act on the turned picture, act on the source's other axis. A transposed tile's box is its turned
-// size.
-void DrawFlippedTile(const Texture& texture, Rectangle source, Rectangle box, std::uint8_t flags, Color tint)
-{
-    if (!IsTransposed(flags))
-    {
-        ApplyFlipFlags(source, flags);
-        DrawTexturePro(texture, source, box, {0.0f, 0.0f}, 0.0f, tint);
-        return;
-    }
-    if ((flags & tiled::kFlipVertical) != 0) source.width = -source.width;
-    if ((flags & tiled::kFlipHorizontal) == 0) source.height = -source.height;
-    const Vector2 half{0.5f * box.height, 0.5f * box.width}; // of the unturned quad
-    const Rectangle quad{box.x + 0.5f * box.width, box.y + 0.5f * box.height, box.height, box.width};
-    DrawTexturePro(texture, source, quad, half, 90.0f, tint);
-}
-
-//------------------------------------------------------------------------------------------------------------------
-// Tile resolution
-//------------------------------------------------------------------------------------------------------------------
-
-std::uint32_t ResolveAnimatedTileGid(const tiled::MapRuntime& map, std::uint32_t gid, std::uint32_t clockMs)
-{
-    for (int step = 0; step < kAnimationChainLimit; ++step)
-    {
-        const tiled::TileData* tile = map.FindTileByGid(gid);
-        if (tile == nullptr || tile->animation.empty()) break;
-        std::uint32_t total = 0;
-        for (const tiled::TileAnimationFrame& frame : tile->animation) total += frame.duration;
-        if (total == 0) break;
-        std::uint32_t t = clockMs % total;
-        for (const tiled::TileAnimationFrame& frame : tile->animation)
-        {
-            if (t < frame.duration)
-            {
-                gid = frame.tileId;
-                break;
-            }
-            t -= frame.duration;
-        }
-    }
-    return gid;
-}
-
-// A tile no tileset holds, or one past what its tileset's picture holds, shows the game's missing-texture picture in
-// its place (the map loader names such gids), so a broken reference is seen rather than silently left out.
-bool ResolveMissingTile(Vector2 size, ResolvedTileDrawData& data)
-{
-    data.texture = ResourceManager::Instance().GetTexture(ResourceManager::kMissingTextureId);
-    if (data.texture == nullptr) return false;
-    data.source = {0.0f, 0.0f, float(data.texture->width), float(data.texture->height)};
-    data.destinationSize = size;
-    return true;
-}
-
-bool HoldsSource(const Texture& texture, Rectangle source)
-{
-    return source.x >= 0.0f && source.y >= 0.0f && source.x + source.width <= float(texture.width) &&
-           source.y + source.height <= float(texture.height);
-}
-
-// A tile with an image of its own, or the editor's sub-rectangle of it.
-bool ResolveOwnImageTile(const tiled::TileData& tile, ResolvedTileDrawData& data)
-{
-    data.texture = ResourceManager::Instance().GetTexture(tile.textureId);
-    if (data.texture == nullptr) return false;
-    const float w = tile.imageSize.x > 0.0f ? tile.imageSize.x : float(data.texture->width);
-    const float h = tile.imageSize.y > 0.0f ? tile.imageSize.y : float(data.texture->height);
-    data.source = {tile.imagePosition.x, tile.imagePosition.y, w, h};
-    data.destinationSize = {w, h};
-    return true;
-}
-
-// A tile cut from its tileset's picture, laid out in the picture's real columns.
-bool ResolveGridTile(const tiled::TilesetData& tileset, std::uint32_t gid, ResolvedTileDrawData& data)
-{
-    data.texture = ResourceManager::Instance().GetTexture(tileset.textureId);
-    if (data.texture == nullptr) return false;
-    if (tileset.columns == 0) return ResolveMissingTile(tileset.tileSize, data);
-    const std::uint32_t local = gid - tileset.firstGid;
-    const float column = float(local % tileset.columns);
-    const float row = float(local / tileset.columns);
-    const float margin = float(tileset.margin);
-    const float spacing = float(tileset.spacing);
-    data.source = {margin + column * (tileset.tileSize.x + spacing), margin + row * (tileset.tileSize.y + spacing),
-                   tileset.tileSize.x, tileset.tileSize.y};
-    if (!HoldsSource(*data.texture, data.source)) return ResolveMissingTile(tileset.tileSize, data);
-    data.destinationSize = tileset.tileSize;
-    return true;
-}
-
-bool ResolveTileDrawData(const MapDrawContext& context, std::uint32_t gid, ResolvedTileDrawData& data)
-{
-    data = {};
-    if (gid == 0) return false;
-    const std::uint32_t shown = ResolveAnimatedTileGid(context.map, gid, context.clockMs);
-    const tiled::TilesetData* tileset = context.map.FindTilesetByGid(shown);
-    if (tileset == nullptr) return ResolveMissingTile(context.map.Meta().tileSize, data);
-    data.tileOffset = tileset->tileOffset;
-    data.renderSize = tileset->renderSize;
-    data.fillMode = tileset->fillMode;
-    const tiled::TileData* tile = context.map.FindTileByGid(shown);
-    if (tile != nullptr && !tile->textureId.empty()) return ResolveOwnImageTile(*tile, data);
-    if (tileset->textureId.empty()) return false; // a gap in an image collection
-    return ResolveGridTile(*tileset, shown, data);
-}
-
-//------------------------------------------------------------------------------------------------------------------
-// Cell ranges in view
-//------------------------------------------------------------------------------------------------------------------
-
-void Widen(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
-{
-    reach.left = std::min({reach.left, offset.x, offset.x + size.x});
-    reach.right = std::max({reach.right, offset.x, offset.x + size.x});
-    reach.top = std::min({reach.top, offset.y, offset.y - size.y});
-    reach.bottom = std::max({reach.bottom, offset.y, offset.y - size.y});
-}
-
-// A tile of `size` standing on the anchor, turned any way about its centre (hexagonal maps): the square around the
-// circle its corners sweep.
-void WidenByTurns(tiled::AnchorReach& reach, Vector2 offset, Vector2 size)
-{
-    const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
-    const Vector2 centre{offset.x + 0.5f * size.x, offset.y - 0.5f * size.y};
-    Widen(reach, {centre.x - radius, centre.y + radius}, {2.0f * radius, 2.0f * radius});
-}
-
-// Every way a tile of `size` can stand on its anchor: upright and transposed, and turned on hexagonal maps.
-void WidenByTile(tiled::AnchorReach& reach, Vector2 offset, Vector2 size, bool turns)
-{
-    Widen(reach, offset, size);
-    Widen(reach, offset, {size.y, size.x});
-    if (turns) WidenByTurns(reach, offset, size);
-}
-
-// The union of every drawable tile's rectangle relative to its cell's anchor: tileset tiles and tiles with their
-// own image, each upright and transposed (or turned). Animation frames are tiles of these tilesets, so they are
-// covered too.
-tiled::AnchorReach ComputeTileReach(const tiled::MapRuntime& map)
-{
-    tiled::AnchorReach reach;
-    const ResourceManager& resources = ResourceManager::Instance();
-    const bool turns = map.Meta().orientation == tiled::Orientation::Hexagonal;
-    WidenByTile(reach, {0.0f, 0.0f}, map.Meta().tileSize, turns); // a tile no tileset holds fills its cell
-    for (const tiled::TilesetData& tileset : map.Tilesets())
-    {
-        if (tileset.renderSize == tiled::TileRenderSize::Grid)
-            WidenByTile(reach, tileset.tileOffset, map.Meta().tileSize, turns);
-        WidenByTile(reach, tileset.tileOffset, tileset.tileSize, turns);
-        for (const auto& [gid, tile] : tileset.tiles)
-        {
-            if (tile.textureId.empty()) continue;
-            const Texture* texture = resources.GetTexture(tile.textureId);
-            if (texture == nullptr) continue;
-            const Vector2 size{tile.imageSize.x > 0.0f ? tile.imageSize.x : float(texture->width),
-                               tile.imageSize.y > 0.0f ? tile.imageSize.y : float(texture->height)};
-            WidenByTile(reach, tileset.tileOffset, size, turns);
-        }
-    }
-    return reach;
-}
-
 //------------------------------------------------------------------------------------------------------------------
 // Tile layers
 //------------------------------------------------------------------------------------------------------------------
 
-// A cell coordinate or row length from the model's floats, truncated; absurd values are clamped, never undefined.
-std::int64_t TruncateToIndex(float value)
+// The view in world pixels; with AllCells, a view that takes in every cell.
+Rectangle CellView(const MapDrawContext& context)
 {
-    constexpr float kLimit = 1099511627776.0f; // 2^40 cells: far beyond any map, far within int64
-    if (!(value == value)) return 0;
-    return std::int64_t(std::clamp(value, -kLimit, kLimit));
+    if (context.drawing != TileDrawing::AllCells) return context.cameraBounds;
+    const float huge = std::numeric_limits<float>::max() / 4.0f;
+    return {-huge, -huge, 2.0f * huge, 2.0f * huge};
 }
 
-// A tileset drawn at the grid size fills each cell by its fill mode; the picture keeps its own proportions (turned
-// with a transposed tile) when it preserves them.
-Rectangle FillGridCell(const ResolvedTileDrawData& data, Rectangle placed, std::uint8_t flipFlags)
+// Draws the layer's cells that can reach the view, one copy each, line by line in the editor's order.
+void DrawTileLayerCells(const MapDrawContext& context, const tiled::LayerData& layer, Vector2 layerOrigin, Color tint)
 {
-    const Vector2 own =
-        IsTransposed(flipFlags) ? Vector2{data.destinationSize.y, data.destinationSize.x} : data.destinationSize;
-    return tiled::FitTile(placed, own, data.fillMode);
+    ForEachCellReaching(context.tiles, layer.tileLayer, layerOrigin, CellView(context),
+                        [&](tiled::TileInstance cell, std::int64_t column, std::int64_t row) {
+                            PlacedTile placed;
+                            if (!PlaceCellTile(context.tiles, layerOrigin, cell, column, row, placed)) return true;
+                            if (Intersects(PlacedTileBounds(placed), context.cameraBounds))
+                                DrawPlacedTile(placed, tint);
+                            return true;
+                        });
 }
 
-void DrawResolvedTile(const MapDrawContext& context, Vector2 layerOrigin, Color tint, tiled::TileInstance cell,
-                      std::int64_t column, std::int64_t row)
-{
-    ResolvedTileDrawData data;
-    if (!ResolveTileDrawData(context, cell.gid, data)) return;
-    const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
-    const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
-    const bool gridSized = data.renderSize == tiled::TileRenderSize::Grid;
-    const Rectangle placed =
-        tiled::PlaceTile(tiled::CellTileAnchor(context.projection, column, row),
-                         gridSized ? context.map.Meta().tileSize : data.destinationSize, data.tileOffset, placement);
-    Rectangle destination{layerOrigin.x + placed.x, layerOrigin.y + placed.y, placed.width, placed.height};
-    if (gridSized) destination = FillGridCell(data, destination, placement);
-    const float turn = hexagonal ? tiled::HexagonalTurn(cell.flipFlags) : 0.0f;
-    if (turn == 0.0f)
-    {
-        if (!Intersects(destination, context.cameraBounds)) return;
-        DrawFlippedTile(*data.texture, data.source, destination, placement, tint);
-        return;
-    }
-    const Vector2 centre{destination.x + 0.5f * destination.width, destination.y + 0.5f * destination.height};
-    if (!Intersects(TurnedBounds(destination, centre, turn), context.cameraBounds)) return;
-    Rectangle source = data.source;
-    ApplyFlipFlags(source, cell.flipFlags);
-    const Rectangle quad{centre.x, centre.y, destination.width, destination.height};
-    DrawTexturePro(*data.texture, source, quad, {0.5f * destination.width, 0.5f * destination.height}, turn, tint);
-}
-
-// A row-major block of cells: the whole layer, or one chunk.
-struct CellBlock
-{
-    const std::vector<tiled::TileInstance>* tiles = nullptr;
-    std::int64_t left = 0;
-    std::int64_t top = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-};
-
-CellBlock MakeCellBlock(const std::vector<tiled::TileInstance>& tiles, std::int64_t left, std::int64_t top,
-                        std::int64_t width)
-{
-    return {&tiles, left, top, width, (std::int64_t(tiles.size()) + width - 1) / width};
-}
-
-bool Holds(const CellBlock& block, std::int64_t column, std::int64_t row)
-{
-    return column >= block.left && column < block.left + block.width && row >= block.top &&
-           row < block.top + block.height;
-}
-
-// The layer's cell at (column, row), or an empty cell. The block that held the last cell is tried first, as
-// neighbouring cells of a line mostly share a chunk.
-tiled::TileInstance CellAt(const std::vector<CellBlock>& blocks, std::size_t& last, std::int64_t column,
-                           std::int64_t row)
-{
-    if (last >= blocks.size() || !Holds(blocks[last], column, row))
-    {
-        const auto found = std::find_if(blocks.begin(), blocks.end(),
-                                        [column, row](const CellBlock& block) { return Holds(block, column, row); });
-        if (found == blocks.end()) return {};
-        last = std::size_t(found - blocks.begin());
-    }
-    const CellBlock& block = blocks[last];
-    const std::int64_t index = (row - block.top) * block.width + (column - block.left);
-    return index < std::int64_t(block.tiles->size()) ? (*block.tiles)[std::size_t(index)] : tiled::TileInstance{};
-}
-
-// The layer's blocks of cells (its chunks, or the whole layer), and the cells they span together.
-tiled::CellBounds CollectBlocks(const tiled::MapRuntime& map, const tiled::TileLayerData& data,
-                                std::vector<CellBlock>& blocks)
-{
-    blocks.clear();
-    if (data.chunks.empty())
-    {
-        const std::int64_t width = TruncateToIndex(map.Meta().tileCount.x);
-        if (width > 0 && !data.tiles.empty()) blocks.push_back(MakeCellBlock(data.tiles, 0, 0, width));
-    }
-    for (const tiled::ChunkData& chunk : data.chunks)
-    {
-        const std::int64_t width = TruncateToIndex(chunk.size.x);
-        if (width <= 0 || chunk.tiles.empty()) continue;
-        blocks.push_back(
-            MakeCellBlock(chunk.tiles, TruncateToIndex(chunk.position.x), TruncateToIndex(chunk.position.y), width));
-    }
-    tiled::CellBounds cells;
-    for (std::size_t i = 0; i < blocks.size(); ++i)
-    {
-        const CellBlock& block = blocks[i];
-        cells.firstColumn = i == 0 ? block.left : std::min(cells.firstColumn, block.left);
-        cells.firstRow = i == 0 ? block.top : std::min(cells.firstRow, block.top);
-        cells.lastColumn = i == 0 ? block.left + block.width - 1 : std::max(cells.lastColumn, block.left + block.width - 1);
-        cells.lastRow = i == 0 ? block.top + block.height - 1 : std::max(cells.lastRow, block.top + block.height - 1);
-    }
-    return cells;
-}
-
-// The view in the layer's pixels; with AllCells, a view that takes in every cell.
-Rectangle LayerView(const MapDrawContext& context, Vector2 layerOrigin)
-{
-    if (context.walk == CellWalk::AllCells)
-    {
-        const float huge = std::numeric_limits<float>::max() / 4.0f;
-        return {-huge, -huge, 2.0f * huge, 2.0f * huge};
-    }
-    const Rectangle view = context.cameraBounds;
-    return {view.x - layerOrigin.x, view.y - layerOrigin.y, view.width, view.height};
-}
-
-// Only blocks a line of the view touches are searched per cell, so a map of many chunks costs what its view does.
-void KeepBlocksInLines(std::vector<CellBlock>& blocks, const std::vector<tiled::CellLine>& lines)
-{
-    if (blocks.size() <= 1 || lines.empty()) return;
-    tiled::CellBounds span{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(),
-                           std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min()};
-    for (const tiled::CellLine& line : lines)
-    {
-        const std::int64_t endColumn = line.column + (line.count - 1) * line.columnStep;
-        const std::int64_t endRow = line.row + (line.count - 1) * line.rowStep;
-        span.firstColumn = std::min({span.firstColumn, line.column, endColumn});
-        span.lastColumn = std::max({span.lastColumn, line.column, endColumn});
-        span.firstRow = std::min({span.firstRow, line.row, endRow});
-        span.lastRow = std::max({span.lastRow, line.row, endRow});
-    }
-    const auto outside = [&span](const CellBlock& block) {
-        return block.left > span.lastColumn || block.left + block.width <= span.firstColumn ||
-               block.top > span.lastRow || block.top + block.height <= span.firstRow;
-    };
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), outside), blocks.end());
-}
-
-// Draws the layer's cells that can reach the view, line by line in the editor's order.
+// Layers that move against the map with the view change their picture every frame: they are never chunked.
 void RenderTileLayer(const MapDrawContext& context, const tiled::LayerData& layer, const LayerRenderState& state)
 {
     const Vector2 layerOrigin = context.origin + state.offset;
     const Color tint = ApplyOpacity(state.tint, state.opacity);
-    std::vector<CellBlock> blocks;
-    const tiled::CellBounds cells = CollectBlocks(context.map, layer.tileLayer, blocks);
-    std::vector<tiled::CellLine> lines;
-    tiled::CellLinesInView(context.projection, cells, LayerView(context, layerOrigin), context.reach, lines);
-    KeepBlocksInLines(blocks, lines);
-    std::size_t lastBlock = 0;
-    for (const tiled::CellLine& line : lines)
-    {
-        std::int64_t column = line.column;
-        std::int64_t row = line.row;
-        for (std::int64_t k = 0; k < line.count; ++k, column += line.columnStep, row += line.rowStep)
-        {
-            const tiled::TileInstance cell = CellAt(blocks, lastBlock, column, row);
-            if (cell.gid != 0) DrawResolvedTile(context, layerOrigin, tint, cell, column, row);
-        }
-    }
+    const bool still = (state.parallax.x == 1.0f || context.parallaxLever.x == 0.0f) &&
+                       (state.parallax.y == 1.0f || context.parallaxLever.y == 0.0f);
+    if (context.drawing == TileDrawing::Chunks && still &&
+        DrawTileLayerChunks(*context.chunks, context.tiles, {layer, layerOrigin, tint}, context.camera,
+                            context.cameraBounds))
+        return;
+    DrawTileLayerCells(context, layer, layerOrigin, tint);
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -488,7 +167,7 @@ float ScaledOffset(float offset, float objectSide, float tileSide)
 }
 
 // Where an orthogonal, staggered or hexagonal map draws a tile object before any turn: stretched over its box.
-Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, const ResolvedTile& data)
 {
     Rectangle bounds = ComputeObjectBounds(object, base);
     if (bounds.width <= 0.0f || bounds.height <= 0.0f)
@@ -504,7 +183,7 @@ Rectangle PlainTileObjectBounds(Vector2 base, const tiled::ObjectData& object, c
 }
 
 // An isometric map stands a tile object's bottom centre on its projected position (editor).
-Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& object, const ResolvedTileDrawData& data)
+Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& object, const ResolvedTile& data)
 {
     const bool sized = object.aabb.width > 0.0f && object.aabb.height > 0.0f;
     const Vector2 size = sized ? Vector2{object.aabb.width, object.aabb.height} : data.destinationSize;
@@ -517,10 +196,10 @@ Rectangle IsometricTileObjectBounds(Vector2 pivot, const tiled::ObjectData& obje
 void QueueTileObject(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
                      const tiled::ObjectData& object, bool topDown)
 {
-    ResolvedTileDrawData data;
-    if (object.tileId == 0 || !ResolveTileDrawData(context, object.tileId, data)) return;
-    const Vector2 pivot = base + tiled::ObjectToMapPixels(context.projection, object.position);
-    const Rectangle bounds = context.projection.orientation == tiled::Orientation::Isometric
+    ResolvedTile data;
+    if (object.tileId == 0 || !ResolveTile(context.tiles, object.tileId, data)) return;
+    const Vector2 pivot = base + tiled::ObjectToMapPixels(context.tiles.projection, object.position);
+    const Rectangle bounds = context.tiles.projection.orientation == tiled::Orientation::Isometric
                                  ? IsometricTileObjectBounds(pivot, object, data)
                                  : PlainTileObjectBounds(base, object, data);
     // The editor turns a tile object around its position: the bottom-left corner (bottom centre on isometric
@@ -528,7 +207,7 @@ void QueueTileObject(const MapDrawContext& context, const LayerRenderState& stat
     // its own centre, which the object's rotation has carried along: the two add up about that centre.
     const Rectangle carried = TurnedBounds(bounds, pivot, object.rotation); // centred where the picture's centre went
     const Vector2 centre{carried.x + 0.5f * carried.width, carried.y + 0.5f * carried.height};
-    const bool hexagonal = context.projection.orientation == tiled::Orientation::Hexagonal;
+    const bool hexagonal = context.tiles.projection.orientation == tiled::Orientation::Hexagonal;
     const float rotation = object.rotation + (hexagonal ? tiled::HexagonalTurn(object.flipFlags) : 0.0f);
     const Rectangle quad{centre.x, centre.y, bounds.width, bounds.height};
     const Vector2 half{0.5f * bounds.width, 0.5f * bounds.height};
@@ -642,8 +321,8 @@ Rectangle PointsBounds(const std::vector<Vector2>& points, Vector2 fallback)
 void QueueIsometricShape(const MapDrawContext& context, const LayerRenderState& state, Vector2 base,
                          const tiled::ObjectData& object, Color color, bool topDown)
 {
-    const Vector2 point = base + tiled::ObjectToMapPixels(context.projection, object.position);
-    std::vector<Vector2> outline = ProjectedOutline(context.projection, object, base);
+    const Vector2 point = base + tiled::ObjectToMapPixels(context.tiles.projection, object.position);
+    std::vector<Vector2> outline = ProjectedOutline(context.tiles.projection, object, base);
     // Text stands upright in its box at the projected position and turns about it, as on every other orientation.
     const Rectangle bounds =
         object.shape == tiled::ObjectShape::Text
@@ -672,7 +351,7 @@ void QueueObject(const MapDrawContext& context, const tiled::LayerData& layer, c
     const Color color = MultiplyColor(state.tint, layer.objectLayer.color);
     if (object.tileId != 0)
         QueueTileObject(context, state, base, object, topDown);
-    else if (context.projection.orientation == tiled::Orientation::Isometric)
+    else if (context.tiles.projection.orientation == tiled::Orientation::Isometric)
         QueueIsometricShape(context, state, base, object, color, topDown);
     else
         QueueShapeObject(context, state, base, object, color, topDown);
@@ -763,6 +442,16 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
 }
 
+// Every map entity keeps its chunks between frames, from its first drawing on.
+void AddChunkCaches(ecs::Registry& registry)
+{
+    std::vector<ecs::Entity> missing;
+    registry.view<const TilemapComponent>().each([&](ecs::Entity entity, const TilemapComponent&) {
+        if (!registry.all_of<TileChunksComponent>(entity)) missing.push_back(entity);
+    });
+    for (const ecs::Entity entity : missing) registry.emplace<TileChunksComponent>(entity);
+}
+
 // The view centre against the map's parallax origin, in map pixels. The editor gives that origin in its own pixels,
 // which start left of an isometric map's column 0.
 Vector2 ParallaxLever(const tiled::MapRuntime& map, Vector2 origin, Vector2 editorOrigin, Rectangle cameraBounds,
@@ -780,25 +469,36 @@ namespace tilemap_render_system_detail
 {
 
 void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue,
-                    CellWalk walk, std::uint32_t clockMs, ParallaxMode parallax)
+                    TileDrawing drawing, std::uint32_t clockMs, ParallaxMode parallax)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
-    registry.view<const TransformComponent, const TilemapComponent>().each([&](const TransformComponent& transform,
+    if (drawing == TileDrawing::Chunks) AddChunkCaches(registry);
+    registry.view<const TransformComponent, const TilemapComponent>().each([&](ecs::Entity entity,
+                                                                               const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
         if (!tilemap.visible || !tilemap.map) return;
         const tiled::MapRuntime& map = *tilemap.map;
         const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+        TileTextures textures(map);
         const tiled::MapProjection projection = tiled::MakeMapProjection(map.Meta());
+        const TileSource tiles{map, projection, ComputeTileReach(map, textures), clockMs, textures};
+        TileChunkCache* chunks = nullptr;
+        if (drawing == TileDrawing::Chunks)
+        {
+            chunks = registry.get<TileChunksComponent>(entity).cache.get();
+            chunks->BeginDrawing(tilemap.map, camera.zoom, pass == TilemapRenderPass::Background, projection,
+                                 tiles.reach);
+        }
         const Vector2 editorOrigin = tiled::EditorPixelOrigin(projection, map.Meta().tileCount.y);
         const MapDrawContext context{map,
                                      origin,
                                      cameraBounds,
+                                     camera,
                                      pass,
                                      &queue,
-                                     clockMs,
-                                     walk,
-                                     walk == CellWalk::InView ? ComputeTileReach(map) : tiled::AnchorReach{},
-                                     projection,
+                                     drawing,
+                                     tiles,
+                                     chunks,
                                      editorOrigin,
                                      ParallaxLever(map, origin, editorOrigin, cameraBounds, parallax)};
         for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
@@ -817,6 +517,6 @@ std::uint32_t AnimationClockMs()
 
 void TilemapRenderSystem(ecs::Registry& registry, const Camera2D& camera, TilemapRenderPass pass, RenderQueue& queue)
 {
-    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, CellWalk::InView,
+    tilemap_render_system_detail::RenderTilemaps(registry, camera, pass, queue, TileDrawing::Chunks,
                                                  tilemap_render_system_detail::AnimationClockMs());
 }

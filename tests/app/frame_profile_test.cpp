@@ -77,17 +77,19 @@ TEST(FrameProfile, JsonNamesEveryStageAndCountsTheFrames)
     EXPECT_FLOAT_EQ(json["stages"]["drawing"]["maxMs"].get<float>(), 5.0f);
 }
 
-TEST(FrameProfile, JsonGivesTheMedianDrawCallsAndWholeFrameTimes)
+TEST(FrameProfile, JsonGivesTheMedianDrawCallsAndWholeFrameTimesAfterTheFirst)
 {
     FrameProfile profile;
     profile.keepRun = true;
-    RecordFrame(profile, Times(1.0f, 2.0f, 3.0f, 4.0f), 30);
+    RecordFrame(profile, Times(1.0f, 2.0f, 3.0f, 40.0f), 30);
     RecordFrame(profile, Times(3.0f, 2.0f, 5.0f, 4.0f), 50);
     RecordFrame(profile, Times(1.0f, 1.0f, 1.0f, 1.0f), 40);
+    RecordFrame(profile, Times(2.0f, 1.0f, 2.0f, 1.0f), 20);
     const nlohmann::ordered_json json = BuildProfileJson(profile);
-    EXPECT_FLOAT_EQ(json["drawCalls"].get<float>(), 40.0f);
-    EXPECT_FLOAT_EQ(json["frame"]["medianMs"].get<float>(), 10.0f) << "frames of 10, 14 and 4 ms";
+    EXPECT_FLOAT_EQ(json["drawCalls"].get<float>(), 35.0f);
+    EXPECT_FLOAT_EQ(json["firstFrameMs"].get<float>(), 46.0f);
+    EXPECT_FLOAT_EQ(json["frame"]["medianMs"].get<float>(), 6.0f) << "frames of 14, 4 and 6 ms after the first";
     EXPECT_FLOAT_EQ(json["frame"]["maxMs"].get<float>(), 14.0f);
     EXPECT_EQ(RecentDrawCalls(profile, 0), 30);
-    EXPECT_EQ(RecentDrawCalls(profile, 2), 40);
+    EXPECT_EQ(RecentDrawCalls(profile, 3), 20);
 }

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-using tilemap_render_system_detail::CellWalk;
+using tilemap_render_system_detail::TileDrawing;
 using tilemap_render_system_detail::ParallaxMode;
 using tilemap_render_system_detail::RenderTilemaps;
 
@@ -250,7 +250,7 @@ class TilemapRenderSystemTest : public ::testing::Test
     }
 
     // Runs one pass (or both, background first) and draws the queue as the sprite renderer's flush would.
-    Frame Render(const Camera2D& camera, CellWalk walk = CellWalk::InView, std::uint32_t clockMs = 0,
+    Frame Render(const Camera2D& camera, TileDrawing walk = TileDrawing::InView, std::uint32_t clockMs = 0,
                  bool foregroundToo = true)
     {
         BeginDrawing();
@@ -377,7 +377,7 @@ TEST_F(TilemapRenderSystemTest, ForegroundGroupMovesItsLayersToTheForegroundPass
     map->Layers().push_back(TileLayer({{3, 1, kWhite, 0}}));
     SetMap(map);
 
-    const Frame background = Render(IdentityCamera(), CellWalk::InView, 0, false);
+    const Frame background = Render(IdentityCamera(), TileDrawing::InView, 0, false);
     ExpectColorNear(background.At(24, 24), kBackground, "foreground layer in the background pass");
     ExpectColorNear(background.At(56, 24), kPlainWhite, "plain layer in the background pass");
 
@@ -407,7 +407,7 @@ TEST_F(TilemapRenderSystemTest, AnimatedCellShowsTheFrameOfTheClock)
     map->Layers().push_back(TileLayer({{1, 1, kAnimated, 0}}));
     SetMap(map);
     for (const auto& [clock, expected] : cases)
-        ExpectColorNear(Render(IdentityCamera(), CellWalk::InView, clock).At(24, 24), expected,
+        ExpectColorNear(Render(IdentityCamera(), TileDrawing::InView, clock).At(24, 24), expected,
                         "clock " + std::to_string(clock));
 }
 
@@ -424,7 +424,7 @@ TEST_F(TilemapRenderSystemTest, AnimationWithoutDurationOrWithACycleStaysBounded
     map->Layers().push_back(TileLayer({{1, 1, kAnimated, 0}, {3, 1, kA, 0}, {5, 1, kB, 0}}));
     SetMap(map);
 
-    const Frame frame = Render(IdentityCamera(), CellWalk::InView, 5);
+    const Frame frame = Render(IdentityCamera(), TileDrawing::InView, 5);
     ExpectColorNear(frame.At(24, 24), kStill, "all durations 0: its own image");
     ExpectColorNear(frame.At(56, 24), kFrameA, "cycle starting at A");
     ExpectColorNear(frame.At(88, 24), kFrameB, "cycle starting at B");
@@ -579,7 +579,7 @@ TEST_F(TilemapRenderSystemTest, ObjectsCarryInheritedSortingLayerAndBottomEdge)
 
     RenderQueue queue;
     queue.emplace_back(0, 0.0f, 0, nullptr); // an item already there: sequences continue after it
-    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, TileDrawing::InView, 0);
     ASSERT_EQ(queue.size(), 4u);
     const std::tuple<int, float, std::size_t> expected[] = {{5, 58.0f, 1}, {5, 48.0f, 2}, {0, 0.0f, 3}};
     for (std::size_t i = 0; i < 3; ++i)
@@ -590,7 +590,7 @@ TEST_F(TilemapRenderSystemTest, ObjectsCarryInheritedSortingLayerAndBottomEdge)
         EXPECT_TRUE(bool(queue[i + 1].draw)) << "item " << i;
     }
     queue.clear();
-    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Foreground, queue, CellWalk::InView, 0);
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Foreground, queue, TileDrawing::InView, 0);
     EXPECT_TRUE(queue.empty()) << "no foreground layers";
 }
 
@@ -603,7 +603,7 @@ TEST_F(TilemapRenderSystemTest, HiddenMapsAreNotDrawn)
     registry.view<TilemapComponent>().each([&](TilemapComponent& tilemap) { tilemap.visible = false; });
 
     RenderQueue queue;
-    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+    RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, TileDrawing::InView, 0);
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(Render(IdentityCamera()).CountDifferentFrom(kBackground), 0);
 }
@@ -698,8 +698,8 @@ TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
         std::size_t showingSomething = 0;
         for (std::size_t i = 0; i < std::size(cameras); ++i)
         {
-            const Frame culled = Render(cameras[i], CellWalk::InView, 250);
-            const Frame full = Render(cameras[i], CellWalk::AllCells, 250);
+            const Frame culled = Render(cameras[i], TileDrawing::InView, 250);
+            const Frame full = Render(cameras[i], TileDrawing::AllCells, 250);
             showingSomething += full.CountDifferentFrom(kBackground) > 0;
             EXPECT_TRUE(culled.SameAs(full)) << grid.label << ", camera " << i;
         }
@@ -756,7 +756,7 @@ TEST_F(TilemapRenderSystemTest, ParallaxShiftsLayersByTheirFactorAgainstTheViewC
             ExpectColorNear(culled.At(x, y), kPlainWhite, label);
         }
         // What is in view follows the shift: walking only the cells in view leaves out nothing.
-        EXPECT_TRUE(culled.SameAs(Render(camera, CellWalk::AllCells))) << "view centre " << centre.x;
+        EXPECT_TRUE(culled.SameAs(Render(camera, TileDrawing::AllCells))) << "view centre " << centre.x;
     }
 }
 
@@ -773,7 +773,7 @@ TEST_F(TilemapRenderSystemTest, StillParallaxLeavesEveryLayerWhereTheMapFilePuts
     ClearBackground(kBackground);
     BeginMode2D(camera);
     RenderQueue queue;
-    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, CellWalk::InView, 0, ParallaxMode::Still);
+    RenderTilemaps(registry, camera, TilemapRenderPass::Background, queue, TileDrawing::InView, 0, ParallaxMode::Still);
     EndMode2D();
     const Frame frame(LoadImageFromScreen());
     EndDrawing();
@@ -864,7 +864,7 @@ TEST_F(TilemapRenderSystemTest, LayerWithoutYSortDrawsItsObjectsInTheEditorsOrde
         SetMap(map);
 
         RenderQueue queue;
-        RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, CellWalk::InView, 0);
+        RenderTilemaps(registry, IdentityCamera(), TilemapRenderPass::Background, queue, TileDrawing::InView, 0);
         EXPECT_EQ(queue.size(), c.queued) << c.name;
         const Frame frame = Render(IdentityCamera());
         ExpectColorNear(frame.At(60, 38), c.overlap, std::string(c.name) + ": overlap");
