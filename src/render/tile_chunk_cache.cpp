@@ -18,6 +18,18 @@ std::size_t TextureBytes(const RenderTexture2D& texture)
     return std::size_t(texture.texture.width) * std::size_t(texture.texture.height) * 4u;
 }
 
+bool SameGrid(const tiled::MapProjection& a, const tiled::MapProjection& b)
+{
+    return a.orientation == b.orientation && a.renderOrder == b.renderOrder && a.tileWidth == b.tileWidth &&
+           a.tileHeight == b.tileHeight && a.staggerX == b.staggerX && a.staggerEven == b.staggerEven &&
+           a.sideLengthX == b.sideLengthX && a.sideLengthY == b.sideLengthY;
+}
+
+bool SameReach(const tiled::AnchorReach& a, const tiled::AnchorReach& b)
+{
+    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
 void ForgetChunk(TileChunk& chunk)
 {
     chunk.ready = false;
@@ -72,7 +84,8 @@ void TileChunkCache::BeginDrawing(const std::shared_ptr<tiled::MapRuntime>& draw
 {
     // A map freed and another made at its address is still another map: the weak pointer has expired.
     const bool otherMap = map.expired() || map.lock() != drawn || mapSeen != drawn.get();
-    if (otherMap || drawnZoom != zoom || IsWindowResized()) ForgetAll();
+    const bool regridded = !SameGrid(projection, grid) || !SameReach(reach, tileReach);
+    if (otherMap || regridded || drawnZoom != zoom || IsWindowResized()) ForgetAll();
     map = drawn;
     mapSeen = drawn.get();
     zoom = drawnZoom;
@@ -139,6 +152,13 @@ void TileChunkCache::ReleaseTexture(RenderTexture2D& texture)
     bytes -= std::min(bytes, TextureBytes(texture));
     UnloadRenderTexture(texture);
     texture = {};
+}
+
+void TileChunkCache::GiveUp(LayerChunks& chunks)
+{
+    for (auto& [key, chunk] : chunks.chunks) ReleaseTexture(chunk.texture);
+    chunks.chunks.clear();
+    chunks.exact = false;
 }
 
 bool TileChunkCache::MakeRoom(std::size_t needed)

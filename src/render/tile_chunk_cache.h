@@ -111,6 +111,8 @@ class TileChunkCache
     // Chunk textures: made or reused, and released into the memory bound.
     RenderTexture2D TakeTexture(int width, int height);
     void ReleaseTexture(RenderTexture2D& texture);
+    // Gives up chunking the layer: its chunks are freed and it is drawn cell by cell until the map is marked stale.
+    void GiveUp(LayerChunks& chunks);
     // Frees the least recently seen chunks, none seen this frame, until the textures fit `bytes` more.
     bool MakeRoom(std::size_t bytes);
     void CountBuild();

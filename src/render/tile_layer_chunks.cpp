@@ -298,7 +298,7 @@ bool CompleteChunksInView(TileChunkCache& cache, const TileSource& source, const
             chunk.lastSeen = cache.Frame();
             if (chunk.ready || chunk.area.width <= 0.0f || chunk.area.height <= 0.0f) continue;
             const BuildResult result = ContinueBuild(cache, source, layer, chunks, chunk, zoom, -1);
-            if (result == BuildResult::Inexact) chunks.exact = false;
+            if (result == BuildResult::Inexact) cache.GiveUp(chunks);
             if (result != BuildResult::Done) return false;
         }
     }
@@ -375,7 +375,7 @@ void BuildChunksNearView(TileChunkCache& cache, const TileSource& source, const 
         if (cache.TilesLeftToBuild() <= 0 || !chunks.exact) return;
         TileChunk& chunk = chunks.chunks.at({x, y});
         if (ContinueBuild(cache, source, layer, chunks, chunk, zoom, cache.TilesLeftToBuild()) == BuildResult::Inexact)
-            chunks.exact = false;
+            cache.GiveUp(chunks);
     }
 }
 

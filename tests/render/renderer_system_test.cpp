@@ -3,9 +3,12 @@
 #include "ecs/components.h"
 #include "platform/core.h"
 #include "render/renderer_system.h"
+#include "render/tile_chunk_cache.h"
 #include "resources/resource_manager.h"
+#include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -584,4 +587,57 @@ TEST_F(RendererSystemWithMap, LineOfSightDarkensWhatAWallHidesFromThePlayer)
     const Frame open = Draw();
     EXPECT_EQ(open.At(170, 30), WHITE);
     EXPECT_EQ(open.At(150, 100), RED) << "the sprite, drawn without line of sight";
+}
+
+namespace
+{
+
+// The frame drawn so far, read back.
+std::vector<unsigned char> ScreenBytes()
+{
+    const Image screen = LoadImageFromScreen();
+    const auto* bytes = static_cast<const unsigned char*>(screen.data);
+    std::vector<unsigned char> copy(bytes, bytes + std::size_t(screen.width) * std::size_t(screen.height) * 4u);
+    UnloadImage(screen);
+    return copy;
+}
+
+std::vector<unsigned char> DrawWorld(ecs::Registry& registry, const Camera2D& camera, std::uint32_t clockMs,
+                                     tilemap_render_system_detail::TileDrawing tiles)
+{
+    BeginDrawing();
+    renderer_system_detail::RenderWorld(registry, camera, true, clockMs,
+                                        tilemap_render_system_detail::ParallaxMode::FollowCamera, tiles);
+    std::vector<unsigned char> bytes = ScreenBytes();
+    EndDrawing();
+    return bytes;
+}
+
+} // namespace
+
+// The game's own map walked and dashed across at the game's zoom, the animated water running: every frame drawn
+// through chunks is the frame drawn cell by cell, collider outlines and all.
+TEST(RendererSystemOnTheGameMap, ChunkedFramesOfAWalkAreTheCellByCellFrames)
+{
+    const fs::path mapPath = fs::path(GLOAMREACH_SOURCE_DIR) / "assets" / "maps" / "map.tmx";
+    ecs::Registry registry;
+    const ecs::Entity entity = registry.create();
+    registry.emplace<TransformComponent>(entity);
+    registry.emplace<TilemapComponent>(entity).map = tiled::Importer(ResourceManager::Instance()).LoadFromFile(
+        mapPath.string());
+    Camera2D camera{{kScreenSize / 2.0f, kScreenSize / 2.0f}, {750.0f, 700.0f}, 0.0f, 0.5f};
+    int differing = 0;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        const float speed = frame % 30 < 8 ? 18.3f : 6.7f; // walking, and a dash every half second
+        camera.target = {camera.target.x + speed * 1.37f, camera.target.y + speed * 0.83f};
+        const auto clock = std::uint32_t(frame * 17);
+        using tilemap_render_system_detail::TileDrawing;
+        const bool same = DrawWorld(registry, camera, clock, TileDrawing::Chunks) ==
+                          DrawWorld(registry, camera, clock, TileDrawing::InView);
+        differing += same ? 0 : 1;
+        EXPECT_TRUE(same) << "frame " << frame << " at (" << camera.target.x << ", " << camera.target.y << ")";
+        if (differing > 3) break;
+    }
+    EXPECT_GT(SummarizeTileChunks(registry).builds, 0u);
 }

@@ -1,8 +1,10 @@
 // tilemap_render_system_test.cpp: drawn pixels of tile, image and object layers (headless), inherited layer state,
-// queue sort keys of map objects, animation timing, and that walking only the cells in view changes no pixel.
+// queue sort keys of map objects, animation timing, and that walking only the cells in view, or copying chunks,
+// changes no pixel.
 #include "ecs/components.h"
 #include "ecs/registry.h"
 #include "platform/core.h"
+#include "render/tile_chunk_cache.h"
 #include "render/tilemap_render_system.h"
 #include "resources/resource_manager.h"
 #include "tiled/importer.h"
@@ -242,11 +244,12 @@ class TilemapRenderSystemTest : public ::testing::Test
         CloseWindow();
     }
 
-    void SetMap(std::shared_ptr<tiled::MapRuntime> map)
+    ecs::Entity SetMap(std::shared_ptr<tiled::MapRuntime> map)
     {
         const ecs::Entity entity = registry.create();
         registry.emplace<TransformComponent>(entity);
         registry.emplace<TilemapComponent>(entity).map = std::move(map);
+        return entity;
     }
 
     // Runs one pass (or both, background first) and draws the queue as the sprite renderer's flush would.
@@ -620,9 +623,9 @@ TEST_F(TilemapRenderSystemTest, MapEntityPositionMovesTheMap)
     ExpectColorNear(frame.At(8, 8), kBackground, "nothing at the world origin");
 }
 
-// The view-bounded walk must give exactly the full walk's pixels on every orientation and render order, also for
-// tiles that reach far out of their cell.
-TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
+// The view-bounded walk and the chunks must give exactly the full walk's pixels on every orientation and render order,
+// also for tiles that reach far out of their cell, at zooms chunks take (0.5, 1) and at those they leave to the walk.
+TEST_F(TilemapRenderSystemTest, CellsInViewAndChunksGiveTheSamePixelsAsTheFullWalk)
 {
     auto map = tiled::MapRuntime::Create();
     map->Meta().orientation = tiled::Orientation::Orthogonal;
@@ -699,9 +702,11 @@ TEST_F(TilemapRenderSystemTest, CellsInViewGiveTheSamePixelsAsTheFullWalk)
         for (std::size_t i = 0; i < std::size(cameras); ++i)
         {
             const Frame culled = Render(cameras[i], TileDrawing::InView, 250);
+            const Frame chunked = Render(cameras[i], TileDrawing::Chunks, 250);
             const Frame full = Render(cameras[i], TileDrawing::AllCells, 250);
             showingSomething += full.CountDifferentFrom(kBackground) > 0;
             EXPECT_TRUE(culled.SameAs(full)) << grid.label << ", camera " << i;
+            EXPECT_TRUE(chunked.SameAs(full)) << grid.label << ", camera " << i << ", chunks";
         }
         EXPECT_GE(showingSomething, std::size(cameras) - 2) << grid.label; // one far corner misses each map
     }
@@ -952,4 +957,102 @@ TEST_F(TilemapRenderSystemTest, IsometricMapsPlaceImageLayersAndTheParallaxOrigi
     EXPECT_GT(compared, 12000);
     // Image layers at the map's column 0, or the parallax origin taken there, leave over 2,000 pixels astray.
     EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
+// A 64 x 64 map of every flip, oversized tiles standing out of their cells and animated cells among still ones, in a
+// layer of full opacity and a tinted one of some opacity, as chunk tests need it.
+std::shared_ptr<tiled::MapRuntime> MakeChunkedMap()
+{
+    auto map = tiled::MapRuntime::Create();
+    map->Meta().orientation = tiled::Orientation::Orthogonal;
+    map->Meta().tileCount = {64.0f, 64.0f};
+    map->Meta().tileSize = {kCell, kCell};
+    map->Tilesets().push_back(TilesTileset());
+    map->Tilesets().push_back(BigTileset());
+    tiled::LayerData ground;
+    ground.tileLayer.tiles.resize(64 * 64);
+    for (std::size_t i = 0; i < ground.tileLayer.tiles.size(); ++i)
+    {
+        const auto gid = std::uint32_t(1 + (i * 7 + i / 64) % 4);
+        ground.tileLayer.tiles[i] = {i % 13 == 5 ? kAnimated : gid, std::uint8_t((i % 8) * 2)};
+    }
+    tiled::LayerData tops;
+    tops.tileLayer.tiles.resize(64 * 64);
+    for (std::size_t i = 0; i < tops.tileLayer.tiles.size(); i += 67) tops.tileLayer.tiles[i] = {kHuge, 0};
+    tops.opacity = 0.5f;
+    tops.tint = {200, 255, 120, 255};
+    tops.offset = {6.0f, 2.0f};
+    map->Layers().push_back(ground);
+    map->Layers().push_back(tops);
+    return map;
+}
+
+// A walk at the game's zoom over fractional camera positions: every frame drawn through chunks is the frame drawn cell
+// by cell, while the chunks, once drawn, are only copied.
+TEST_F(TilemapRenderSystemTest, ChunksShowEveryFrameOfAWalkAsTheCellsDo)
+{
+    const ecs::Entity entity = SetMap(MakeChunkedMap());
+    Camera2D camera{{80.0f, 60.0f}, {90.0f, 70.0f}, 0.0f, 0.5f};
+    for (int step = 0; step < 40; ++step)
+    {
+        camera.target = {camera.target.x + 13.37f, camera.target.y + 9.21f};
+        const auto clock = std::uint32_t(step * 37);
+        const Frame chunked = Render(camera, TileDrawing::Chunks, clock);
+        EXPECT_TRUE(chunked.SameAs(Render(camera, TileDrawing::InView, clock))) << "step " << step;
+    }
+    const TileChunkCache& cache = *registry.get<TileChunksComponent>(entity).cache;
+    const TileChunkStatistics walked = cache.Statistics();
+    EXPECT_GT(walked.chunks, 0u);
+    EXPECT_GT(walked.builds, 0u);
+    for (int frame = 0; frame < 3; ++frame) Render(camera, TileDrawing::Chunks, std::uint32_t(frame * 100));
+    EXPECT_EQ(cache.Statistics().builds, walked.builds) << "standing still draws no chunk again, animation or not";
+}
+
+TEST_F(TilemapRenderSystemTest, ChunksShowACellChangedAtRunTimeOnceItIsMarked)
+{
+    auto map = MakeChunkedMap();
+    const ecs::Entity entity = SetMap(map);
+    const Camera2D camera{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
+    Render(camera, TileDrawing::Chunks);
+    map->Layers()[0].tileLayer.tiles[2 * 64 + 3] = {kWhite, 0}; // cell (3, 2): a tile broken, a door opened
+    MarkTileChunksStale(registry, entity, 3, 2);
+    const Frame marked = Render(camera, TileDrawing::Chunks);
+    ExpectColorNear(marked.At(3 * 16 + 8, 2 * 16 + 8), kPlainWhite, "the changed cell");
+    EXPECT_TRUE(marked.SameAs(Render(camera, TileDrawing::InView)));
+
+    for (tiled::TileInstance& cell : map->Layers()[0].tileLayer.tiles)
+        if (cell.gid == kA) cell = {kB, cell.flipFlags};
+    MarkTileChunksStale(registry, entity);
+    EXPECT_TRUE(Render(camera, TileDrawing::Chunks).SameAs(Render(camera, TileDrawing::InView))) << "the whole map";
+}
+
+// A layer of some opacity whose tiles overlap would blend the upper tile over the lower one in a chunk, not over the
+// ground; the game then draws that layer cell by cell, and the picture stays the cells' own.
+TEST_F(TilemapRenderSystemTest, LayersChunksCannotShowExactlyAreDrawnCellByCell)
+{
+    auto map = MakeMap();
+    tiled::LayerData overlapping = TileLayer({{1, 3, kHuge, 0}, {2, 3, kHuge, 0}, {5, 5, kWhite, 0}});
+    overlapping.opacity = 0.5f;
+    map->Layers().push_back(TileLayer({{0, 0, kWhite, 0}, {9, 6, kQuad, 0}}));
+    map->Layers().push_back(overlapping);
+    const ecs::Entity entity = SetMap(map);
+    const Frame chunked = Render(IdentityCamera(), TileDrawing::Chunks);
+    EXPECT_TRUE(chunked.SameAs(Render(IdentityCamera(), TileDrawing::InView)));
+    EXPECT_EQ(registry.get<TileChunksComponent>(entity).cache->Statistics().chunks, 1u) << "the plain layer's only";
+}
+
+TEST_F(TilemapRenderSystemTest, ChunkMemoryStaysWithinItsBound)
+{
+    const ecs::Entity entity = SetMap(MakeChunkedMap());
+    TileChunkCache& cache = *registry.emplace<TileChunksComponent>(entity).cache;
+    cache.SetChunkSide(64);
+    const std::size_t bound = 6u * 64u * 64u * 4u; // six chunks of the view's twelve-odd
+    cache.SetByteLimit(bound);
+    Camera2D camera{{80.0f, 60.0f}, {100.0f, 100.0f}, 0.0f, 1.0f};
+    for (int step = 0; step < 12; ++step)
+    {
+        camera.target.x += 37.0f;
+        EXPECT_TRUE(Render(camera, TileDrawing::Chunks).SameAs(Render(camera, TileDrawing::InView))) << step;
+        EXPECT_LE(cache.Statistics().bytes, bound) << step;
+    }
 }
