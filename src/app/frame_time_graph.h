@@ -1,6 +1,6 @@
 // frame_time_graph.h: draws the last 240 frames' stage timings as a graph, one stacked line per frame, with the
-// 60 fps budget marked. The plot reaches twice the budget, or further, in whole budgets, to hold the worst frame
-// shown; its top is labelled. Screen space; call between BeginDrawing and EndDrawing.
+// 60 fps budget marked and each frame's draw calls as a dot. The plot reaches twice the budget, or further, in whole
+// budgets, to hold the worst frame shown; its top is labelled. Screen space; call between BeginDrawing and EndDrawing.
 #pragma once
 
 #include "app/frame_profile.h"

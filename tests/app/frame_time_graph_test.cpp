@@ -84,3 +84,14 @@ TEST_F(FrameTimeGraph, ScaleFollowsTheWorstFrameShown)
     EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, yAt(82.0f)), BLACK)) << "above the 80 ms frame";
     EXPECT_TRUE(ColorNear(shot.At(kLeft + 200, yAt(kFrameBudgetMs)), Color{255, 60, 60, 255})) << "the budget line";
 }
+
+TEST_F(FrameTimeGraph, DrawCallsAreADotPerFrameOnTheirOwnScale)
+{
+    FrameProfile profile;
+    for (int frame = 0; frame < 10; ++frame) RecordFrame(profile, {0.0f, 0.0f, 0.0f, 0.0f}, 60);
+    RecordFrame(profile, {0.0f, 0.0f, 0.0f, 0.0f}, 1000);
+    const Screenshot shot = DrawFrame([&] { DrawFrameTimeGraph(profile, {0.0f, 0.0f}); }, BLACK);
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 235, kBottom - 30), WHITE)) << "60 of the plot's 200, 30 pixels up";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 235, kBottom - 20), BLACK)) << "one dot, not a bar";
+    EXPECT_TRUE(ColorNear(shot.At(kLeft + 239, kBottom - 100), WHITE)) << "beyond the scale, at its top";
+}
