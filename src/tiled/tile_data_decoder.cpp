@@ -74,14 +74,43 @@ constexpr std::array<std::int8_t, 256> MakeBase64Table()
 
 constexpr std::array<std::int8_t, 256> kBase64Table = MakeBase64Table();
 
-// Standard base64 with '=' padding; whitespace anywhere is skipped. Hands each byte to `put`.
-template <typename Put> void DecodeBase64(std::string_view text, Put&& put)
+// The sextets of four characters as one 24-bit group; negative when one of them is not a base64 digit.
+std::int32_t FourSextets(const unsigned char* at)
 {
+    const int a = kBase64Table[at[0]], b = kBase64Table[at[1]], c = kBase64Table[at[2]], d = kBase64Table[at[3]];
+    if ((a | b | c | d) < 0) return -1;
+    return std::int32_t(a) << 18 | std::int32_t(b) << 12 | std::int32_t(c) << 6 | std::int32_t(d);
+}
+
+// Writes what fits of the group's three bytes at `decoded`.
+void PutGroup(std::uint32_t group, unsigned char* out, std::size_t decoded, std::size_t capacity)
+{
+    for (std::size_t k = 0; k < 3 && decoded + k < capacity; ++k)
+        out[decoded + k] = static_cast<unsigned char>(group >> (16 - 8 * k));
+}
+
+// Standard base64 with '=' padding; whitespace anywhere is skipped. Writes the first `capacity` bytes to `out` and
+// returns how many bytes the text holds, so a caller can count without a buffer (null, 0). Four characters become
+// three bytes at a time; whitespace, padding and the text's last group go one character at a time.
+std::size_t DecodeBase64(std::string_view text, unsigned char* out, std::size_t capacity)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = at + text.size();
+    std::size_t decoded = 0;
     std::uint32_t accumulator = 0;
     int bits = 0;
     std::size_t padding = 0;
-    for (const char c : text)
+    while (at < end)
     {
+        const std::int32_t group = bits == 0 && padding == 0 && end - at >= 4 ? FourSextets(at) : -1;
+        if (group >= 0)
+        {
+            PutGroup(std::uint32_t(group), out, decoded, capacity);
+            decoded += 3;
+            at += 4;
+            continue;
+        }
+        const char c = static_cast<char>(*at++);
         if (IsXmlSpace(c)) continue;
         if (c == '=')
         {
@@ -94,16 +123,17 @@ template <typename Put> void DecodeBase64(std::string_view text, Put&& put)
         bits += 6;
         if (bits < 8) continue;
         bits -= 8;
-        put(static_cast<unsigned char>((accumulator >> bits) & 0xFFu));
+        if (decoded < capacity) out[decoded] = static_cast<unsigned char>((accumulator >> bits) & 0xFFu);
+        ++decoded;
     }
     if (padding > 2 || bits >= 6) throw TileDataError("truncated base64 data");
+    return decoded;
 }
 
 std::vector<unsigned char> DecodeBase64(std::string_view text)
 {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(text.size() / 4 * 3 + 3);
-    DecodeBase64(text, [&bytes](unsigned char byte) { bytes.push_back(byte); });
+    std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
+    bytes.resize(DecodeBase64(text, bytes.data(), bytes.size()));
     return bytes;
 }
 
@@ -226,22 +256,58 @@ class CellsInPlace
     std::vector<TileInstance> cells;
 };
 
+std::string_view TrimXmlSpace(std::string_view text)
+{
+    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Base64 as editors write it, one line of exactly the layer's bytes: sixteen characters are three cells, decoded
+// straight into them. False (and nothing kept) for text laid out any other way; the byte-wise decode takes that.
+bool CellsFromCompactBase64(std::string_view text, std::vector<TileInstance>& cells)
+{
+    text = TrimXmlSpace(text);
+    if (text.size() != (cells.size() * 4 + 2) / 3 * 4) return false;
+    const std::size_t wholeBlocks = cells.size() / 3;
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t block = 0; block < wholeBlocks; ++block, at += 16)
+    {
+        const std::int32_t g0 = FourSextets(at), g1 = FourSextets(at + 4), g2 = FourSextets(at + 8),
+                           g3 = FourSextets(at + 12);
+        if ((g0 | g1 | g2 | g3) < 0) return false;
+        const auto u0 = std::uint32_t(g0), u1 = std::uint32_t(g1), u2 = std::uint32_t(g2), u3 = std::uint32_t(g3);
+        // Twelve little-endian bytes b0..b11: g0 holds b0 b1 b2, g1 b3 b4 b5, g2 b6 b7 b8, g3 b9 b10 b11.
+        const std::uint32_t raw0 = (u0 >> 16) | (u0 >> 8 & 0xFFu) << 8 | (u0 & 0xFFu) << 16 | (u1 >> 16) << 24;
+        const std::uint32_t raw1 = (u1 >> 8 & 0xFFu) | (u1 & 0xFFu) << 8 | (u2 >> 16) << 16 | (u2 >> 8 & 0xFFu) << 24;
+        const std::uint32_t raw2 = (u2 & 0xFFu) | (u3 >> 16) << 8 | (u3 >> 8 & 0xFFu) << 16 | (u3 & 0xFFu) << 24;
+        cells[block * 3] = DecodeGid(raw0);
+        cells[block * 3 + 1] = DecodeGid(raw1);
+        cells[block * 3 + 2] = DecodeGid(raw2);
+    }
+    const std::size_t tailCells = cells.size() - wholeBlocks * 3;
+    if (tailCells == 0) return true;
+    unsigned char tail[8]{};
+    const std::size_t tailText = text.size() - wholeBlocks * 16;
+    if (DecodeBase64(text.substr(wholeBlocks * 16, tailText), tail, sizeof tail) != tailCells * 4) return false;
+    for (std::size_t i = 0; i < tailCells; ++i)
+        cells[wholeBlocks * 3 + i] = DecodeGid(std::uint32_t(tail[i * 4]) | std::uint32_t(tail[i * 4 + 1]) << 8 |
+                                               std::uint32_t(tail[i * 4 + 2]) << 16 | std::uint32_t(tail[i * 4 + 3]) << 24);
+    return true;
+}
+
 std::vector<TileInstance> CellsFromBase64(std::string_view text, std::size_t cellCount)
 {
     if (cellCount * 4 > text.size() / 4 * 3 + 3) // too short to fill the layer: count, and refuse before allocating
     {
-        std::size_t decoded = 0;
-        DecodeBase64(text, [&decoded](unsigned char) { ++decoded; });
+        const std::size_t decoded = DecodeBase64(text, nullptr, 0);
         throw TileDataError("base64 data " + CountMismatch(decoded, cellCount * 4, "bytes"));
     }
+    std::vector<TileInstance> compact(cellCount);
+    if (CellsFromCompactBase64(text, compact)) return compact;
     CellsInPlace cells(cellCount);
-    unsigned char* bytes = cells.Bytes();
     const std::size_t capacity = cells.ByteCount();
-    std::size_t decoded = 0;
-    DecodeBase64(text, [&](unsigned char byte) {
-        if (decoded < capacity) bytes[decoded] = byte;
-        ++decoded;
-    });
+    const std::size_t decoded = DecodeBase64(text, cells.Bytes(), capacity);
     if (decoded != capacity) throw TileDataError("base64 data " + CountMismatch(decoded, capacity, "bytes"));
     return cells.Widen();
 }
