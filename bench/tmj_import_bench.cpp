@@ -3,9 +3,10 @@
 // ../shared/bench/gen_tmx.py (256, 1024 and 2048 cells square per tile data encoding, an infinite map and the
 // 20,000-object map); their JSON twins are converted with the editor on first use and kept beside them:
 //     QT_QPA_PLATFORM=offscreen tiled --export-map json MAP.tmx MAP.tmj
-// A hostile user's maps (one polygon of 100,000 to 1,000,000 points, 60,000 rectangles) are written here in both
-// formats, as the editor writes them. Without the maps or without the editor, those benchmarks are skipped with the
-// reason. Before timing, each map's tile and object counts are checked against what it was made with.
+// A hostile user's maps (one polygon of 100,000 to 1,000,000 points, compact and indented as the editor exports JSON
+// by default, 60,000 rectangles) are written here in both formats, as the editor writes them. Without the maps or without the editor, those benchmarks are skipped with the
+// reason. Before timing, each map's tile and object counts are checked against what it was made with. FileRead times
+// reading a map's file into memory alone, the floor of any read of it.
 #include "bench_maps.h"
 #include "tiled/map_paths.h"
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/resource.h>
@@ -61,21 +63,46 @@ std::string Coordinate(long i, bool y)
            std::to_string(std::labs(value % 10));
 }
 
-void WritePolygon(const fs::path& folder, const std::string& name, long points)
+// The editor's default JSON export: every member on its own line, indented by its depth (eight spaces a level inside
+// arrays, one more for members). Its polygons are mostly indentation.
+const char* const kIndentedTmjHead = "{ \"compressionlevel\":-1,\n \"height\":64,\n \"infinite\":false,\n \"layers\":[\n"
+                                     "        {\n         \"draworder\":\"topdown\",\n         \"id\":1,\n"
+                                     "         \"name\":\"shapes\",\n         \"objects\":[\n                {\n"
+                                     "                 \"height\":0,\n                 \"id\":1,\n"
+                                     "                 \"name\":\"\",\n                 \"polygon\":[";
+const char* const kIndentedTmjTail =
+    "],\n                 \"rotation\":0,\n                 \"type\":\"\",\n                 \"visible\":true,\n"
+    "                 \"width\":0,\n                 \"x\":512,\n                 \"y\":512\n                }],\n"
+    "         \"opacity\":1,\n         \"type\":\"objectgroup\",\n         \"visible\":true,\n         \"x\":0,\n"
+    "         \"y\":0\n        }],\n \"nextlayerid\":2,\n \"nextobjectid\":2,\n \"orientation\":\"orthogonal\",\n"
+    " \"renderorder\":\"right-down\",\n \"tiledversion\":\"1.10.2\",\n \"tileheight\":16,\n \"tilesets\":[],\n"
+    " \"tilewidth\":16,\n \"type\":\"map\",\n \"version\":\"1.10\",\n \"width\":64\n}";
+
+void WritePolygon(const fs::path& folder, const std::string& name, long points, bool indented)
 {
     std::ofstream tmx(folder / (name + ".tmx"));
     std::ofstream tmj(folder / (name + ".tmj"));
     tmx << kTmxHead << "  <object id=\"1\" x=\"512\" y=\"512\">\n   <polygon points=\"";
-    tmj << kTmjHead << "{\"height\":0,\"id\":1,\"name\":\"\",\"polygon\":[";
+    if (indented)
+        tmj << kIndentedTmjHead;
+    else
+        tmj << kTmjHead << "{\"height\":0,\"id\":1,\"name\":\"\",\"polygon\":[";
     for (long i = 0; i < points; ++i)
     {
         const std::string x = Coordinate(i, false);
         const std::string y = Coordinate(i, true);
         tmx << (i ? " " : "") << x << ',' << y;
-        tmj << (i ? "," : "") << "{\"x\":" << x << ",\"y\":" << y << '}';
+        if (indented)
+            tmj << (i ? ", " : "") << "\n                        {\n                         \"x\":" << x
+                << ",\n                         \"y\":" << y << "\n                        }";
+        else
+            tmj << (i ? "," : "") << "{\"x\":" << x << ",\"y\":" << y << '}';
     }
     tmx << "\"/>\n  </object>\n </objectgroup>\n</map>\n";
-    tmj << "],\"rotation\":0,\"type\":\"\",\"visible\":true,\"width\":0,\"x\":512,\"y\":512}" << kTmjTail;
+    if (indented)
+        tmj << kIndentedTmjTail;
+    else
+        tmj << "],\"rotation\":0,\"type\":\"\",\"visible\":true,\"width\":0,\"x\":512,\"y\":512}" << kTmjTail;
 }
 
 void WriteRectangles(const fs::path& folder, const std::string& name, long count)
@@ -101,12 +128,15 @@ struct HostileMap
 {
     const char* name;
     long count;
-    bool polygon; // else that many rectangles
+    bool polygon;          // else that many rectangles
+    bool indented = false; // the JSON as the editor exports it by default, else compact
 };
 
 constexpr HostileMap kHostileMaps[] = {{"polygon_100000", 100000, true},
                                        {"polygon_300000", 300000, true},
                                        {"polygon_1000000", 1000000, true},
+                                       {"polygon_100000_indented", 100000, true, true},
+                                       {"polygon_1000000_indented", 1000000, true, true},
                                        {"rectangles_60000", 60000, false}};
 
 // The folder of the hostile maps (inside the generated maps' folder), written on first use.
@@ -118,7 +148,7 @@ fs::path HostileFolder(const fs::path& maps)
     {
         if (fs::exists(folder / (std::string(map.name) + ".tmj"))) continue;
         if (map.polygon)
-            WritePolygon(folder, map.name, map.count);
+            WritePolygon(folder, map.name, map.count, map.indented);
         else
             WriteRectangles(folder, map.name, map.count);
     }
@@ -165,6 +195,21 @@ void ReadMap(benchmark::State& state, const std::string& name, const std::string
 {
     const Subject subject = FindMap(state, name, extension);
     if (!subject.path.empty()) bench_maps::TimeMapReads(state, subject.path, subject.expected);
+}
+
+// The file's bytes read into fresh memory as the reader reads them, and nothing else: what any read of it costs.
+void ReadFileAlone(benchmark::State& state, const std::string& name, const std::string& extension)
+{
+    const Subject subject = FindMap(state, name, extension);
+    if (subject.path.empty()) return;
+    const auto size = static_cast<std::size_t>(fs::file_size(subject.path));
+    for (auto _ : state)
+    {
+        const std::unique_ptr<char[]> bytes(new char[size]);
+        std::ifstream(subject.path, std::ios::binary).read(bytes.get(), std::streamsize(size));
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
 // Peak resident size of a child process that runs `work` and exits, in MiB.
@@ -220,6 +265,10 @@ void RegisterMaps()
         for (const char* extension : {".tmx", ".tmj"})
         {
             benchmark::RegisterBenchmark(("MapRead/" + name + extension).c_str(), ReadMap, name, std::string(extension))
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("FileRead/" + name + extension).c_str(), ReadFileAlone, name,
+                                         std::string(extension))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
