@@ -52,6 +52,26 @@ def reoriented(orientation, extra=""):
     return change
 
 
+def without_animation(folder):
+    """Every animation frame list taken out, of the embedded tileset and of a copy of the external one, so every
+    tile stands still: the same picture as the map's first frame."""
+    static_tileset = os.path.join(folder, "tilesets", "terrain_static.tsx")
+    if not os.path.exists(static_tileset):
+        with open(os.path.join(folder, "tilesets", "terrain.tsx"), encoding="utf-8") as file:
+            text = file.read()
+        with open(static_tileset, "w", encoding="utf-8") as file:
+            file.write(re.sub(r"<animation>.*?</animation>", "", text, flags=re.S))
+
+    def change(text):
+        text = text.replace('source="tilesets/terrain.tsx"', 'source="tilesets/terrain_static.tsx"')
+        return re.sub(r"<animation>.*?</animation>", "", text, flags=re.S)
+    return change
+
+
+def both(first, second):
+    return lambda text: second(first(text))
+
+
 def mirrored(text):
     """Every non-empty cell flipped horizontally, as the editor's flip button writes it."""
     def flip(match):
@@ -127,6 +147,16 @@ def main():
             "hexagonal", ' hexsidelength="8" staggeraxis="y" staggerindex="odd"'))),
         ("256 x 256, every cell mirrored", write_variant(folder, "mirrored", mirrored)),
     ]
+    still = without_animation(folder)
+    maps += [
+        ("256 x 256, no animated tiles", write_variant(folder, "still", still)),
+        ("256 x 256 isometric, no animated tiles", write_variant(folder, "isometric_still", both(
+            still, reoriented("isometric")))),
+        ("256 x 256 staggered, no animated tiles", write_variant(folder, "staggered_still", both(
+            still, reoriented("staggered", ' staggeraxis="y" staggerindex="odd"')))),
+        ("256 x 256 hexagonal, no animated tiles", write_variant(folder, "hexagonal_still", both(
+            still, reoriented("hexagonal", ' hexsidelength="8" staggeraxis="y" staggerindex="odd"')))),
+    ]
     games = [("today", arguments.baseline)] if arguments.baseline else []
     games.append(("this", arguments.game))
 
@@ -162,6 +192,11 @@ def main():
               f"{against('256 x 256 staggered', '256 x 256'):.2f}, hexagonal/orthogonal "
               f"{against('256 x 256 hexagonal', '256 x 256'):.2f}, mirrored/plain "
               f"{against('256 x 256, every cell mirrored', '256 x 256'):.2f}")
+        still = "256 x 256, no animated tiles"
+        print(f"{name}, no animated tiles: isometric/orthogonal "
+              f"{against('256 x 256 isometric, no animated tiles', still):.2f}, staggered/orthogonal "
+              f"{against('256 x 256 staggered, no animated tiles', still):.2f}, hexagonal/orthogonal "
+              f"{against('256 x 256 hexagonal, no animated tiles', still):.2f}")
         walk = {key: median("walk", name, key) for key in ("medianMs", "p95Ms", "maxMs")}
         print(f"{name}: walking fast across 2048 x 2048: median {walk['medianMs']:.2f} ms, 95th percentile "
               f"{walk['p95Ms']:.2f} ms, worst {walk['maxMs']:.2f} ms ({walk['maxMs'] / walk['medianMs']:.2f}x the "

@@ -70,13 +70,16 @@ bool IsCircleOffScreen(const Context& context, Vector2 centre, float radius)
 }
 
 // The pixels of a line with equal x or equal y, as a fill: SDL draws such a line as this very fill, from the lower
-// end and one pixel longer, on every renderer the game makes (their line method is drawing with points and fills).
+// end and one pixel longer, on every renderer the game makes (their line method is drawing with points and fills);
+// the software renderer then cuts each of the fill's numbers to a whole one. Cut here, a GPU renderer covers the
+// same pixels, where it would otherwise take those whose centres the fill covers.
 SDL_FRect AxisLineRect(Vector2 start, Vector2 end)
 {
     const float x0 = std::fmin(start.x, end.x);
     const float y0 = std::fmin(start.y, end.y);
-    if (start.x == end.x) return {start.x, y0, 1.0f, std::fmax(start.y, end.y) - y0 + 1.0f};
-    return {x0, start.y, std::fmax(start.x, end.x) - x0 + 1.0f, 1.0f};
+    const SDL_FRect rect = start.x == end.x ? SDL_FRect{start.x, y0, 1.0f, std::fmax(start.y, end.y) - y0 + 1.0f}
+                                            : SDL_FRect{x0, start.y, std::fmax(start.x, end.x) - x0 + 1.0f, 1.0f};
+    return {std::trunc(rect.x), std::trunc(rect.y), std::trunc(rect.w), std::trunc(rect.h)};
 }
 
 // Whatever waits in a batch goes first; then this draw, which counts as one.

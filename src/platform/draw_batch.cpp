@@ -50,19 +50,6 @@ void AppendQuadGeometry(QuadBatch& batch, const BatchedQuad& quad, int textureWi
     for (const int index : kQuadIndices) batch.indices.push_back(first + index);
 }
 
-void DrawAsGeometry(const Context& context, QuadBatch& batch)
-{
-    int width = 0;
-    int height = 0;
-    if (SDL_QueryTexture(batch.texture, nullptr, nullptr, &width, &height) != 0 || width <= 0 || height <= 0) return;
-    batch.vertices.clear();
-    batch.indices.clear();
-    for (const BatchedQuad& quad : batch.quads) AppendQuadGeometry(batch, quad, width, height);
-    SDL_SetTextureBlendMode(batch.texture, batch.blend);
-    SDL_RenderGeometry(context.renderer, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
-                       batch.indices.data(), int(batch.indices.size()));
-}
-
 constexpr int kSplitCopyArea = 128 * 128; // texels below which a copy goes whole: splitting costs more than it saves
 
 bool GoesByBlocks(const BatchedQuad& quad, const TextureOpacity* opacity)
@@ -72,24 +59,30 @@ bool GoesByBlocks(const BatchedQuad& quad, const TextureOpacity* opacity)
            float(quad.source.h) == quad.target.h;
 }
 
-// One run of blocks of one kind along a block row, copied at its place.
-void CopyRun(const Context& context, SDL_Texture* texture, const BatchedQuad& quad, SDL_Rect run, bool blended)
-{
-    const SDL_Rect source{quad.source.x + run.x, quad.source.y + run.y, run.w, run.h};
-    const SDL_FRect target{quad.target.x + float(run.x), quad.target.y + float(run.y), float(run.w), float(run.h)};
-    SDL_SetTextureBlendMode(texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(context.renderer, texture, &source, &target);
-}
-
-// Whether the texel block under (x, y) of the quad's source may be left out (Clear) or copied unblended (Opaque).
 BlockOpacity BlockUnder(const TextureOpacity& opacity, int x, int y)
 {
     return BlockAt(opacity, x / kOpacityBlockSide, y / kOpacityBlockSide);
 }
 
-// The copy in runs of whole blocks of one kind, each row of blocks from left to right; the quad's edges cut the
-// outer blocks. Blending is skipped only for an opaque, untinted copy.
-void CopyByBlocks(const Context& context, SDL_Texture* texture, const BatchedQuad& quad, const TextureOpacity& opacity)
+// The quad cut into runs of whole blocks of one kind, each row of blocks from left to right (the quad's edges cut
+// the outer blocks): the clear runs left out, the opaque ones apart from the rest. Blending is skipped only for an
+// untinted copy.
+struct BlockRuns
+{
+    std::vector<BatchedQuad> opaque;
+    std::vector<BatchedQuad> blended;
+};
+
+void AddRun(BlockRuns& runs, const BatchedQuad& quad, SDL_Rect run, bool blended)
+{
+    const BatchedQuad part{{quad.source.x + run.x, quad.source.y + run.y, run.w, run.h},
+                           {quad.target.x + float(run.x), quad.target.y + float(run.y), float(run.w), float(run.h)},
+                           SDL_FLIP_NONE,
+                           quad.tint};
+    (blended ? runs.blended : runs.opaque).push_back(part);
+}
+
+void SplitByBlocks(const BatchedQuad& quad, const TextureOpacity& opacity, BlockRuns& runs)
 {
     const bool untinted = quad.tint.r == 255 && quad.tint.g == 255 && quad.tint.b == 255 && quad.tint.a == 255;
     const SDL_Rect& s = quad.source;
@@ -104,29 +97,70 @@ void CopyByBlocks(const Context& context, SDL_Texture* texture, const BatchedQua
                 end += kOpacityBlockSide - (s.x + end) % kOpacityBlockSide;
             end = std::min(end, s.w);
             if (kind != BlockOpacity::Clear)
-                CopyRun(context, texture, quad, {x, y, end - x, rowHeight}, kind == BlockOpacity::Mixed || !untinted);
+                AddRun(runs, quad, {x, y, end - x, rowHeight}, kind == BlockOpacity::Mixed || !untinted);
             x = end;
         }
         y += rowHeight;
     }
 }
 
-void DrawAsCopies(const Context& context, const QuadBatch& batch)
+void DrawGeometry(const Context& context, QuadBatch& batch, const std::vector<BatchedQuad>& quads, SDL_BlendMode blend)
+{
+    int width = 0;
+    int height = 0;
+    if (quads.empty() || SDL_QueryTexture(batch.texture, nullptr, nullptr, &width, &height) != 0) return;
+    batch.vertices.clear();
+    batch.indices.clear();
+    for (const BatchedQuad& quad : quads) AppendQuadGeometry(batch, quad, width, height);
+    SDL_SetTextureBlendMode(batch.texture, blend);
+    SDL_RenderGeometry(context.renderer, batch.texture, batch.vertices.data(), int(batch.vertices.size()),
+                       batch.indices.data(), int(batch.indices.size()));
+}
+
+void DrawCopies(const Context& context, SDL_Texture* texture, const std::vector<BatchedQuad>& quads,
+                SDL_BlendMode blend)
+{
+    SDL_SetTextureBlendMode(texture, blend);
+    for (const BatchedQuad& quad : quads)
+    {
+        SDL_SetTextureColorMod(texture, quad.tint.r, quad.tint.g, quad.tint.b);
+        SDL_SetTextureAlphaMod(texture, quad.tint.a);
+        SDL_RenderCopyExF(context.renderer, texture, &quad.source, &quad.target, 0.0, nullptr, quad.flip);
+    }
+}
+
+// Quads in one blend mode: one geometry call on a GPU renderer, copies one by one on the software renderer.
+void DrawQuads(const Context& context, QuadBatch& batch, const std::vector<BatchedQuad>& quads, SDL_BlendMode blend)
+{
+    if (context.softwareRenderer)
+        DrawCopies(context, batch.texture, quads, blend);
+    else
+        DrawGeometry(context, batch, quads, blend);
+}
+
+// In order; a large copy at the texture's own size (a chunk of map tiles) goes by blocks, after what came before it.
+// Its opaque and blended runs never overlap, so they may go apart.
+void DrawBatch(const Context& context, QuadBatch& batch)
 {
     const TextureSlot* slot = FindTextureSlot(batch.textureId);
     const TextureOpacity* opacity = slot != nullptr ? &slot->opacity : nullptr;
+    std::vector<BatchedQuad> waiting;
+    BlockRuns runs;
     for (const BatchedQuad& quad : batch.quads)
     {
-        SDL_SetTextureColorMod(batch.texture, quad.tint.r, quad.tint.g, quad.tint.b);
-        SDL_SetTextureAlphaMod(batch.texture, quad.tint.a);
-        if (GoesByBlocks(quad, opacity))
+        if (!GoesByBlocks(quad, opacity))
         {
-            CopyByBlocks(context, batch.texture, quad, *opacity);
+            waiting.push_back(quad);
             continue;
         }
-        SDL_SetTextureBlendMode(batch.texture, batch.blend);
-        SDL_RenderCopyExF(context.renderer, batch.texture, &quad.source, &quad.target, 0.0, nullptr, quad.flip);
+        DrawQuads(context, batch, waiting, batch.blend);
+        waiting.clear();
+        runs = {};
+        SplitByBlocks(quad, *opacity, runs);
+        DrawQuads(context, batch, runs.opaque, SDL_BLENDMODE_NONE);
+        DrawQuads(context, batch, runs.blended, SDL_BLENDMODE_BLEND);
     }
+    DrawQuads(context, batch, waiting, batch.blend);
 }
 
 void FlushQuads(Context& context)
@@ -135,10 +169,7 @@ void FlushQuads(Context& context)
     if (batch.texture == nullptr) return;
     if (!batch.quads.empty())
     {
-        if (context.softwareRenderer)
-            DrawAsCopies(context, batch);
-        else
-            DrawAsGeometry(context, batch);
+        DrawBatch(context, batch);
         CountDrawCall(context);
     }
     batch.quads.clear();

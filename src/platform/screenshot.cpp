@@ -1,5 +1,6 @@
 // screenshot.cpp: reading the frame back: the frame being drawn, or the one just presented once EndDrawing ran.
-// Both read the frame canvas, which keeps its pixels after presenting.
+// Both read the frame canvas, which keeps its pixels after presenting (in a browser, which draws into the page's
+// canvas directly, only the frame being drawn can be read).
 #include "platform/core.h"
 #include "platform/sdl_context.h"
 

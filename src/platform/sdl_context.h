@@ -119,7 +119,8 @@ struct Context
 
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented
+    SDL_Texture* canvas = nullptr; // every frame is drawn here, so it can be read back after it was presented; null
+                                   // where frames are drawn straight into the window (DrawsThroughFrameCanvas)
     bool headless = false;
     bool softwareRenderer = false; // SDL's software renderer: copies cost by the pixel, blending most
     int width = 0;
@@ -173,8 +174,8 @@ TextureSlot* FindTextureSlot(unsigned int id);
 
 // Records which texels of the texture are opaque; the draws use it to skip blending. Null for an unknown id.
 void SetTextureOpacity(unsigned int id, TextureOpacity opacity);
-// A render target's opacity is measured here when it was drawn into since, on the software renderer only (reading a
-// GPU texture back would stall the frame for a saving blending barely makes there).
+// A render target's opacity is measured here, read back, when it was drawn into since: map chunks are drawn once and
+// copied for many frames.
 const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();
@@ -208,6 +209,9 @@ bool ChooseHeadlessVideo(bool headlessRequested);
 // Shrinks and moves a new window into its display's usable area, title bar and borders included, never below
 // minWidth x minHeight. The page's canvas keeps the size the page gives it. Chosen by the build, as above.
 void FitWindowToDisplay(SDL_Window* window, int minWidth, int minHeight);
+// Whether each frame is drawn into the frame canvas and copied to the window when shown, so it can still be read back
+// afterwards; otherwise frames are drawn straight into the window. Chosen by the build as ChooseHeadlessVideo is.
+bool DrawsThroughFrameCanvas();
 // Called by PollInputEvents: a window that changed size gets a frame canvas of its new size.
 void ApplyWindowEvent(const SDL_Event& event);
 

@@ -66,7 +66,7 @@ const TextureOpacity* FindTextureOpacity(unsigned int id)
     TextureSlot* slot = FindTextureSlot(id);
     if (slot == nullptr) return nullptr;
     Context& context = GetContext();
-    if (slot->opacityStale && context.softwareRenderer)
+    if (slot->opacityStale)
     {
         const Image pixels = ReadRenderTarget(context, slot->texture);
         slot->opacity = MeasureTextureOpacity(pixels);

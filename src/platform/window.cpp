@@ -85,9 +85,16 @@ void DestroyWindowObjects(Context& context)
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-// The canvas every frame is drawn to, as large as the window; the renderer draws to it from then on.
+// The canvas every frame is drawn to, as large as the window; the renderer draws to it from then on. Without one,
+// frames are drawn into the window itself.
 bool CreateCanvas(Context& context, int width, int height)
 {
+    if (!DrawsThroughFrameCanvas())
+    {
+        context.targetWidth = width;
+        context.targetHeight = height;
+        return true;
+    }
     SDL_Texture* canvas =
         SDL_CreateTexture(context.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (canvas == nullptr || SDL_SetRenderTarget(context.renderer, canvas) != 0)
@@ -164,10 +171,13 @@ void PresentCanvas(Context& context)
     SDL_RenderFlush(context.renderer);
     const double start = Now();
     context.timing.drawFinishDuration = start - drawingQueued;
-    SDL_SetRenderTarget(context.renderer, nullptr);
-    SDL_RenderCopy(context.renderer, context.canvas, nullptr, nullptr);
+    if (context.canvas != nullptr)
+    {
+        SDL_SetRenderTarget(context.renderer, nullptr);
+        SDL_RenderCopy(context.renderer, context.canvas, nullptr, nullptr);
+    }
     SDL_RenderPresent(context.renderer);
-    SDL_SetRenderTarget(context.renderer, context.canvas);
+    if (context.canvas != nullptr) SDL_SetRenderTarget(context.renderer, context.canvas);
     context.timing.presentDuration = Now() - start;
 }
 

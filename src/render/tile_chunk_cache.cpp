@@ -85,7 +85,7 @@ void TileChunkCache::BeginDrawing(const std::shared_ptr<tiled::MapRuntime>& draw
     // A map freed and another made at its address is still another map: the weak pointer has expired.
     const bool otherMap = map.expired() || map.lock() != drawn || mapSeen != drawn.get();
     const bool regridded = !SameGrid(projection, grid) || !SameReach(reach, tileReach);
-    if (otherMap || regridded || drawnZoom != zoom || IsWindowResized()) ForgetAll();
+    if (otherMap || regridded || drawnZoom != zoom || (newFrame && IsWindowResized())) ForgetAll();
     map = drawn;
     mapSeen = drawn.get();
     zoom = drawnZoom;

@@ -345,9 +345,19 @@ void DrawAnimatedCells(const TileSource& source, const ChunkedLayer& layer, cons
     }
 }
 
-// Chunks around the view, nearest first, drawn a few tiles a frame, so they are whole before they come into view.
+// How far a chunk lies outside the view, in chunk pixels along its longer axis: the view reaches the nearest first.
+float DistanceFromView(const TileChunk& chunk, const PixelBox& view)
+{
+    const Rectangle& a = chunk.area;
+    const float dx = std::max({view.left - (a.x + a.width), a.x - view.right, 0.0f});
+    const float dy = std::max({view.top - (a.y + a.height), a.y - view.bottom, 0.0f});
+    return std::max(dx, dy);
+}
+
+// Chunks around the view, those the view comes to first first, drawn a few tiles a frame, so they are whole before
+// they come into view.
 void BuildChunksNearView(TileChunkCache& cache, const TileSource& source, const ChunkedLayer& layer,
-                         LayerChunks& chunks, const ChunkRange& view, float zoom)
+                         LayerChunks& chunks, const ChunkRange& view, const PixelBox& viewPixels, float zoom)
 {
     const ChunkRange near{view.firstX - 1, view.firstY - 1, view.lastX + 1, view.lastY + 1};
     const PixelBox picture{chunks.picture.x, chunks.picture.y, chunks.picture.x + chunks.picture.width,
@@ -364,10 +374,8 @@ void BuildChunksNearView(TileChunkCache& cache, const TileSource& source, const 
             if (!chunk.ready && chunk.area.width > 0.0f && chunk.area.height > 0.0f) waiting.emplace_back(x, y);
         }
     }
-    const auto distance = [&view](const std::pair<std::int64_t, std::int64_t>& key) {
-        const std::int64_t dx = std::max({view.firstX - key.first, key.first - view.lastX, std::int64_t{0}});
-        const std::int64_t dy = std::max({view.firstY - key.second, key.second - view.lastY, std::int64_t{0}});
-        return dx + dy;
+    const auto distance = [&](const std::pair<std::int64_t, std::int64_t>& key) {
+        return DistanceFromView(chunks.chunks.at(key), viewPixels);
     };
     std::stable_sort(waiting.begin(), waiting.end(), [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
     for (const auto& [x, y] : waiting)
@@ -392,11 +400,11 @@ bool DrawTileLayerChunks(TileChunkCache& cache, const TileSource& source, const 
     if (chunks.chunks.empty()) chunks.picture = LayerPicture(source, layer, chunks, zoom);
     const PixelBox picture{chunks.picture.x, chunks.picture.y, chunks.picture.x + chunks.picture.width,
                            chunks.picture.y + chunks.picture.height};
-    const ChunkRange range =
-        ChunksOver(Intersection(ToChunkPixels(chunks, zoom, cameraBounds), picture), cache.ChunkSide());
+    const PixelBox view = ToChunkPixels(chunks, zoom, cameraBounds);
+    const ChunkRange range = ChunksOver(Intersection(view, picture), cache.ChunkSide());
     if (!CompleteChunksInView(cache, source, layer, chunks, range, zoom)) return false;
     CopyChunksInView(chunks, range, zoom, layer.tint);
     DrawAnimatedCells(source, layer, chunks, range, cameraBounds);
-    BuildChunksNearView(cache, source, layer, chunks, range, zoom);
+    BuildChunksNearView(cache, source, layer, chunks, range, view, zoom);
     return true;
 }

@@ -1,5 +1,6 @@
 // video_output.cpp (desktop): a window needs a display server; without one, or when asked, frames are drawn off screen.
 // A window opens inside the screen's usable area.
+// Frames go through the frame canvas, so screenshots and tests read the frame just shown.
 #include "platform/sdl_context.h"
 #include "platform/window_placement.h"
 
@@ -35,6 +36,11 @@ void FitWindowToDisplay(SDL_Window* window, int minWidth, int minHeight)
         PlaceNewWindow(width, height, minWidth, minHeight, {usable.x, usable.y, usable.w, usable.h}, decorations);
     SDL_SetWindowSize(window, inside.width, inside.height);
     SDL_SetWindowPosition(window, inside.x, inside.y);
+}
+
+bool DrawsThroughFrameCanvas()
+{
+    return true;
 }
 
 } // namespace platform_detail
