@@ -4,9 +4,10 @@
 // 20,000-object map); their JSON twins are converted with the editor on first use and kept beside them:
 //     QT_QPA_PLATFORM=offscreen tiled --export-map json MAP.tmx MAP.tmj
 // A hostile user's maps (one polygon of 100,000 to 1,000,000 points, compact and indented as the editor exports JSON
-// by default, 60,000 rectangles) are written here in both formats, as the editor writes them. Without the maps or without the editor, those benchmarks are skipped with the
-// reason. Before timing, each map's tile and object counts are checked against what it was made with. FileRead times
-// reading a map's file into memory alone, the floor of any read of it.
+// by default, 60,000 rectangles) are written here in both formats, as the editor writes them. Without the maps or
+// without the editor, those benchmarks are skipped with the reason. Before timing, each map's tile and object counts
+// are checked against what it was made with. FileRead times reading a map's file into memory alone, the floor of any
+// read of it.
 #include "bench_maps.h"
 #include "tiled/map_paths.h"
 
@@ -65,11 +66,12 @@ std::string Coordinate(long i, bool y)
 
 // The editor's default JSON export: every member on its own line, indented by its depth (eight spaces a level inside
 // arrays, one more for members). Its polygons are mostly indentation.
-const char* const kIndentedTmjHead = "{ \"compressionlevel\":-1,\n \"height\":64,\n \"infinite\":false,\n \"layers\":[\n"
-                                     "        {\n         \"draworder\":\"topdown\",\n         \"id\":1,\n"
-                                     "         \"name\":\"shapes\",\n         \"objects\":[\n                {\n"
-                                     "                 \"height\":0,\n                 \"id\":1,\n"
-                                     "                 \"name\":\"\",\n                 \"polygon\":[";
+const char* const kIndentedTmjHead =
+    "{ \"compressionlevel\":-1,\n \"height\":64,\n \"infinite\":false,\n \"layers\":[\n"
+    "        {\n         \"draworder\":\"topdown\",\n         \"id\":1,\n"
+    "         \"name\":\"shapes\",\n         \"objects\":[\n                {\n"
+    "                 \"height\":0,\n                 \"id\":1,\n"
+    "                 \"name\":\"\",\n                 \"polygon\":[";
 const char* const kIndentedTmjTail =
     "],\n                 \"rotation\":0,\n                 \"type\":\"\",\n                 \"visible\":true,\n"
     "                 \"width\":0,\n                 \"x\":512,\n                 \"y\":512\n                }],\n"

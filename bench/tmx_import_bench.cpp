@@ -10,12 +10,12 @@
 #include "tiled/map_paths.h"
 #include "tiled/uncovered_gids.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>

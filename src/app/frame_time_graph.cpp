@@ -57,7 +57,8 @@ void DrawFrameLine(const StageTimes& times, float x, float bottom, float pixelsP
 // One frame's draw calls as a dot above the plot's bottom.
 void DrawDrawCallDot(int drawCalls, float x, float bottom)
 {
-    const float height = std::min(static_cast<float>(drawCalls), kPlotRangeDrawCalls) * kPlotHeight / kPlotRangeDrawCalls;
+    const float height =
+        std::min(static_cast<float>(drawCalls), kPlotRangeDrawCalls) * kPlotHeight / kPlotRangeDrawCalls;
     DrawRectangleRec({x, bottom - std::max(height, 1.0f), 1.0f, 1.0f}, kDrawCallColor);
 }
 

@@ -183,8 +183,8 @@ std::optional<SDL_FRect> UprightScreenRect(const Context& context, Vector2 world
 }
 
 // The hot path of tiles and sprites: no rotation anywhere.
-void DrawUprightQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
-                     Vector2 origin, Color tint)
+void DrawUprightQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest, Vector2 origin,
+                     Color tint)
 {
     const Vector2 topLeft{dest.x - origin.x, dest.y - origin.y};
     const Vector2 bottomRight{topLeft.x + std::fabs(dest.width), topLeft.y + std::fabs(dest.height)};
@@ -220,8 +220,8 @@ void DrawQuarterTurnedQuad(Context& context, const QuadTexture& texture, Rectang
 
 // Rotated by the quad, the camera or both: SDL turns the quad around the pivot, which lands where the camera puts
 // dest's corner. Turns that add up to whole turns still get whole-pixel edges.
-void DrawTurnedQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest,
-                    Vector2 origin, float rotation, Color tint)
+void DrawTurnedQuad(Context& context, const QuadTexture& texture, Rectangle source, Rectangle dest, Vector2 origin,
+                    float rotation, Color tint)
 {
     const float zoom = CameraZoom(context.camera);
     const float angle = rotation + CameraRotation(context.camera);

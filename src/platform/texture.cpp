@@ -23,8 +23,9 @@ Image ReadRenderTarget(Context& context, SDL_Texture* texture)
     if (image.data == nullptr) return image;
     FlushPendingDraws(context);
     SDL_Texture* drawingTo = SDL_GetRenderTarget(context.renderer);
-    const bool read = SDL_SetRenderTarget(context.renderer, texture) == 0 &&
-                      SDL_RenderReadPixels(context.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.data, width * 4) == 0;
+    const bool read =
+        SDL_SetRenderTarget(context.renderer, texture) == 0 &&
+        SDL_RenderReadPixels(context.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.data, width * 4) == 0;
     SDL_SetRenderTarget(context.renderer, drawingTo);
     if (read) return image;
     UnloadImage(image);

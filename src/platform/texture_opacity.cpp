@@ -44,7 +44,8 @@ void AddBlockRow(TextureOpacity& opacity, BlockCounts& counts, int firstY, int n
     {
         const int width = std::min(kOpacityBlockSide, opacity.width - column * kOpacityBlockSide);
         const int texels = width * (nextY - firstY);
-        opacity.blocks.push_back(Classify(counts.opaque[std::size_t(column)], counts.clear[std::size_t(column)], texels));
+        opacity.blocks.push_back(
+            Classify(counts.opaque[std::size_t(column)], counts.clear[std::size_t(column)], texels));
     }
     std::fill(counts.opaque.begin(), counts.opaque.end(), 0);
     std::fill(counts.clear.begin(), counts.clear.end(), 0);

@@ -56,7 +56,7 @@ struct RenderTexture
 {
     unsigned int id = 0; // 0 means "not loaded"; the same as texture.id
     Texture texture{};
-    Texture depth{};     // always empty: 2D drawing needs no depth
+    Texture depth{}; // always empty: 2D drawing needs no depth
 };
 using RenderTexture2D = RenderTexture;
 

@@ -111,7 +111,8 @@ void MarkCollider(const TransformComponent& transform, const BoundsComponent& bo
     ColliderMark& mark = marks.emplace_back();
     mark.count = outlined ? int(std::min<std::size_t>(outline->count, outline->vertices.size())) : 4;
     for (int i = 0; i < mark.count; ++i)
-        mark.corners[i] = SpatialUtils::WorldToPixels(centre + RotateVector(local[i], transform.rotation), kPixelsPerUnit);
+        mark.corners[i] =
+            SpatialUtils::WorldToPixels(centre + RotateVector(local[i], transform.rotation), kPixelsPerUnit);
     mark.centre = SpatialUtils::WorldToPixels(centre, kPixelsPerUnit);
 }
 

@@ -217,11 +217,6 @@ TileChunkStatistics TileChunkCache::Statistics() const
     return statistics;
 }
 
-std::size_t TileChunkCache::ByteLimit() const
-{
-    return byteLimit;
-}
-
 void TileChunkCache::SetByteLimit(std::size_t limit)
 {
     ForgetAll();

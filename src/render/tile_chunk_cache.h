@@ -51,23 +51,23 @@ struct ChunkBuild
 
 struct TileChunk
 {
-    Rectangle area{};            // chunk pixels (the layer's picture at the zoom, whole pixels), cut to the picture
-    RenderTexture2D texture{};   // none while nothing still has been drawn into it
-    bool ready = false;          // drawn whole; otherwise stale or being drawn
+    Rectangle area{};          // chunk pixels (the layer's picture at the zoom, whole pixels), cut to the picture
+    RenderTexture2D texture{}; // none while nothing still has been drawn into it
+    bool ready = false;        // drawn whole; otherwise stale or being drawn
     std::unique_ptr<ChunkBuild> build;
     std::vector<AnimatedCell> animated;
-    std::uint64_t lastSeen = 0;  // the frame that last showed it or kept it near the view
+    std::uint64_t lastSeen = 0; // the frame that last showed it or kept it near the view
 };
 
 // One tile layer's chunks, keyed by chunk column and row.
 struct LayerChunks
 {
-    Vector2 origin{};          // world pixels of the layer's top-left corner when its chunks were drawn
-    Color tint{};              // the colour (without opacity) its chunks were drawn in
-    Vector2 phase{};           // where the whole chunk pixels fall: chunk pixel = zoom x world pixel - phase
-    Rectangle picture{};       // chunk pixels the layer's tiles can cover
-    bool translucent = false;  // drawn with an opacity below 1: its tiles must not overlap
-    bool exact = true;         // false: chunks cannot show the layer exactly, so it is drawn cell by cell
+    Vector2 origin{};         // world pixels of the layer's top-left corner when its chunks were drawn
+    Color tint{};             // the colour (without opacity) its chunks were drawn in
+    Vector2 phase{};          // where the whole chunk pixels fall: chunk pixel = zoom x world pixel - phase
+    Rectangle picture{};      // chunk pixels the layer's tiles can cover
+    bool translucent = false; // drawn with an opacity below 1: its tiles must not overlap
+    bool exact = true;        // false: chunks cannot show the layer exactly, so it is drawn cell by cell
     std::map<std::pair<std::int64_t, std::int64_t>, TileChunk> chunks;
 };
 
@@ -82,8 +82,8 @@ inline constexpr int kChunkTilesPerFrame = 2048;
 // What the cache holds now and has done, for --profile.
 struct TileChunkStatistics
 {
-    std::size_t chunks = 0;  // chunk textures in memory
-    std::size_t bytes = 0;   // their memory
+    std::size_t chunks = 0;   // chunk textures in memory
+    std::size_t bytes = 0;    // their memory
     std::uint64_t builds = 0; // chunks drawn whole since the start
 };
 
@@ -122,7 +122,6 @@ class TileChunkCache
     void MarkCellStale(std::int64_t column, std::int64_t row);
 
     TileChunkStatistics Statistics() const;
-    std::size_t ByteLimit() const;
     // Benchmarks and tests measure other choices; each forgets every chunk.
     void SetByteLimit(std::size_t bytes);
     void SetChunkSide(int side);

@@ -44,8 +44,7 @@ PixelBox ToChunkPixels(const LayerChunks& chunks, float zoom, Rectangle world)
 
 Rectangle ToWorld(const LayerChunks& chunks, float zoom, Rectangle area)
 {
-    return {(area.x + chunks.phase.x) / zoom, (area.y + chunks.phase.y) / zoom, area.width / zoom,
-            area.height / zoom};
+    return {(area.x + chunks.phase.x) / zoom, (area.y + chunks.phase.y) / zoom, area.width / zoom, area.height / zoom};
 }
 
 bool IsWhole(float value)
@@ -80,8 +79,7 @@ ChunkRange ChunksOver(const PixelBox& box, int side)
 
 PixelBox Intersection(const PixelBox& a, const PixelBox& b)
 {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
 // The chunk's square cut to the layer's picture.
@@ -123,8 +121,8 @@ struct ChunkBuilder
     LayerChunks& chunks;
     TileChunk& chunk;
     float zoom;
-    int tileBudget;  // tiles this step may draw; negative: no limit
-    int drawn = 0;   // tiles drawn by this step
+    int tileBudget;       // tiles this step may draw; negative: no limit
+    int drawn = 0;        // tiles drawn by this step
     bool drawing = false; // inside the chunk's texture mode
     bool stopped = false;
     bool inexact = false;
@@ -143,7 +141,8 @@ PixelRect InChunk(const ChunkBuilder& builder, const PixelBox& box)
 {
     const Rectangle& area = builder.chunk.area;
     return {int(std::floor(box.left - area.x + kWholePixelSlack)), int(std::floor(box.top - area.y + kWholePixelSlack)),
-            int(std::ceil(box.right - area.x - kWholePixelSlack)), int(std::ceil(box.bottom - area.y - kWholePixelSlack))};
+            int(std::ceil(box.right - area.x - kWholePixelSlack)),
+            int(std::ceil(box.bottom - area.y - kWholePixelSlack))};
 }
 
 bool IsOutsideChunk(const ChunkBuilder& builder, const PixelRect& rect)
@@ -195,8 +194,7 @@ bool BeginChunkDrawing(ChunkBuilder& builder)
 {
     if (builder.drawing) return true;
     TileChunk& chunk = builder.chunk;
-    if (chunk.texture.id == 0)
-        chunk.texture = builder.cache.TakeTexture(int(chunk.area.width), int(chunk.area.height));
+    if (chunk.texture.id == 0) chunk.texture = builder.cache.TakeTexture(int(chunk.area.width), int(chunk.area.height));
     if (chunk.texture.id == 0) return false;
     BeginTextureMode(chunk.texture);
     BeginMode2D({{-(chunk.area.x + builder.chunks.phase.x), -(chunk.area.y + builder.chunks.phase.y)},
@@ -333,7 +331,8 @@ void DrawAnimatedCells(const TileSource& source, const ChunkedLayer& layer, cons
         }
     if (cells.empty()) return;
     const auto place = [](const AnimatedCell& a) { return std::pair{a.row, a.column}; };
-    std::sort(cells.begin(), cells.end(), [&](const AnimatedCell& a, const AnimatedCell& b) { return place(a) < place(b); });
+    std::sort(cells.begin(), cells.end(),
+              [&](const AnimatedCell& a, const AnimatedCell& b) { return place(a) < place(b); });
     cells.erase(std::unique(cells.begin(), cells.end(),
                             [&](const AnimatedCell& a, const AnimatedCell& b) { return place(a) == place(b); }),
                 cells.end());
@@ -377,7 +376,8 @@ void BuildChunksNearView(TileChunkCache& cache, const TileSource& source, const 
     const auto distance = [&](const std::pair<std::int64_t, std::int64_t>& key) {
         return DistanceFromView(chunks.chunks.at(key), viewPixels);
     };
-    std::stable_sort(waiting.begin(), waiting.end(), [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
     for (const auto& [x, y] : waiting)
     {
         if (cache.TilesLeftToBuild() <= 0 || !chunks.exact) return;

@@ -159,7 +159,8 @@ tiled::CellBounds CollectBlocks(const tiled::MapRuntime& map, const tiled::TileL
         const CellBlock& block = blocks[i];
         cells.firstColumn = i == 0 ? block.left : std::min(cells.firstColumn, block.left);
         cells.firstRow = i == 0 ? block.top : std::min(cells.firstRow, block.top);
-        cells.lastColumn = i == 0 ? block.left + block.width - 1 : std::max(cells.lastColumn, block.left + block.width - 1);
+        cells.lastColumn =
+            i == 0 ? block.left + block.width - 1 : std::max(cells.lastColumn, block.left + block.width - 1);
         cells.lastRow = i == 0 ? block.top + block.height - 1 : std::max(cells.lastRow, block.top + block.height - 1);
     }
     return cells;

@@ -35,8 +35,8 @@ struct TileSource
 {
     const tiled::MapRuntime& map;
     tiled::MapProjection projection;
-    tiled::AnchorReach reach;  // of every tile the map can draw, about its cell's anchor
-    std::uint32_t clockMs;     // the animation clock: one reading per frame keeps every animated tile in step
+    tiled::AnchorReach reach; // of every tile the map can draw, about its cell's anchor
+    std::uint32_t clockMs;    // the animation clock: one reading per frame keeps every animated tile in step
     TileTextures& textures;
 };
 
@@ -44,9 +44,9 @@ struct TileSource
 struct ResolvedTile
 {
     const Texture* texture = nullptr;
-    Rectangle source{0.0f, 0.0f, 0.0f, 0.0f}; // texture pixels
-    Vector2 destinationSize{0.0f, 0.0f};      // pixels: the tile's own size
-    Vector2 tileOffset{0.0f, 0.0f};           // the tileset's drawing offset, pixels
+    Rectangle source{0.0f, 0.0f, 0.0f, 0.0f};                       // texture pixels
+    Vector2 destinationSize{0.0f, 0.0f};                            // pixels: the tile's own size
+    Vector2 tileOffset{0.0f, 0.0f};                                 // the tileset's drawing offset, pixels
     tiled::TileRenderSize renderSize = tiled::TileRenderSize::Tile; // on tile layers
     tiled::FillMode fillMode = tiled::FillMode::Stretch;
 };

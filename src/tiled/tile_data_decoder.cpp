@@ -291,8 +291,9 @@ bool CellsFromCompactBase64(std::string_view text, std::vector<TileInstance>& ce
     const std::size_t tailText = text.size() - wholeBlocks * 16;
     if (DecodeBase64(text.substr(wholeBlocks * 16, tailText), tail, sizeof tail) != tailCells * 4) return false;
     for (std::size_t i = 0; i < tailCells; ++i)
-        cells[wholeBlocks * 3 + i] = DecodeGid(std::uint32_t(tail[i * 4]) | std::uint32_t(tail[i * 4 + 1]) << 8 |
-                                               std::uint32_t(tail[i * 4 + 2]) << 16 | std::uint32_t(tail[i * 4 + 3]) << 24);
+        cells[wholeBlocks * 3 + i] =
+            DecodeGid(std::uint32_t(tail[i * 4]) | std::uint32_t(tail[i * 4 + 1]) << 8 |
+                      std::uint32_t(tail[i * 4 + 2]) << 16 | std::uint32_t(tail[i * 4 + 3]) << 24);
     return true;
 }
 

@@ -39,7 +39,9 @@ TEST_F(DrawBatch, CountsOneDrawPerRunOfQuadsOfOneTexture)
 {
     const Texture2D first = QuadrantTexture(2);
     const Texture2D second = QuadrantTexture(2);
-    const auto quad = [](Texture2D texture, float x) { DrawTexturePro(texture, {0, 0, 4, 4}, {x, 8, 8, 8}, {}, 0, WHITE); };
+    const auto quad = [](Texture2D texture, float x) {
+        DrawTexturePro(texture, {0, 0, 4, 4}, {x, 8, 8, 8}, {}, 0, WHITE);
+    };
     const struct
     {
         const char* name;
@@ -57,10 +59,16 @@ TEST_F(DrawBatch, CountsOneDrawPerRunOfQuadsOfOneTexture)
         {"alternating textures", [&] { quad(first, 0), quad(second, 10), quad(first, 20); }, 3},
         {"a fill between", [&] { quad(first, 0), DrawRectangle(0, 0, 2, 2, RED), quad(first, 20); }, 3},
         {"fills and level lines of one colour",
-         [] { DrawRectangle(0, 0, 2, 2, RED), DrawLineV({0, 9}, {20, 9}, RED), DrawRectangle(5, 5, 2, 2, RED); }, 1},
+         [] {
+             DrawRectangle(0, 0, 2, 2, RED), DrawLineV({0, 9}, {20, 9}, RED), DrawRectangle(5, 5, 2, 2, RED);
+         },
+         1},
         {"fills of two colours", [] { DrawRectangle(0, 0, 2, 2, RED), DrawRectangle(5, 5, 2, 2, kQuadBlue); }, 2},
-        {"a slanted line between", [] { DrawLineV({0, 9}, {20, 9}, RED), DrawLineV({0, 0}, {9, 20}, RED),
-                                        DrawLineV({0, 19}, {20, 19}, RED); }, 3},
+        {"a slanted line between",
+         [] {
+             DrawLineV({0, 9}, {20, 9}, RED), DrawLineV({0, 0}, {9, 20}, RED), DrawLineV({0, 19}, {20, 19}, RED);
+         },
+         3},
         {"a turned quad between",
          [&] {
              quad(first, 0);
@@ -89,7 +97,7 @@ TEST_F(DrawBatch, LevelAndUprightLinesCoverTheRenderersOwnLinePixels)
     {
         Vector2 start;
         Vector2 end;
-    } lines[] = {{{3.7f, 5.2f}, {40.9f, 5.2f}},  {{40.9f, 9.5f}, {3.7f, 9.5f}}, {{7.5f, 12.0f}, {7.5f, 60.8f}},
+    } lines[] = {{{3.7f, 5.2f}, {40.9f, 5.2f}},    {{40.9f, 9.5f}, {3.7f, 9.5f}},    {{7.5f, 12.0f}, {7.5f, 60.8f}},
                  {{-6.4f, 20.3f}, {12.6f, 20.3f}}, {{30.2f, -4.0f}, {30.2f, 70.0f}}, {{50.5f, 50.5f}, {50.5f, 50.5f}}};
     SDL_Renderer* renderer = platform_detail::GetContext().renderer;
     for (const auto& [start, end] : lines)
@@ -100,6 +108,7 @@ TEST_F(DrawBatch, LevelAndUprightLinesCoverTheRenderersOwnLinePixels)
         ClearBackground(BLACK);
         SDL_SetRenderDrawColor(renderer, RED.r, RED.g, RED.b, RED.a);
         SDL_RenderDrawLineF(renderer, start.x, start.y, end.x, end.y);
-        EXPECT_TRUE(batched == Screen()) << "(" << start.x << ", " << start.y << ") to (" << end.x << ", " << end.y << ")";
+        EXPECT_TRUE(batched == Screen()) << "(" << start.x << ", " << start.y << ") to (" << end.x << ", " << end.y
+                                         << ")";
     }
 }

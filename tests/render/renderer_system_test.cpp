@@ -623,8 +623,8 @@ TEST(RendererSystemOnTheGameMap, ChunkedFramesOfAWalkAreTheCellByCellFrames)
     ecs::Registry registry;
     const ecs::Entity entity = registry.create();
     registry.emplace<TransformComponent>(entity);
-    registry.emplace<TilemapComponent>(entity).map = tiled::Importer(ResourceManager::Instance()).LoadFromFile(
-        mapPath.string());
+    registry.emplace<TilemapComponent>(entity).map =
+        tiled::Importer(ResourceManager::Instance()).LoadFromFile(mapPath.string());
     Camera2D camera{{kScreenSize / 2.0f, kScreenSize / 2.0f}, {750.0f, 700.0f}, 0.0f, 0.5f};
     int differing = 0;
     for (int frame = 0; frame < 90; ++frame)

@@ -6,7 +6,7 @@
 TEST(CoverageMask, FindsTakenPixelsOnlyWhereRectanglesOverlap)
 {
     CoverageMask mask;
-    mask.Reset(130, 20); // rows of three words
+    mask.Reset(130, 20);     // rows of three words
     mask.Take(60, 5, 70, 8); // across the first word border
     const struct
     {

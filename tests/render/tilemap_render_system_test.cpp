@@ -20,9 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
-using tilemap_render_system_detail::TileDrawing;
 using tilemap_render_system_detail::ParallaxMode;
 using tilemap_render_system_detail::RenderTilemaps;
+using tilemap_render_system_detail::TileDrawing;
 
 namespace
 {
