@@ -140,9 +140,13 @@ struct PixelRect
 PixelRect InChunk(const ChunkBuilder& builder, const PixelBox& box)
 {
     const Rectangle& area = builder.chunk.area;
-    return {int(std::floor(box.left - area.x + kWholePixelSlack)), int(std::floor(box.top - area.y + kWholePixelSlack)),
-            int(std::ceil(box.right - area.x - kWholePixelSlack)),
-            int(std::ceil(box.bottom - area.y - kWholePixelSlack))};
+    const auto whole = [](float pixels) { // a tile of an absurd map lies far outside, never out of an int's range
+        return pixels == pixels ? int(std::clamp(pixels, -1.0e9f, 1.0e9f)) : 0;
+    };
+    return {whole(std::floor(box.left - area.x + kWholePixelSlack)),
+            whole(std::floor(box.top - area.y + kWholePixelSlack)),
+            whole(std::ceil(box.right - area.x - kWholePixelSlack)),
+            whole(std::ceil(box.bottom - area.y - kWholePixelSlack))};
 }
 
 bool IsOutsideChunk(const ChunkBuilder& builder, const PixelRect& rect)
