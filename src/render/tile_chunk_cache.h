@@ -77,7 +77,7 @@ inline constexpr int kTileChunkSide = 512;
 inline constexpr std::size_t kTileChunkBytes = std::size_t{160} << 20;
 // Tiles drawn into chunks near the view per frame, so that walking into new ground costs a little every frame
 // rather than much in one.
-inline constexpr int kChunkTilesPerFrame = 2048;
+inline constexpr int kChunkTilesPerFrame = 4096;
 
 // What the cache holds now and has done, for --profile.
 struct TileChunkStatistics
