@@ -2,6 +2,7 @@
 // bound, least recently seen out.
 #include "render/tile_chunk_cache.h"
 
+#include "ecs/components.h"
 #include "platform/core.h"
 #include "tiled/map_runtime.h"
 
@@ -163,7 +164,7 @@ void TileChunkCache::GiveUp(LayerChunks& chunks)
 
 bool TileChunkCache::MakeRoom(std::size_t needed)
 {
-    while (bytes + needed > byteLimit)
+    while (bytes + elsewhere + needed > byteLimit)
     {
         TileChunk* oldest = nullptr;
         for (auto& [layer, chunks] : layers)
@@ -175,6 +176,22 @@ bool TileChunkCache::MakeRoom(std::size_t needed)
         ForgetChunk(*oldest);
     }
     return true;
+}
+
+void TileChunkCache::ShareBound(std::size_t bytesElsewhere)
+{
+    elsewhere = bytesElsewhere;
+    const std::size_t chunkBytes = std::size_t(chunkSide) * std::size_t(chunkSide) * 4u;
+    if (bytes + elsewhere + chunkBytes <= byteLimit) return;
+    for (auto& [layer, chunks] : layers)
+    {
+        for (auto& [key, chunk] : chunks.chunks)
+        {
+            if (chunk.texture.id == 0 || chunk.lastSeen >= frame) continue;
+            ReleaseTexture(chunk.texture);
+            ForgetChunk(chunk);
+        }
+    }
 }
 
 void TileChunkCache::CountBuild()
@@ -250,6 +267,22 @@ void MarkTileChunksStale(ecs::Registry& registry, ecs::Entity mapEntity, std::in
 {
     if (!registry.valid(mapEntity)) return;
     if (auto* chunks = registry.try_get<TileChunksComponent>(mapEntity)) chunks->cache->MarkCellStale(column, row);
+}
+
+void FollowBrokenCells(ecs::Registry& registry, ecs::Entity mapEntity)
+{
+    auto* chunks = registry.try_get<TileChunksComponent>(mapEntity);
+    const auto* tilemap = registry.try_get<TilemapComponent>(mapEntity);
+    if (chunks == nullptr || tilemap == nullptr) return;
+    const std::vector<TileCellRef>& broken = tilemap->brokenCells;
+    if (broken.size() < chunks->brokenCellsSeen) // a list started afresh: the map was loaded again
+    {
+        chunks->cache->MarkAllStale();
+        chunks->brokenCellsSeen = 0;
+    }
+    for (std::size_t i = chunks->brokenCellsSeen; i < broken.size(); ++i)
+        chunks->cache->MarkCellStale(broken[i].column, broken[i].row);
+    chunks->brokenCellsSeen = broken.size();
 }
 
 TileChunkStatistics SummarizeTileChunks(ecs::Registry& registry)

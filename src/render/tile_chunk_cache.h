@@ -113,8 +113,12 @@ class TileChunkCache
     void ReleaseTexture(RenderTexture2D& texture);
     // Gives up chunking the layer: its chunks are freed and it is drawn cell by cell until the map is marked stale.
     void GiveUp(LayerChunks& chunks);
-    // Frees the least recently seen chunks, none seen this frame, until the textures fit `bytes` more.
+    // Frees the least recently seen chunks, none seen this frame, until the textures fit `bytes` more beside those
+    // of the other maps' caches.
     bool MakeRoom(std::size_t bytes);
+    // A world draws several maps, each with its cache, under one memory bound: `bytes` are the other caches' now.
+    // When they all come near the bound, each frees the chunks its last frame did not show or keep near the view.
+    void ShareBound(std::size_t bytesElsewhere);
     void CountBuild();
 
     // Redraw every chunk, or those the tile of cell (column, row) can reach.
@@ -135,6 +139,7 @@ class TileChunkCache
     std::uint64_t frame = 0;
     std::size_t bytes = 0;
     std::size_t byteLimit = kTileChunkBytes;
+    std::size_t elsewhere = 0; // chunk memory of the other maps drawn with this one
     std::uint64_t builds = 0;
     int chunkSide = kTileChunkSide;
     int tilesLeft = kChunkTilesPerFrame;
@@ -147,7 +152,11 @@ class TileChunkCache
 struct TileChunksComponent
 {
     std::unique_ptr<TileChunkCache> cache = std::make_unique<TileChunkCache>();
+    std::size_t brokenCellsSeen = 0; // of TilemapComponent::brokenCells, already marked stale
 };
+
+// Marks stale the chunks that show cells broken since the last call: the map entity's TilemapComponent lists them.
+void FollowBrokenCells(ecs::Registry& registry, ecs::Entity mapEntity);
 
 // For whatever changes a map's cells at run time (a broken tile, a door): the map entity's chunks are drawn again
 // where they show the cell (column, row) of any layer, or wholly. Cheap; nothing is drawn until the chunks are seen.

@@ -442,14 +442,35 @@ void TraverseLayer(const MapDrawContext& context, const tiled::LayerData& layer,
     }
 }
 
-// Every map entity keeps its chunks between frames, from its first drawing on.
-void AddChunkCaches(ecs::Registry& registry)
+// Every map entity keeps its chunks between frames, from its first drawing on; an entity whose map was let go (a
+// world replaced the single map) frees them.
+void KeepChunkCaches(ecs::Registry& registry)
 {
     std::vector<ecs::Entity> missing;
-    registry.view<const TilemapComponent>().each([&](ecs::Entity entity, const TilemapComponent&) {
-        if (!registry.all_of<TileChunksComponent>(entity)) missing.push_back(entity);
+    registry.view<const TilemapComponent>().each([&](ecs::Entity entity, const TilemapComponent& tilemap) {
+        if (tilemap.map && !registry.all_of<TileChunksComponent>(entity)) missing.push_back(entity);
     });
     for (const ecs::Entity entity : missing) registry.emplace<TileChunksComponent>(entity);
+    std::vector<ecs::Entity> mapless;
+    registry.view<const TileChunksComponent>().each([&](ecs::Entity entity, const TileChunksComponent&) {
+        const auto* tilemap = registry.try_get<TilemapComponent>(entity);
+        if (tilemap == nullptr || !tilemap->map) mapless.push_back(entity);
+    });
+    for (const ecs::Entity entity : mapless) registry.remove<TileChunksComponent>(entity);
+}
+
+// The map entity's chunks, ready for this drawing: what changed since the last one marked stale, and the memory
+// the other maps' chunks hold counted against the bound.
+TileChunkCache& BeginChunkDrawing(ecs::Registry& registry, ecs::Entity entity, const Camera2D& camera,
+                                  TilemapRenderPass pass, const TileSource& tiles)
+{
+    TileChunkCache& cache = *registry.get<TileChunksComponent>(entity).cache;
+    const bool newFrame = pass == TilemapRenderPass::Background;
+    cache.BeginDrawing(registry.get<TilemapComponent>(entity).map, camera.zoom, newFrame, tiles.projection,
+                       tiles.reach);
+    FollowBrokenCells(registry, entity);
+    if (newFrame) cache.ShareBound(SummarizeTileChunks(registry).bytes - cache.Statistics().bytes);
+    return cache;
 }
 
 // The view centre against the map's parallax origin, in map pixels. The editor gives that origin in its own pixels,
@@ -472,7 +493,7 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
                     TileDrawing drawing, std::uint32_t clockMs, ParallaxMode parallax)
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
-    if (drawing == TileDrawing::Chunks) AddChunkCaches(registry);
+    if (drawing == TileDrawing::Chunks) KeepChunkCaches(registry);
     registry.view<const TransformComponent, const TilemapComponent>().each([&](ecs::Entity entity,
                                                                                const TransformComponent& transform,
                                                                                const TilemapComponent& tilemap) {
@@ -482,13 +503,8 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
         TileTextures textures(map);
         const tiled::MapProjection projection = tiled::MakeMapProjection(map.Meta());
         const TileSource tiles{map, projection, ComputeTileReach(map, textures), clockMs, textures};
-        TileChunkCache* chunks = nullptr;
-        if (drawing == TileDrawing::Chunks)
-        {
-            chunks = registry.get<TileChunksComponent>(entity).cache.get();
-            chunks->BeginDrawing(tilemap.map, camera.zoom, pass == TilemapRenderPass::Background, projection,
-                                 tiles.reach);
-        }
+        TileChunkCache* chunks =
+            drawing == TileDrawing::Chunks ? &BeginChunkDrawing(registry, entity, camera, pass, tiles) : nullptr;
         const Vector2 editorOrigin = tiled::EditorPixelOrigin(projection, map.Meta().tileCount.y);
         const MapDrawContext context{map,
                                      origin,
