@@ -187,7 +187,7 @@ void TileChunkCache::ShareBound(std::size_t bytesElsewhere)
     {
         for (auto& [key, chunk] : chunks.chunks)
         {
-            if (chunk.texture.id == 0 || chunk.lastSeen >= frame) continue;
+            if (chunk.texture.id == 0 || chunk.lastSeen + 1 >= frame) continue; // shown or kept near last frame
             ReleaseTexture(chunk.texture);
             ForgetChunk(chunk);
         }

@@ -1026,6 +1026,54 @@ TEST_F(TilemapRenderSystemTest, ChunksShowACellChangedAtRunTimeOnceItIsMarked)
     EXPECT_TRUE(Render(camera, TileDrawing::Chunks).SameAs(Render(camera, TileDrawing::InView))) << "the whole map";
 }
 
+// A dash breaks a tile as the breakable tiles system does: the cell emptied in the map and listed on the map entity,
+// nothing else told. The chunked picture loses the tile the next frame; a reload starts the list afresh.
+TEST_F(TilemapRenderSystemTest, ABrokenTileLeavesTheChunkedPicture)
+{
+    auto map = MakeChunkedMap();
+    const ecs::Entity entity = SetMap(map);
+    const Camera2D camera{{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
+    const Frame whole = Render(camera, TileDrawing::Chunks);
+    auto& broken = registry.get<TilemapComponent>(entity).brokenCells;
+    for (const auto& [column, row] : {std::pair{3, 2}, std::pair{7, 5}})
+    {
+        map->Layers()[0].tileLayer.tiles[std::size_t(row * 64 + column)] = {};
+        broken.push_back({0, column, row});
+        const Frame after = Render(camera, TileDrawing::Chunks);
+        const Color was = whole.At(column * 16 + 8, row * 16 + 8);
+        const Color now = after.At(column * 16 + 8, row * 16 + 8);
+        EXPECT_FALSE(was.r == now.r && was.g == now.g && was.b == now.b) << column << ", " << row << " still drawn";
+        EXPECT_TRUE(after.SameAs(Render(camera, TileDrawing::InView))) << column << ", " << row;
+    }
+
+    broken.clear(); // reloaded in place: the map whole again
+    map->Layers()[0].tileLayer.tiles[std::size_t(2 * 64 + 3)] = {kA, 0};
+    EXPECT_TRUE(Render(camera, TileDrawing::Chunks).SameAs(Render(camera, TileDrawing::InView)));
+}
+
+// A world draws several maps at once: their chunks together stay within the one memory bound.
+TEST_F(TilemapRenderSystemTest, MapsDrawnTogetherShareTheChunkMemoryBound)
+{
+    const std::size_t bound = 8u * 64u * 64u * 4u;
+    std::vector<TileChunkCache*> caches;
+    for (const float x : {0.0f, 10.24f}) // side by side, 1024 pixels apart
+    {
+        const ecs::Entity entity = SetMap(MakeChunkedMap());
+        registry.get<TransformComponent>(entity).position = {x, 0.0f};
+        caches.push_back(registry.emplace<TileChunksComponent>(entity).cache.get());
+        caches.back()->SetChunkSide(64);
+        caches.back()->SetByteLimit(bound);
+    }
+    Camera2D camera{{80.0f, 60.0f}, {880.0f, 100.0f}, 0.0f, 1.0f};
+    for (int step = 0; step < 10; ++step)
+    {
+        camera.target.x += 31.0f; // across the seam
+        EXPECT_TRUE(Render(camera, TileDrawing::Chunks).SameAs(Render(camera, TileDrawing::InView))) << step;
+        EXPECT_LE(caches[0]->Statistics().bytes + caches[1]->Statistics().bytes, bound) << step;
+    }
+    EXPECT_GT(caches[1]->Statistics().builds, 0u);
+}
+
 // A layer of some opacity whose tiles overlap would blend the upper tile over the lower one in a chunk, not over the
 // ground; the game then draws that layer cell by cell, and the picture stays the cells' own.
 TEST_F(TilemapRenderSystemTest, LayersChunksCannotShowExactlyAreDrawnCellByCell)
