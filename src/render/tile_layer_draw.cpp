@@ -209,6 +209,11 @@ const Texture* TileTextures::OfTileset(const tiled::TilesetData& tileset) const
     return tilesets[std::size_t(&tileset - all.data())];
 }
 
+const Texture* TileTextures::Missing() const
+{
+    return missing;
+}
+
 const Texture* TileTextures::OfTileImage(const tiled::TileData& tile)
 {
     const auto [found, added] = tileImages.try_emplace(&tile, nullptr);
@@ -285,8 +290,7 @@ bool ResolveOwnImageTile(const TileSource& source, const tiled::TileData& tile, 
 }
 
 // A tile cut from its tileset's picture, laid out in the picture's real columns.
-bool ResolveGridTile(const TileSource& source, const tiled::TilesetData& tileset, std::uint32_t gid,
-                     ResolvedTile& data)
+bool ResolveGridTile(const TileSource& source, const tiled::TilesetData& tileset, std::uint32_t gid, ResolvedTile& data)
 {
     data.texture = source.textures.OfTileset(tileset);
     if (data.texture == nullptr) return false;

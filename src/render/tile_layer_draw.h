@@ -21,7 +21,7 @@ class TileTextures
     explicit TileTextures(const tiled::MapRuntime& map);
     const Texture* OfTileset(const tiled::TilesetData& tileset) const; // null when not loaded
     const Texture* OfTileImage(const tiled::TileData& tile);           // null when not loaded
-    const Texture* Missing() const { return missing; }                 // the game's missing-texture picture
+    const Texture* Missing() const;                                    // the game's missing-texture picture
 
   private:
     const tiled::MapRuntime* map;

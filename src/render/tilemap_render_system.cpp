@@ -494,31 +494,30 @@ void RenderTilemaps(ecs::Registry& registry, const Camera2D& camera, TilemapRend
 {
     const Rectangle cameraBounds = ComputeCameraWorldBounds(camera);
     if (drawing == TileDrawing::Chunks) KeepChunkCaches(registry);
-    registry.view<const TransformComponent, const TilemapComponent>().each([&](ecs::Entity entity,
-                                                                               const TransformComponent& transform,
-                                                                               const TilemapComponent& tilemap) {
-        if (!tilemap.visible || !tilemap.map) return;
-        const tiled::MapRuntime& map = *tilemap.map;
-        const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
-        TileTextures textures(map);
-        const tiled::MapProjection projection = tiled::MakeMapProjection(map.Meta());
-        const TileSource tiles{map, projection, ComputeTileReach(map, textures), clockMs, textures};
-        TileChunkCache* chunks =
-            drawing == TileDrawing::Chunks ? &BeginChunkDrawing(registry, entity, camera, pass, tiles) : nullptr;
-        const Vector2 editorOrigin = tiled::EditorPixelOrigin(projection, map.Meta().tileCount.y);
-        const MapDrawContext context{map,
-                                     origin,
-                                     cameraBounds,
-                                     camera,
-                                     pass,
-                                     &queue,
-                                     drawing,
-                                     tiles,
-                                     chunks,
-                                     editorOrigin,
-                                     ParallaxLever(map, origin, editorOrigin, cameraBounds, parallax)};
-        for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
-    });
+    registry.view<const TransformComponent, const TilemapComponent>().each(
+        [&](ecs::Entity entity, const TransformComponent& transform, const TilemapComponent& tilemap) {
+            if (!tilemap.visible || !tilemap.map) return;
+            const tiled::MapRuntime& map = *tilemap.map;
+            const Vector2 origin = SpatialUtils::WorldToPixels(transform.position, kPixelsPerUnit);
+            TileTextures textures(map);
+            const tiled::MapProjection projection = tiled::MakeMapProjection(map.Meta());
+            const TileSource tiles{map, projection, ComputeTileReach(map, textures), clockMs, textures};
+            TileChunkCache* chunks =
+                drawing == TileDrawing::Chunks ? &BeginChunkDrawing(registry, entity, camera, pass, tiles) : nullptr;
+            const Vector2 editorOrigin = tiled::EditorPixelOrigin(projection, map.Meta().tileCount.y);
+            const MapDrawContext context{map,
+                                         origin,
+                                         cameraBounds,
+                                         camera,
+                                         pass,
+                                         &queue,
+                                         drawing,
+                                         tiles,
+                                         chunks,
+                                         editorOrigin,
+                                         ParallaxLever(map, origin, editorOrigin, cameraBounds, parallax)};
+            for (const tiled::LayerData& layer : map.Layers()) TraverseLayer(context, layer, LayerRenderState{});
+        });
 }
 
 std::uint32_t AnimationClockMs()
