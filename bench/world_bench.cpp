@@ -26,8 +26,11 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -114,10 +117,10 @@ Camera2D CameraOn(const World& world, ecs::Entity player)
             kZoom};
 }
 
-void Draw(const World& world, ecs::Entity player)
+void Draw(World& world, ecs::Entity player)
 {
     BeginDrawing();
-    RendererSystem(const_cast<World&>(world).Registry(), CameraOn(world, player), false);
+    RendererSystem(world.Registry(), CameraOn(world, player), false);
     EndDrawing();
 }
 
@@ -128,7 +131,8 @@ struct FrameTimes
     std::vector<double> steps;        // the physics step, which pairs a new map's colliders the frame after it comes
     std::vector<double> streamingCpu; // the world's update: loading and unloading maps
     std::vector<double> drawing;
-    std::vector<double> loadFrames;   // whole frames in which a map came or went, and the frames after them
+    std::vector<double> loadFrames;   // whole frames in which a map was on its way in, came or went
+    std::size_t mostMaps = 0;         // loaded at once
 };
 
 run_apart::Figures Summary(const FrameTimes& times)
@@ -142,18 +146,19 @@ run_apart::Figures Summary(const FrameTimes& times)
             {"draw_ms", Median(times.drawing)},
             {"worst_stream_cpu_ms", Worst(times.streamingCpu)},
             {"load_frames", double(times.loadFrames.size())},
-            {"worst_load_frame_ms", Worst(times.loadFrames)}};
+            {"worst_load_frame_ms", Worst(times.loadFrames)},
+            {"most_maps", double(times.mostMaps)}};
 }
 
-// One frame as the game runs it: physics and sensors, the world around the camera, drawing. Returns whether the
-// world's loaded maps changed.
-bool RunFrame(World& world, ecs::Entity player, WorldStream* stream, int frame, FrameTimes& times)
+// One frame as the game runs it: physics and sensors, the world around the camera, drawing.
+void RunFrame(World& world, ecs::Entity player, WorldStream* stream, int frame, FrameTimes& times)
 {
     const auto start = Clock::now();
     world.Step(kFrameTime, 4);
     TriggerSystem(world.Registry(), frame);
     times.steps.push_back(MillisecondsSince(start));
-    const std::size_t before = stream != nullptr ? stream->Loaded().size() : 0;
+    const std::size_t loaded = stream != nullptr ? stream->Loaded().size() : 0;
+    const bool arriving = stream != nullptr && stream->Arriving();
     const double streamed = CpuMilliseconds();
     if (stream != nullptr) stream->Update(ComputeCameraWorldBounds(CameraOn(world, player)));
     times.streamingCpu.push_back(CpuMilliseconds() - streamed);
@@ -161,7 +166,9 @@ bool RunFrame(World& world, ecs::Entity player, WorldStream* stream, int frame, 
     Draw(world, player);
     times.drawing.push_back(MillisecondsSince(drawn));
     times.frames.push_back(MillisecondsSince(start));
-    return stream != nullptr && stream->Loaded().size() != before;
+    if (stream == nullptr) return;
+    if (arriving || stream->Arriving() || stream->Loaded().size() != loaded) times.loadFrames.push_back(times.frames.back());
+    times.mostMaps = std::max(times.mostMaps, stream->Loaded().size());
 }
 
 // Walks east from `from` (world units) for `distance` units at `speed` units a second: the body is moved each frame,
@@ -170,13 +177,10 @@ FrameTimes Walk(World& world, ecs::Entity player, WorldStream& stream, Vector2 f
 {
     FrameTimes times;
     const float step = speed * kFrameTime;
-    bool changed = false;
     for (int frame = 0; float(frame) * step < distance; ++frame)
     {
         world.TeleportEntity(player, {from.x + float(frame) * step, from.y}, 0.0f);
-        const bool changedBefore = changed;
-        changed = RunFrame(world, player, &stream, frame, times);
-        if (changed || changedBefore) times.loadFrames.push_back(times.frames.back());
+        RunFrame(world, player, &stream, frame, times);
     }
     return times;
 }
@@ -371,20 +375,13 @@ void BM_WorldOfSmallMaps(benchmark::State& state)
             const ecs::Entity player = CreatePlayer(world, spawn.value_or(Vector2{0.0f, 0.0f}));
             stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
             const double startMs = MillisecondsSince(start);
-            std::size_t mostLoaded = 0;
-            FrameTimes times;
-            const Vector2 from = world.Registry().get<TransformComponent>(player).position;
-            for (int frame = 0; float(frame) * kWalkingSpeed * kFrameTime < 5.0f * MapUnits(cells); ++frame)
-            {
-                world.TeleportEntity(player, {from.x + float(frame) * kWalkingSpeed * kFrameTime, from.y}, 0.0f);
-                RunFrame(world, player, &stream, frame, times);
-                mostLoaded = std::max(mostLoaded, stream.Loaded().size());
-            }
+            const FrameTimes times =
+                Walk(world, player, stream, world.Registry().get<TransformComponent>(player).position,
+                     5.0f * MapUnits(cells), kWalkingSpeed);
             fs::remove_all(folder);
             run_apart::Figures figures = Summary(times);
             figures["start_ms"] = startMs;
             figures["found_start"] = spawn ? 1.0 : 0.0;
-            figures["most_maps_loaded"] = double(mostLoaded);
             return figures;
         });
     }

@@ -71,6 +71,11 @@ class WorldStream
     {
         return loaded;
     }
+    // Whether a map is on its way in ahead of need: read, and not all of its colliders made.
+    bool Arriving() const
+    {
+        return ahead.has_value();
+    }
     // The union of every map's bounds, world pixels.
     Rectangle Bounds() const;
 

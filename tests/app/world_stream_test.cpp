@@ -172,6 +172,7 @@ TEST_F(WorldStreamTest, AMapAheadOfNeedArrivesASliceAFrameAndOnlyThenDraws)
                        tiled::ReadWorldFile(ArrivalWorld(6000.0f).string()));
     stream.Update(ViewAt(0.0f)); // field 0 at once; walls.tmx read
     EXPECT_EQ(Loaded(stream), (std::set<std::string>{"field_0_0"}));
+    EXPECT_TRUE(stream.Arriving());
     const std::size_t read = world.Registry().alive();
 
     stream.Update(ViewAt(0.0f)); // its first batch of colliders, not yet drawn
@@ -181,6 +182,7 @@ TEST_F(WorldStreamTest, AMapAheadOfNeedArrivesASliceAFrameAndOnlyThenDraws)
 
     stream.Update(ViewAt(0.0f)); // the rest: now it draws and collides
     EXPECT_EQ(Loaded(stream), (std::set<std::string>{"field_0_0", "walls"}));
+    EXPECT_FALSE(stream.Arriving());
     const LoadedWorldMap* walls = stream.MapAt({6010.0f, 10.0f});
     ASSERT_NE(walls, nullptr);
     EXPECT_EQ(world.Registry().get<TilemapComponent>(walls->entity).colliderEntities.size(), 5000u);
