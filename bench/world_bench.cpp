@@ -74,11 +74,26 @@ double Worst(const std::vector<double>& values)
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
-fs::path Source(benchmark::State& state)
+// Runs measure(source, folder) once, in a child process with the headless window open: `source` holds the
+// generator's maps, `folder` is made empty for the case beside them and removed after it.
+template <class Measure> void RunCase(benchmark::State& state, const std::string& folderName, Measure measure)
 {
     const fs::path source = world_maps::SourceDirectory();
-    if (source.empty()) state.SkipWithError("no benchmark maps: ../shared/bench/gen_tmx.py is not beside the repository");
-    return source;
+    if (source.empty())
+    {
+        state.SkipWithError("no benchmark maps: ../shared/bench/gen_tmx.py is not beside the repository");
+        return;
+    }
+    for (auto _ : state)
+    {
+        run_apart::Run(state, [&] {
+            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
+            const fs::path folder = world_maps::MakeFolder(source, folderName);
+            run_apart::Figures figures = measure(source, folder);
+            fs::remove_all(folder);
+            return figures;
+        });
+    }
 }
 
 float MapUnits(int cells)
@@ -185,107 +200,112 @@ FrameTimes Walk(World& world, ecs::Entity player, WorldStream& stream, Vector2 f
     return times;
 }
 
+// CPU milliseconds of the parts of one load of a map as a world map, its first physics step and its unloading.
+struct LoadCost
+{
+    double read = 0.0;
+    double colliders = 0.0;
+    double firstStep = 0.0;
+    double unload = 0.0;
+    std::size_t colliderCount = 0;
+};
+
+LoadCost TimeOneLoad(World& world, const tiled::Importer& importer, const fs::path& path)
+{
+    const double start = CpuMilliseconds();
+    auto map = importer.LoadFromFile(path.string());
+    const double read = CpuMilliseconds();
+    const ecs::Entity entity = world.CreateEntity();
+    auto& tilemap = world.Registry().emplace<TilemapComponent>(entity);
+    tilemap.map = std::move(map);
+    RebuildTilemapCollision(world, entity);
+    const double built = CpuMilliseconds();
+    world.Step(kFrameTime, 4);
+    const double stepped = CpuMilliseconds();
+    const std::size_t colliders = tilemap.colliderEntities.size();
+    tilemap.map.reset();
+    RebuildTilemapCollision(world, entity);
+    world.DestroyEntity(entity);
+    return {read - start, built - read, stepped - built, CpuMilliseconds() - stepped, colliders};
+}
+
 // One 256² map read and given its colliders as a world map is, ten times over: each part timed apart, then the
 // first physics step with its colliders and its unloading.
 void BM_NeighbourLoad(benchmark::State& state)
 {
-    const fs::path source = Source(state);
-    if (source.empty()) return;
     const int cells = int(state.range(0));
-    for (auto _ : state)
-    {
-        run_apart::Run(state, [&] {
-            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-            const fs::path folder = world_maps::MakeFolder(source, "gloamreach_world_bench_load");
-            const fs::path path = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
-            const tiled::Importer importer(ResourceManager::Instance());
-            World world;
-            world.Init({0.0f, 0.0f});
-            std::vector<double> reads, builds, loads, firstSteps, unloads;
-            double colliders = 0.0;
-            for (int i = 0; i < 10; ++i)
-            {
-                const double start = CpuMilliseconds();
-                auto map = importer.LoadFromFile(path.string());
-                const double read = CpuMilliseconds();
-                const ecs::Entity entity = world.CreateEntity();
-                world.Registry().emplace<TilemapComponent>(entity).map = map;
-                RebuildTilemapCollision(world, entity);
-                const double built = CpuMilliseconds();
-                world.Step(kFrameTime, 4);
-                const double stepped = CpuMilliseconds();
-                colliders = double(world.Registry().get<TilemapComponent>(entity).colliderEntities.size());
-                world.Registry().get<TilemapComponent>(entity).map.reset();
-                map.reset();
-                RebuildTilemapCollision(world, entity);
-                world.DestroyEntity(entity);
-                unloads.push_back(CpuMilliseconds() - stepped);
-                reads.push_back(read - start);
-                builds.push_back(built - read);
-                loads.push_back(built - start);
-                firstSteps.push_back(stepped - built);
-            }
-            fs::remove_all(folder);
-            return run_apart::Figures{{"read_cpu_ms", Median(reads)},          {"colliders_cpu_ms", Median(builds)},
-                                      {"load_cpu_ms", Median(loads)},          {"worst_load_cpu_ms", Worst(loads)},
-                                      {"first_step_cpu_ms", Median(firstSteps)}, {"unload_cpu_ms", Median(unloads)},
-                                      {"colliders", colliders}};
-        });
-    }
+    RunCase(state, "gloamreach_world_bench_load", [&](const fs::path& source, const fs::path& folder) {
+        const fs::path path = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
+        const tiled::Importer importer(ResourceManager::Instance());
+        World world;
+        world.Init({0.0f, 0.0f});
+        std::vector<double> reads, builds, loads, firstSteps, unloads;
+        std::size_t colliders = 0;
+        for (int i = 0; i < 10; ++i)
+        {
+            const LoadCost cost = TimeOneLoad(world, importer, path);
+            reads.push_back(cost.read);
+            builds.push_back(cost.colliders);
+            loads.push_back(cost.read + cost.colliders);
+            firstSteps.push_back(cost.firstStep);
+            unloads.push_back(cost.unload);
+            colliders = cost.colliderCount;
+        }
+        return run_apart::Figures{{"read_cpu_ms", Median(reads)},          {"colliders_cpu_ms", Median(builds)},
+                                  {"load_cpu_ms", Median(loads)},          {"worst_load_cpu_ms", Worst(loads)},
+                                  {"first_step_cpu_ms", Median(firstSteps)}, {"unload_cpu_ms", Median(unloads)},
+                                  {"colliders", double(colliders)}};
+    });
 }
 
 // Walks along the middle row of a world of maps x maps 256² maps from its west edge to its east edge, at the game's
 // walking speed or as fast as a dash (11 units a second).
 void BM_WalkAcrossWorld(benchmark::State& state)
 {
-    const fs::path source = Source(state);
-    if (source.empty()) return;
     const int cells = int(state.range(0));
     const int side = int(state.range(1));
-    for (auto _ : state)
-    {
-        run_apart::Run(state, [&] {
-            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-            const fs::path folder = world_maps::MakeFolder(source, "gloamreach_world_bench_walk");
-            const fs::path map = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
-            const fs::path worldPath = world_maps::WriteGridWorld(map, cells, side, side);
-            const tiled::Importer importer(ResourceManager::Instance());
-            World world;
-            world.Init({0.0f, 0.0f});
-            WorldStream stream(world, importer, ResourceManager::Instance(), tiled::ReadWorldFile(worldPath.string()));
-            const Vector2 from{0.5f, MapUnits(cells) * (float(side / 2) + 0.5f)};
-            const ecs::Entity player = CreatePlayer(world, from);
-            stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
-            const FrameTimes times =
-                Walk(world, player, stream, from, MapUnits(cells) * float(side) - 1.0f, float(state.range(2)));
-            fs::remove_all(folder);
-            return Summary(times);
-        });
-    }
+    RunCase(state, "gloamreach_world_bench_walk", [&](const fs::path& source, const fs::path& folder) {
+        const fs::path map = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
+        const fs::path worldPath = world_maps::WriteGridWorld(map, cells, side, side);
+        const tiled::Importer importer(ResourceManager::Instance());
+        World world;
+        world.Init({0.0f, 0.0f});
+        WorldStream stream(world, importer, ResourceManager::Instance(), tiled::ReadWorldFile(worldPath.string()));
+        const Vector2 from{0.5f, MapUnits(cells) * (float(side / 2) + 0.5f)};
+        const ecs::Entity player = CreatePlayer(world, from);
+        stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
+        const FrameTimes times =
+            Walk(world, player, stream, from, MapUnits(cells) * float(side) - 1.0f, float(state.range(2)));
+        return Summary(times);
+    });
 }
 
 // The same frames standing still in the middle of one 256² map played alone.
 void BM_StandInOneMap(benchmark::State& state)
 {
-    const fs::path source = Source(state);
-    if (source.empty()) return;
     const int cells = int(state.range(0));
-    for (auto _ : state)
-    {
-        run_apart::Run(state, [&] {
-            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-            const fs::path folder = world_maps::MakeFolder(source, "gloamreach_world_bench_stand");
-            const fs::path path = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
-            World world;
-            world.Init({0.0f, 0.0f});
-            PlayMap(world, tiled::Importer(ResourceManager::Instance()), path);
-            const ecs::Entity player = CreatePlayer(world, {0.5f * MapUnits(cells), 0.5f * MapUnits(cells)});
-            FrameTimes times;
-            for (int frame = 0; frame < int(state.range(1)); ++frame) RunFrame(world, player, nullptr, frame, times);
-            fs::remove_all(folder);
-            return Summary(times);
-        });
-    }
+    RunCase(state, "gloamreach_world_bench_stand", [&](const fs::path& source, const fs::path& folder) {
+        const fs::path path = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
+        World world;
+        world.Init({0.0f, 0.0f});
+        PlayMap(world, tiled::Importer(ResourceManager::Instance()), path);
+        const ecs::Entity player = CreatePlayer(world, {0.5f * MapUnits(cells), 0.5f * MapUnits(cells)});
+        FrameTimes times;
+        for (int frame = 0; frame < int(state.range(1)); ++frame) RunFrame(world, player, nullptr, frame, times);
+        return Summary(times);
+    });
+}
+
+// Moves the player onto `door` (world pixels) and runs the physics step and the sensors: the door it entered, if any.
+std::optional<DoorComponent> StepOntoDoor(World& world, ecs::Entity player, Vector2 door, int frame)
+{
+    world.TeleportEntity(player, {door.x / kPixelsPerUnit, door.y / kPixelsPerUnit}, 0.0f);
+    world.Step(kFrameTime, 4);
+    TriggerSystem(world.Registry(), frame);
+    for (const TriggerEvent& event : world.Registry().get<SensorContactsComponent>(player).events)
+        if (event.door && event.type == TriggerEventType::Enter)
+            return world.Registry().get<DoorComponent>(event.sensor);
+    return std::nullopt;
 }
 
 // Two 256² maps, each with a door to the other's spawn "arrival": the player steps onto a door, and the time runs
@@ -293,56 +313,40 @@ void BM_StandInOneMap(benchmark::State& state)
 // it in place of the old one with its colliders, drawing), twenty times there and back.
 void BM_DoorTransition(benchmark::State& state)
 {
-    const fs::path source = Source(state);
-    if (source.empty()) return;
     const int cells = int(state.range(0));
-    for (auto _ : state)
-    {
-        run_apart::Run(state, [&] {
-            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-            const fs::path folder = world_maps::MakeFolder(source, "gloamreach_world_bench_door");
-            const float middle = 0.5f * float(cells) * world_maps::kTilePixels;
-            const Vector2 door{middle + 300.0f, middle};
-            for (const auto& [name, other] : {std::pair{"a.tmx", "b.tmx"}, std::pair{"b.tmx", "a.tmx"}})
-                world_maps::WriteMap(source, cells, folder, name,
-                                     world_maps::SpawnObject(1, "arrival", middle, middle) +
-                                         world_maps::DoorObject(2, door.x, door.y, 32.0f, other, "arrival"));
-            const tiled::Importer importer(ResourceManager::Instance());
-            World world;
-            world.Init({0.0f, 0.0f});
-            std::shared_ptr<tiled::MapRuntime> current;
-            const ecs::Entity mapEntity = PlayMap(world, importer, folder / "a.tmx");
-            current = world.Registry().get<TilemapComponent>(mapEntity).map;
-            const MapReloadTarget target{&world, mapEntity, &current, &importer, &ResourceManager::Instance(),
-                                         current->Meta().mapPath};
-            const ecs::Entity player = CreatePlayer(world, {middle / kPixelsPerUnit, middle / kPixelsPerUnit});
-            std::vector<double> transitions, loads;
-            for (int frame = 0; transitions.size() < 20 && frame < 200; ++frame)
-            {
-                world.TeleportEntity(player, {door.x / kPixelsPerUnit, door.y / kPixelsPerUnit}, 0.0f);
-                world.Step(kFrameTime, 4);
-                TriggerSystem(world.Registry(), frame);
-                const auto& events = world.Registry().get<SensorContactsComponent>(player).events;
-                const auto entered = std::find_if(events.begin(), events.end(), [](const TriggerEvent& event) {
-                    return event.door && event.type == TriggerEventType::Enter;
-                });
-                if (entered == events.end()) continue;
-                const DoorComponent doorway = world.Registry().get<DoorComponent>(entered->sensor);
-                const auto start = Clock::now();
-                const double startCpu = CpuMilliseconds();
-                EnterThroughDoor(target, player, PlanDoorArrival(importer, current, doorway));
-                TriggerSystem(world.Registry(), frame);
-                loads.push_back(CpuMilliseconds() - startCpu);
-                Draw(world, player);
-                transitions.push_back(MillisecondsSince(start));
-            }
-            fs::remove_all(folder);
-            return run_apart::Figures{{"doors", double(transitions.size())},
-                                      {"transition_ms", Median(transitions)},
-                                      {"worst_transition_ms", Worst(transitions)},
-                                      {"map_change_cpu_ms", Median(loads)}};
-        });
-    }
+    RunCase(state, "gloamreach_world_bench_door", [&](const fs::path& source, const fs::path& folder) {
+        const float middle = 0.5f * float(cells) * world_maps::kTilePixels;
+        const Vector2 door{middle + 300.0f, middle};
+        for (const auto& [name, other] : {std::pair{"a.tmx", "b.tmx"}, std::pair{"b.tmx", "a.tmx"}})
+            world_maps::WriteMap(source, cells, folder, name,
+                                 world_maps::SpawnObject(1, "arrival", middle, middle) +
+                                     world_maps::DoorObject(2, door.x, door.y, 32.0f, other, "arrival"));
+        const tiled::Importer importer(ResourceManager::Instance());
+        World world;
+        world.Init({0.0f, 0.0f});
+        const ecs::Entity mapEntity = PlayMap(world, importer, folder / "a.tmx");
+        std::shared_ptr<tiled::MapRuntime> current = world.Registry().get<TilemapComponent>(mapEntity).map;
+        const MapReloadTarget target{&world, mapEntity, &current, &importer, &ResourceManager::Instance(),
+                                     current->Meta().mapPath};
+        const ecs::Entity player = CreatePlayer(world, {middle / kPixelsPerUnit, middle / kPixelsPerUnit});
+        std::vector<double> transitions, changes;
+        for (int frame = 0; transitions.size() < 20 && frame < 200; ++frame)
+        {
+            const std::optional<DoorComponent> entered = StepOntoDoor(world, player, door, frame);
+            if (!entered) continue;
+            const auto start = Clock::now();
+            const double startCpu = CpuMilliseconds();
+            EnterThroughDoor(target, player, PlanDoorArrival(importer, current, *entered));
+            TriggerSystem(world.Registry(), frame); // where the player arrives counts as touched, as in the game
+            changes.push_back(CpuMilliseconds() - startCpu);
+            Draw(world, player);
+            transitions.push_back(MillisecondsSince(start));
+        }
+        return run_apart::Figures{{"doors", double(transitions.size())},
+                                  {"transition_ms", Median(transitions)},
+                                  {"worst_transition_ms", Worst(transitions)},
+                                  {"map_change_cpu_ms", Median(changes)}};
+    });
 }
 
 // A world of side x side copies of the 100² map, its "start" spawn in the middle map: the game's start (the world
@@ -350,41 +354,33 @@ void BM_DoorTransition(benchmark::State& state)
 // in one such map played alone (BM_StandInOneMap/size:100).
 void BM_WorldOfSmallMaps(benchmark::State& state)
 {
-    const fs::path source = Source(state);
-    if (source.empty()) return;
     const int cells = int(state.range(0));
     const int side = int(state.range(1));
-    for (auto _ : state)
-    {
-        run_apart::Run(state, [&] {
-            bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-            const fs::path folder = world_maps::MakeFolder(source, "gloamreach_world_bench_small_maps");
-            const fs::path map = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
-            const fs::path worldPath = world_maps::WriteGridWorld(map, cells, side, side);
-            const float middle = 0.5f * float(cells) * world_maps::kTilePixels;
-            const std::string centre = std::to_string(side / 2);
-            fs::remove(folder / ("field_" + centre + "_" + centre + ".tmx"));
-            world_maps::WriteMap(source, cells, folder, "field_" + centre + "_" + centre + ".tmx",
-                                 world_maps::SpawnObject(1, "start", middle, middle));
-            const auto start = Clock::now();
-            const tiled::Importer importer(ResourceManager::Instance());
-            World world;
-            world.Init({0.0f, 0.0f});
-            WorldStream stream(world, importer, ResourceManager::Instance(), tiled::ReadWorldFile(worldPath.string()));
-            const std::optional<Vector2> spawn = stream.StartSpawn();
-            const ecs::Entity player = CreatePlayer(world, spawn.value_or(Vector2{0.0f, 0.0f}));
-            stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
-            const double startMs = MillisecondsSince(start);
-            const FrameTimes times =
-                Walk(world, player, stream, world.Registry().get<TransformComponent>(player).position,
-                     5.0f * MapUnits(cells), kWalkingSpeed);
-            fs::remove_all(folder);
-            run_apart::Figures figures = Summary(times);
-            figures["start_ms"] = startMs;
-            figures["found_start"] = spawn ? 1.0 : 0.0;
-            return figures;
-        });
-    }
+    RunCase(state, "gloamreach_world_bench_small_maps", [&](const fs::path& source, const fs::path& folder) {
+        const fs::path map = world_maps::WriteMap(source, cells, folder, "field.tmx", "");
+        const fs::path worldPath = world_maps::WriteGridWorld(map, cells, side, side);
+        const float middle = 0.5f * float(cells) * world_maps::kTilePixels;
+        const std::string centre = std::to_string(side / 2);
+        fs::remove(folder / ("field_" + centre + "_" + centre + ".tmx"));
+        world_maps::WriteMap(source, cells, folder, "field_" + centre + "_" + centre + ".tmx",
+                             world_maps::SpawnObject(1, "start", middle, middle));
+        const auto start = Clock::now();
+        const tiled::Importer importer(ResourceManager::Instance());
+        World world;
+        world.Init({0.0f, 0.0f});
+        WorldStream stream(world, importer, ResourceManager::Instance(), tiled::ReadWorldFile(worldPath.string()));
+        const std::optional<Vector2> spawn = stream.StartSpawn();
+        const ecs::Entity player = CreatePlayer(world, spawn.value_or(Vector2{0.0f, 0.0f}));
+        stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
+        const double startMs = MillisecondsSince(start);
+        const FrameTimes times =
+            Walk(world, player, stream, world.Registry().get<TransformComponent>(player).position,
+                 5.0f * MapUnits(cells), kWalkingSpeed);
+        run_apart::Figures figures = Summary(times);
+        figures["start_ms"] = startMs;
+        figures["found_start"] = spawn ? 1.0 : 0.0;
+        return figures;
+    });
 }
 
 } // namespace

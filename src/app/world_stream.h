@@ -80,8 +80,8 @@ class WorldStream
     Rectangle Bounds() const;
 
   private:
-    // A map read and on its way in: its colliders are made (and collide) before it is drawn, but it is in no list
-    // the game reads until complete.
+    // A map read and on its way in. Its colliders are made before it draws, while it lies beyond one view of the
+    // camera where the player cannot reach them; it is in no list the game reads until complete.
     struct Arrival
     {
         std::size_t index = 0;
