@@ -143,10 +143,13 @@ void Draw(World& world, ecs::Entity player)
 struct FrameTimes
 {
     std::vector<double> frames;
+    std::vector<double> framesCpu;
     std::vector<double> steps;        // the physics step, which pairs a new map's colliders the frame after it comes
     std::vector<double> streamingCpu; // the world's update: loading and unloading maps
     std::vector<double> drawing;
     std::vector<double> loadFrames;   // whole frames in which a map was on its way in, came or went
+    std::vector<double> loadFramesCpu;
+    std::vector<double> loadStreamingCpu; // the world's update in those frames
     std::size_t mostMaps = 0;         // loaded at once
 };
 
@@ -156,12 +159,16 @@ run_apart::Figures Summary(const FrameTimes& times)
             {"frame_ms", Median(times.frames)},
             {"frame_p99_ms", Percentile(times.frames, 99)},
             {"worst_frame_ms", Worst(times.frames)},
+            {"frame_cpu_ms", Median(times.framesCpu)},
+            {"worst_frame_cpu_ms", Worst(times.framesCpu)},
             {"step_ms", Median(times.steps)},
             {"worst_step_ms", Worst(times.steps)},
             {"draw_ms", Median(times.drawing)},
+            {"load_stream_cpu_ms", Median(times.loadStreamingCpu)},
             {"worst_stream_cpu_ms", Worst(times.streamingCpu)},
             {"load_frames", double(times.loadFrames.size())},
             {"worst_load_frame_ms", Worst(times.loadFrames)},
+            {"worst_load_frame_cpu_ms", Worst(times.loadFramesCpu)},
             {"most_maps", double(times.mostMaps)}};
 }
 
@@ -169,6 +176,7 @@ run_apart::Figures Summary(const FrameTimes& times)
 void RunFrame(World& world, ecs::Entity player, WorldStream* stream, int frame, FrameTimes& times)
 {
     const auto start = Clock::now();
+    const double startCpu = CpuMilliseconds();
     world.Step(kFrameTime, 4);
     TriggerSystem(world.Registry(), frame);
     times.steps.push_back(MillisecondsSince(start));
@@ -181,9 +189,13 @@ void RunFrame(World& world, ecs::Entity player, WorldStream* stream, int frame, 
     Draw(world, player);
     times.drawing.push_back(MillisecondsSince(drawn));
     times.frames.push_back(MillisecondsSince(start));
+    times.framesCpu.push_back(CpuMilliseconds() - startCpu);
     if (stream == nullptr) return;
-    if (arriving || stream->Arriving() || stream->Loaded().size() != loaded) times.loadFrames.push_back(times.frames.back());
     times.mostMaps = std::max(times.mostMaps, stream->Loaded().size());
+    if (!arriving && !stream->Arriving() && stream->Loaded().size() == loaded) return;
+    times.loadFrames.push_back(times.frames.back());
+    times.loadFramesCpu.push_back(times.framesCpu.back());
+    times.loadStreamingCpu.push_back(times.streamingCpu.back());
 }
 
 // Walks east from `from` (world units) for `distance` units at `speed` units a second: the body is moved each frame,
