@@ -21,9 +21,8 @@
 #include "tiled/world_file.h"
 #include "world_maps.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -128,7 +127,9 @@ ecs::Entity PlayMap(World& world, const tiled::Importer& importer, const fs::pat
 Camera2D CameraOn(const World& world, ecs::Entity player)
 {
     const Vector2 target = world.Registry().get<TransformComponent>(player).position;
-    return {{kScreenWidth / 2.0f, kScreenHeight / 2.0f}, {target.x * kPixelsPerUnit, target.y * kPixelsPerUnit}, 0.0f,
+    return {{kScreenWidth / 2.0f, kScreenHeight / 2.0f},
+            {target.x * kPixelsPerUnit, target.y * kPixelsPerUnit},
+            0.0f,
             kZoom};
 }
 
@@ -147,10 +148,10 @@ struct FrameTimes
     std::vector<double> steps;        // the physics step, which pairs a new map's colliders the frame after it comes
     std::vector<double> streamingCpu; // the world's update: loading and unloading maps
     std::vector<double> drawing;
-    std::vector<double> loadFrames;   // whole frames in which a map was on its way in, came or went
+    std::vector<double> loadFrames; // whole frames in which a map was on its way in, came or went
     std::vector<double> loadFramesCpu;
     std::vector<double> loadStreamingCpu; // the world's update in those frames
-    std::size_t mostMaps = 0;         // loaded at once
+    std::size_t mostMaps = 0;             // loaded at once
 };
 
 run_apart::Figures Summary(const FrameTimes& times)
@@ -263,9 +264,12 @@ void BM_NeighbourLoad(benchmark::State& state)
             unloads.push_back(cost.unload);
             colliders = cost.colliderCount;
         }
-        return run_apart::Figures{{"read_cpu_ms", Median(reads)},          {"colliders_cpu_ms", Median(builds)},
-                                  {"load_cpu_ms", Median(loads)},          {"worst_load_cpu_ms", Worst(loads)},
-                                  {"first_step_cpu_ms", Median(firstSteps)}, {"unload_cpu_ms", Median(unloads)},
+        return run_apart::Figures{{"read_cpu_ms", Median(reads)},
+                                  {"colliders_cpu_ms", Median(builds)},
+                                  {"load_cpu_ms", Median(loads)},
+                                  {"worst_load_cpu_ms", Worst(loads)},
+                                  {"first_step_cpu_ms", Median(firstSteps)},
+                                  {"unload_cpu_ms", Median(unloads)},
                                   {"colliders", double(colliders)}};
     });
 }
@@ -338,8 +342,8 @@ void BM_DoorTransition(benchmark::State& state)
         world.Init({0.0f, 0.0f});
         const ecs::Entity mapEntity = PlayMap(world, importer, folder / "a.tmx");
         std::shared_ptr<tiled::MapRuntime> current = world.Registry().get<TilemapComponent>(mapEntity).map;
-        const MapReloadTarget target{&world, mapEntity, &current, &importer, &ResourceManager::Instance(),
-                                     current->Meta().mapPath};
+        const MapReloadTarget target{
+            &world, mapEntity, &current, &importer, &ResourceManager::Instance(), current->Meta().mapPath};
         const ecs::Entity player = CreatePlayer(world, {middle / kPixelsPerUnit, middle / kPixelsPerUnit});
         std::vector<double> transitions, changes;
         for (int frame = 0; transitions.size() < 20 && frame < 200; ++frame)
@@ -385,9 +389,8 @@ void BM_WorldOfSmallMaps(benchmark::State& state)
         const ecs::Entity player = CreatePlayer(world, spawn.value_or(Vector2{0.0f, 0.0f}));
         stream.Update(ComputeCameraWorldBounds(CameraOn(world, player)));
         const double startMs = MillisecondsSince(start);
-        const FrameTimes times =
-            Walk(world, player, stream, world.Registry().get<TransformComponent>(player).position,
-                 5.0f * MapUnits(cells), kWalkingSpeed);
+        const FrameTimes times = Walk(world, player, stream, world.Registry().get<TransformComponent>(player).position,
+                                      5.0f * MapUnits(cells), kWalkingSpeed);
         run_apart::Figures figures = Summary(times);
         figures["start_ms"] = startMs;
         figures["found_start"] = spawn ? 1.0 : 0.0;

@@ -35,8 +35,8 @@ inline constexpr float kTilePixels = 16.0f; // the generator's tile size
 // A spawn point named `name` at (x, y) map pixels, as the editor writes a point object of class "spawn".
 inline std::string SpawnObject(int id, const std::string& name, float x, float y)
 {
-    return "  <object id=\"" + std::to_string(id) + "\" name=\"" + name + "\" type=\"spawn\" x=\"" +
-           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"><point/></object>\n";
+    return "  <object id=\"" + std::to_string(id) + "\" name=\"" + name + "\" type=\"spawn\" x=\"" + std::to_string(x) +
+           "\" y=\"" + std::to_string(y) + "\"><point/></object>\n";
 }
 
 // A door of `size` pixels around (x, y) map pixels to the spawn `targetSpawn` of the map file `targetMap`.
@@ -47,8 +47,7 @@ inline std::string DoorObject(int id, float x, float y, float size, const std::s
            std::to_string(x - 0.5f * size) + "\" y=\"" + std::to_string(y - 0.5f * size) + "\" width=\"" +
            std::to_string(size) + "\" height=\"" + std::to_string(size) +
            "\">\n   <properties>\n    <property name=\"target_map\" value=\"" + targetMap +
-           "\"/>\n    <property name=\"target_spawn\" value=\"" + targetSpawn +
-           "\"/>\n   </properties>\n  </object>\n";
+           "\"/>\n    <property name=\"target_spawn\" value=\"" + targetSpawn + "\"/>\n   </properties>\n  </object>\n";
 }
 
 // A fresh, empty folder under the temporary folder, with the generator's tilesets and images beside where the maps

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -233,9 +234,7 @@ void WorldStream::GiveUpAhead()
 // At once: the map ahead of need is finished, any other read and finished in one go.
 const LoadedWorldMap* WorldStream::Load(std::size_t index)
 {
-    std::optional<Arrival> arrival;
-    if (ahead && ahead->index == index) arrival.swap(ahead);
-    else arrival = Read(index);
+    std::optional<Arrival> arrival = ahead && ahead->index == index ? std::exchange(ahead, std::nullopt) : Read(index);
     if (!arrival || Advance(*arrival, std::numeric_limits<std::size_t>::max()) != Progress::Done) return nullptr;
     return Install(std::move(*arrival));
 }

@@ -195,13 +195,13 @@ TEST_F(WorldStreamTest, AMapOnItsWayArrivesAtOnceWhenTheViewNeedsIt)
     WorldStream stream(world, importer, ResourceManager::Instance(),
                        tiled::ReadWorldFile(ArrivalWorld(6000.0f).string()));
     stream.Update(ViewAt(0.0f));
-    stream.Update(ViewAt(0.0f)); // walls.tmx has its first batch
+    stream.Update(ViewAt(0.0f));    // walls.tmx has its first batch
     stream.Update(ViewAt(6000.0f)); // a teleport onto it
     const LoadedWorldMap* walls = stream.MapAt({6010.0f, 10.0f});
     ASSERT_NE(walls, nullptr);
     const auto& tilemap = world.Registry().get<TilemapComponent>(walls->entity);
     EXPECT_EQ(tilemap.colliderEntities.size(), 5000u);
-    EXPECT_EQ(tilemap.colliderGrid.entities.empty(), false);
+    EXPECT_FALSE(tilemap.colliderGrid.entities.empty());
 }
 
 TEST_F(WorldStreamTest, AMapGivenUpOnItsWayLeavesNothingBehind)
