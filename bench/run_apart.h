@@ -17,8 +17,8 @@ namespace run_apart
 using Figures = std::map<std::string, double>;
 
 // Runs `measure` (returning Figures) in a child, then sets its figures and the child's peak resident size
-// ("peak_MiB") as the state's counters. Skips with the child's message (an empty map: "the case failed") when the
-// child does not finish.
+// ("peak_MiB") as the state's counters. Skips with "the case failed" when the child does not finish or reports no
+// figure.
 template <class Measure> void Run(benchmark::State& state, Measure measure)
 {
     int channel[2];
