@@ -36,7 +36,7 @@ struct TilemapCollisionState
     bool visible = true;
     bool collidable = false;
     bool trigger = false;
-    Vector2 offset{0.0f, 0.0f}; // map pixels
+    Vector2 offset{0.0f, 0.0f};  // map pixels
     std::uint32_t tileLayer = 0; // the layer's index among the map's tile layers (tile_layer_cells.h)
 };
 
@@ -129,7 +129,7 @@ bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
 TileColliderRules BlockRules(const TilemapCollisionState& state, const FullTileColliderRect& block)
 {
     return {block.oneWay, block.oneWayNormal, block.breakable, {state.tileLayer, block.column, block.row},
-            block.width, block.height};
+            block.width,  block.height};
 }
 
 Vector2 PixelsToWorld(Vector2 pixels)
@@ -169,8 +169,7 @@ void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size,
                       const TileColliderRules& rules = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
-    if (build.planned.size() >= build.room)
-        throw std::length_error(NoRoomMessage(build.room));
+    if (build.planned.size() >= build.room) throw std::length_error(NoRoomMessage(build.room));
     build.planned.push_back({centre, size, sensor, friction, restitution, outline, source, rules});
 }
 
@@ -285,8 +284,8 @@ void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, con
     const Vector2 size{cellSize.x * float(block.width), cellSize.y * float(block.height)};
     const Vector2 centre{cellSize.x * (float(block.column) + 0.5f * float(block.width)) + state.offset.x,
                          cellSize.y * (float(block.row) + 0.5f * float(block.height)) + state.offset.y};
-    PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger,
-                     block.friction, block.restitution, {}, {}, rules);
+    PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger, block.friction,
+                     block.restitution, {}, {}, rules);
 }
 
 // Sorts the solid cells of one layer into row-major order; a cell listed twice (overlapping chunks) keeps its
@@ -308,8 +307,8 @@ bool ContinuesBlock(const std::vector<FullTileColliderCell>& cells, std::size_t 
                     const FullTileColliderRect& block)
 {
     if (at + std::size_t(block.width) > rowEnd) return false;
-    const FullTileColliderCell material{0,           0, block.trigger, block.friction, block.restitution,
-                                        block.oneWay, block.oneWayNormal, block.breakable};
+    const FullTileColliderCell material{
+        0, 0, block.trigger, block.friction, block.restitution, block.oneWay, block.oneWayNormal, block.breakable};
     for (std::int32_t k = 0; k < block.width; ++k)
     {
         const FullTileColliderCell& cell = cells[at + std::size_t(k)];
@@ -356,8 +355,16 @@ std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCe
         {
             if (claimed[i - rowBegin]) continue;
             const FullTileColliderCell& anchor = cells[i];
-            FullTileColliderRect block{anchor.column,   row,           1, 1, anchor.trigger, anchor.friction,
-                                       anchor.restitution, anchor.oneWay, anchor.oneWayNormal, anchor.breakable};
+            FullTileColliderRect block{anchor.column,
+                                       row,
+                                       1,
+                                       1,
+                                       anchor.trigger,
+                                       anchor.friction,
+                                       anchor.restitution,
+                                       anchor.oneWay,
+                                       anchor.oneWayNormal,
+                                       anchor.breakable};
             while (i + 1 < rowEnd && !claimed[i + 1 - rowBegin] &&
                    std::int64_t(cells[i + 1].column) == std::int64_t(anchor.column) + block.width &&
                    SameMaterial(cells[i + 1], anchor))
@@ -387,9 +394,9 @@ void BuildCellOutlineColliders(const CollisionBuild& build, const TilemapCollisi
         Vector2 corners[6];
         const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
         if (count >= 3)
-            PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
-                                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column,
-                                                                                  cell.row}});
+            PlanOutlineCollider(
+                build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
+                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column, cell.row}});
     }
 }
 
@@ -444,7 +451,8 @@ Vector2 TurnAbout(Vector2 corner, Vector2 centre, float degrees)
 // rotation are not consulted. A hexagonal map's 60- and 120-degree turns turn the box with the picture, about its
 // centre, into a four-cornered outline.
 void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
-                            std::int32_t column, std::int32_t row, const tiled::TileData& tile, const TileColliderRules& rules)
+                            std::int32_t column, std::int32_t row, const tiled::TileData& tile,
+                            const TileColliderRules& rules)
 {
     const bool hexagonal = build.projection.orientation == tiled::Orientation::Hexagonal;
     const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
@@ -483,7 +491,7 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
 }
 
 TileColliderRules RulesOf(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
-                  std::int32_t column, std::int32_t row, const tiled::TileData* tile)
+                          std::int32_t column, std::int32_t row, const tiled::TileData* tile)
 {
     TileColliderRules rules;
     if (tile == nullptr) return rules;
@@ -540,12 +548,11 @@ void ScanTiles(const CollisionBuild& build, const TilemapCollisionState& state,
     }
 }
 
-void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
-                             TilemapCollisionState state)
+void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer, TilemapCollisionState state)
 {
     const tiled::TileLayerData& data = layer.tileLayer;
-    state.tileLayer = std::uint32_t(std::find(build.tileLayers.begin(), build.tileLayers.end(), &layer) -
-                                    build.tileLayers.begin());
+    state.tileLayer =
+        std::uint32_t(std::find(build.tileLayers.begin(), build.tileLayers.end(), &layer) - build.tileLayers.begin());
     std::vector<FullTileColliderCell> cells;
     if (!data.chunks.empty())
     {
@@ -578,8 +585,8 @@ void PlanEdgeCollider(const CollisionBuild& build, const TilemapCollisionState& 
     outline.vertices[0] = PixelsToWorld({a.x - centre.x, a.y - centre.y});
     outline.vertices[1] = PixelsToWorld({b.x - centre.x, b.y - centre.y});
     const Vector2 size{std::max(std::fabs(b.x - a.x), 1.0f), std::max(std::fabs(b.y - a.y), 1.0f)};
-    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin, PixelsToWorld(size), false,
-                     0.0f, 0.0f, outline);
+    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin, PixelsToWorld(size), false, 0.0f, 0.0f,
+                     outline);
 }
 
 // A solid tile object collides in its tile's collision shapes, each the shape's box placed on the object's picture
@@ -751,7 +758,8 @@ TileColliderPlan PlanTileColliders(const ecs::Registry& registry, std::shared_pt
     TileColliderPlan plan;
     plan.map = std::move(map);
     const CollisionBuild build = StartBuild(*plan.map, origin, RoomForColliders(registry), plan.planned);
-    for (const tiled::LayerData& layer : plan.map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    for (const tiled::LayerData& layer : plan.map->Layers())
+        TraverseLayerCollision(build, layer, TilemapCollisionState{});
     return plan;
 }
 

@@ -59,7 +59,8 @@ class WorldStreamTest : public HeadlessWindowTest
     {
         fs::remove_all(folder);
     }
-    // walls.tmx: 100 x 100 cells of 32 pixels, collidable in a checkerboard, so no two merge: 5,000 colliders. Placed
+    // walls.tmx: 100 x 100 cells of 32 pixels, collidable and breakable in a checkerboard, so no two merge: 5,000
+    // colliders. Placed
     // at x = wallsX beside field 0 by arrival.world.
     fs::path ArrivalWorld(float wallsX)
     {
@@ -73,7 +74,8 @@ class WorldStreamTest : public HeadlessWindowTest
                "height=\"100\" tilewidth=\"32\" tileheight=\"32\">\n <tileset firstgid=\"1\" name=\"walls\" "
                "tilewidth=\"32\" tileheight=\"32\" tilecount=\"2\" columns=\"2\"><image source=\"tiles.png\" "
                "width=\"64\" height=\"32\"/><tile id=\"0\"><properties><property name=\"collidable\" "
-               "type=\"bool\" value=\"true\"/></properties></tile></tileset>\n <layer id=\"1\" name=\"walls\" "
+               "type=\"bool\" value=\"true\"/><property name=\"breakable\" type=\"bool\" value=\"true\"/>"
+               "</properties></tile></tileset>\n <layer id=\"1\" name=\"walls\" "
                "width=\"100\" height=\"100\"><data encoding=\"csv\">"
             << cells << "</data></layer>\n</map>\n";
         std::ofstream(folder / "arrival.world")
@@ -185,7 +187,12 @@ TEST_F(WorldStreamTest, AMapAheadOfNeedArrivesASliceAFrameAndOnlyThenDraws)
     EXPECT_FALSE(stream.Arriving());
     const LoadedWorldMap* walls = stream.MapAt({6010.0f, 10.0f});
     ASSERT_NE(walls, nullptr);
-    EXPECT_EQ(world.Registry().get<TilemapComponent>(walls->entity).colliderEntities.size(), 5000u);
+    const auto& colliders = world.Registry().get<TilemapComponent>(walls->entity).colliderEntities;
+    EXPECT_EQ(colliders.size(), 5000u);
+    // Made before the map's entity was, its breakable walls name it once installed, so a dash can break them.
+    EXPECT_TRUE(std::all_of(colliders.begin(), colliders.end(), [&](ecs::Entity collider) {
+        return world.Registry().get<BreakableTileComponent>(collider).mapEntity == walls->entity;
+    }));
     EXPECT_EQ(world.Registry().alive(), read + 5000u + 1u);
     EXPECT_EQ(MapEntities(), 2u);
 }
