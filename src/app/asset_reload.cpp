@@ -82,6 +82,11 @@ void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime
 void RebuildMapContents(World& world, ecs::Entity mapEntity, ResourceManager& resources)
 {
     RebuildTilemapCollision(world, mapEntity);
+    RebuildLivingObjects(world, mapEntity, resources);
+}
+
+void RebuildLivingObjects(World& world, ecs::Entity mapEntity, ResourceManager& resources)
+{
     for (const std::string& problem : RebuildMapEntities(world, mapEntity, resources))
         std::printf("Object sheet not loaded: %s\n", problem.c_str());
 }

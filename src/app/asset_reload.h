@@ -43,6 +43,9 @@ void ReplaceMap(const MapReloadTarget& target, std::shared_ptr<tiled::MapRuntime
 // and its object left out.
 void RebuildMapContents(World& world, ecs::Entity mapEntity, ResourceManager& resources);
 
+// The living objects alone, as RebuildMapContents builds them, for a map whose colliders came another way.
+void RebuildLivingObjects(World& world, ecs::Entity mapEntity, ResourceManager& resources);
+
 // The map textures that `map` does not use, unloaded; all of them when map is null.
 void UnloadUnusedMapTextures(ResourceManager& resources, const tiled::MapRuntime* map);
 // The map textures that none of `maps` uses, unloaded.

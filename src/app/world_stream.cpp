@@ -14,7 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <unordered_set>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -60,28 +61,30 @@ WorldStream::WorldStream(World& ecsWorld, const tiled::Importer& mapImporter, Re
     placed.reserve(file.maps.size());
     for (const tiled::WorldMap& entry : file.maps) placed.push_back(Placed(entry, nullptr));
     for (std::size_t i = 0; i < file.maps.size(); ++i)
-        if (placed[i].width <= 0.0f || placed[i].height <= 0.0f) Load(i); // learns its size
+        if (placed[i].width <= 0.0f || placed[i].height <= 0.0f) Read(i); // learns its size
 }
 
 // The textures stay: what replaces the world (a map a door leads out to) may use them, and it unloads the rest.
 WorldStream::~WorldStream()
 {
+    GiveUpAhead();
     while (!loaded.empty()) Release(loaded.size() - 1);
 }
 
 void WorldStream::Update(Rectangle view)
 {
     const Rectangle need = Grown(view, 1.0f, 1.0f);
-    const Rectangle ahead = Grown(view, 2.0f, 2.0f);
+    const Rectangle aheadOfNeed = Grown(view, 2.0f, 2.0f);
     const Rectangle keep = Grown(view, 3.0f, 3.0f);
     for (std::size_t slot = loaded.size(); slot-- > 0;)
         if (!Overlaps(loaded[slot].bounds, keep)) Unload(slot);
+    if (ahead && !Overlaps(placed[ahead->index], keep)) GiveUpAhead();
     const Vector2 centre{view.x + 0.5f * view.width, view.y + 0.5f * view.height};
     std::size_t nearest = file.maps.size();
     float nearestDistance = 0.0f;
     for (std::size_t i = 0; i < file.maps.size(); ++i)
     {
-        if (failed[i] || !Overlaps(placed[i], ahead) || IsLoaded(i)) continue;
+        if (failed[i] || !Overlaps(placed[i], aheadOfNeed) || IsLoaded(i)) continue;
         if (Overlaps(placed[i], need))
         {
             Load(i);
@@ -90,7 +93,7 @@ void WorldStream::Update(Rectangle view)
         const float distance = DistanceSquared(placed[i], centre);
         if (nearest == file.maps.size() || distance < nearestDistance) nearest = i, nearestDistance = distance;
     }
-    if (nearest != file.maps.size()) Load(nearest);
+    LoadAhead(nearest);
 }
 
 std::optional<Vector2> WorldStream::StartSpawn()
@@ -98,17 +101,21 @@ std::optional<Vector2> WorldStream::StartSpawn()
     std::optional<Vector2> first;
     for (std::size_t i = 0; i < file.maps.size(); ++i)
     {
-        const LoadedWorldMap* map = LoadByPath(file.maps[i].path);
-        if (map == nullptr) continue;
-        const std::vector<tiled::SpawnPoint> spawns =
-            tiled::FindSpawnPoints(*world.Registry().get<TilemapComponent>(map->entity).map);
-        const Vector2 origin = world.Registry().get<TransformComponent>(map->entity).position;
+        const std::shared_ptr<tiled::MapRuntime> map = Model(i);
+        if (!map) continue;
+        const std::vector<tiled::SpawnPoint> spawns = tiled::FindSpawnPoints(*map);
+        const Vector2 origin = Origin(i, *map);
         const auto toWorld = [&](Vector2 pixels) {
             return origin + Vector2{pixels.x / kPixelsPerUnit, pixels.y / kPixelsPerUnit};
         };
-        if (const tiled::SpawnPoint* start = tiled::FindSpawnPoint(spawns, "start")) return toWorld(start->position);
+        if (const tiled::SpawnPoint* start = tiled::FindSpawnPoint(spawns, "start"))
+        {
+            first = toWorld(start->position);
+            break;
+        }
         if (!first && !spawns.empty()) first = toWorld(spawns.front().position);
     }
+    UnloadUnusedMapTextures(resources, MapsInUse()); // those of the maps only read to look
     return first;
 }
 
@@ -144,7 +151,7 @@ Rectangle WorldStream::Bounds() const
     return {left, top, right - left, bottom - top};
 }
 
-const LoadedWorldMap* WorldStream::Load(std::size_t index)
+std::optional<WorldStream::Arrival> WorldStream::Read(std::size_t index)
 {
     std::shared_ptr<tiled::MapRuntime> map;
     try
@@ -155,42 +162,87 @@ const LoadedWorldMap* WorldStream::Load(std::size_t index)
     {
         failed[index] = true;
         std::printf("World map not loaded: %s\n", error.what());
-        return nullptr;
+        return std::nullopt;
     }
     placed[index] = Placed(file.maps[index], map.get());
-    const Rectangle own = tiled::MapBounds(*map);
-    const ecs::Entity entity = world.CreateEntity();
-    ecs::Registry& registry = world.Registry();
-    registry.get<SpriteComponent>(entity).visible = false;
-    // The map's picture starts at its world place: an isometric map's origin lies right of its picture's left edge.
-    registry.get<TransformComponent>(entity).position = {(placed[index].x - own.x) / kPixelsPerUnit,
-                                                         (placed[index].y - own.y) / kPixelsPerUnit};
-    auto& tilemap = registry.emplace<TilemapComponent>(entity);
-    tilemap.map = map;
-    tilemap.mapPath = map->Meta().mapPath;
+    return Arrival{index, std::move(map), std::nullopt};
+}
+
+// Plans the colliders on the first slice, then makes up to `colliders` of them a slice.
+WorldStream::Progress WorldStream::Advance(Arrival& arrival, std::size_t colliders)
+{
     try
     {
-        RebuildMapContents(world, entity, resources);
+        if (!arrival.colliders)
+            arrival.colliders = PlanTileColliders(world.Registry(), arrival.map, Origin(arrival.index, *arrival.map));
+        return MakeTileColliders(world, *arrival.colliders, colliders) ? Progress::Done : Progress::More;
     }
     catch (const std::exception& error)
     {
-        world.DestroyEntity(entity);
-        failed[index] = true;
-        std::printf("World map not loaded: %s: %s\n", file.maps[index].path.c_str(), error.what());
-        return nullptr;
+        failed[arrival.index] = true;
+        std::printf("World map not loaded: %s: %s\n", file.maps[arrival.index].path.c_str(), error.what());
+        return Progress::Failed;
     }
-    loaded.push_back({index, entity, placed[index]});
+}
+
+const LoadedWorldMap* WorldStream::Install(Arrival arrival)
+{
+    const ecs::Entity entity = world.CreateEntity();
+    ecs::Registry& registry = world.Registry();
+    registry.get<SpriteComponent>(entity).visible = false;
+    registry.get<TransformComponent>(entity).position = Origin(arrival.index, *arrival.map);
+    auto& tilemap = registry.emplace<TilemapComponent>(entity);
+    tilemap.mapPath = arrival.map->Meta().mapPath;
+    tilemap.map = std::move(arrival.map);
+    InstallTileColliders(registry, std::move(*arrival.colliders), entity);
+    RebuildLivingObjects(world, entity, resources);
+    loaded.push_back({arrival.index, entity, placed[arrival.index]});
     return &loaded.back();
+}
+
+// The map's model as this stream holds it, else read now and held by the caller alone; null when it does not load.
+std::shared_ptr<tiled::MapRuntime> WorldStream::Model(std::size_t index)
+{
+    if (failed[index]) return nullptr;
+    for (const LoadedWorldMap& map : loaded)
+        if (map.index == index) return world.Registry().get<TilemapComponent>(map.entity).map;
+    if (ahead && ahead->index == index) return ahead->map;
+    std::optional<Arrival> read = Read(index);
+    return read ? std::move(read->map) : nullptr;
+}
+
+// One slice a frame for the map ahead of need: reading it starts a map, its collider batches follow.
+void WorldStream::LoadAhead(std::size_t index)
+{
+    if (!ahead)
+    {
+        if (index < file.maps.size()) ahead = Read(index);
+        return;
+    }
+    const Progress progress = Advance(*ahead, kCollidersPerSlice);
+    if (progress == Progress::More) return;
+    if (progress == Progress::Done) Install(std::move(*ahead));
+    ahead.reset();
+}
+
+void WorldStream::GiveUpAhead()
+{
+    if (ahead && ahead->colliders) DestroyTileColliders(world, *ahead->colliders);
+    ahead.reset();
+}
+
+// At once: the map ahead of need is finished, any other read and finished in one go.
+const LoadedWorldMap* WorldStream::Load(std::size_t index)
+{
+    std::optional<Arrival> arrival = ahead && ahead->index == index ? std::exchange(ahead, std::nullopt) : Read(index);
+    if (!arrival || Advance(*arrival, std::numeric_limits<std::size_t>::max()) != Progress::Done) return nullptr;
+    return Install(std::move(*arrival));
 }
 
 void WorldStream::Unload(std::size_t slot)
 {
     Release(slot);
-    std::vector<const tiled::MapRuntime*> still;
-    for (const LoadedWorldMap& map : loaded)
-        if (const auto* tilemap = world.Registry().try_get<TilemapComponent>(map.entity); tilemap && tilemap->map)
-            still.push_back(tilemap->map.get());
-    UnloadUnusedMapTextures(resources, still);
+    UnloadUnusedMapTextures(resources, MapsInUse());
 }
 
 void WorldStream::Release(std::size_t slot)
@@ -208,4 +260,22 @@ void WorldStream::Release(std::size_t slot)
 bool WorldStream::IsLoaded(std::size_t index) const
 {
     return std::any_of(loaded.begin(), loaded.end(), [&](const LoadedWorldMap& map) { return map.index == index; });
+}
+
+// The map's picture starts at its world place: an isometric map's origin lies right of its picture's left edge.
+Vector2 WorldStream::Origin(std::size_t index, const tiled::MapRuntime& map) const
+{
+    const Rectangle own = tiled::MapBounds(map);
+    return {(placed[index].x - own.x) / kPixelsPerUnit, (placed[index].y - own.y) / kPixelsPerUnit};
+}
+
+// Every map this stream holds, loaded or on its way in: their textures stay.
+std::vector<const tiled::MapRuntime*> WorldStream::MapsInUse() const
+{
+    std::vector<const tiled::MapRuntime*> maps;
+    for (const LoadedWorldMap& map : loaded)
+        if (const auto* tilemap = world.Registry().try_get<TilemapComponent>(map.entity); tilemap && tilemap->map)
+            maps.push_back(tilemap->map.get());
+    if (ahead) maps.push_back(ahead->map.get());
+    return maps;
 }

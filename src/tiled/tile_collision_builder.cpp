@@ -1,6 +1,6 @@
 // tile_collision_builder.cpp: the layer walk with inherited visibility, collidability, trigger and offset, the
-// per-tile decision, and the greedy same-material merge of full cells into rectangles (parallelograms on isometric
-// maps; staggered and hexagonal cells stay one outline each).
+// per-tile decision, the greedy same-material merge of full cells into rectangles (parallelograms on isometric maps;
+// staggered and hexagonal cells stay one outline each), and the planned colliders made a batch at a time.
 #include "tiled/tile_collision_builder.h"
 
 #include "ecs/components.h"
@@ -36,19 +36,8 @@ struct TilemapCollisionState
     bool visible = true;
     bool collidable = false;
     bool trigger = false;
-    Vector2 offset{0.0f, 0.0f}; // map pixels
+    Vector2 offset{0.0f, 0.0f};  // map pixels
     std::uint32_t tileLayer = 0; // the layer's index among the map's tile layers (tile_layer_cells.h)
-};
-
-// What a collider does beyond colliding: let bodies through one way, break under a dash.
-struct TileRules
-{
-    bool oneWay = false;
-    Vector2 oneWayNormal{0.0f, 1.0f};
-    bool breakable = false;
-    TileCellRef cell;         // a breakable collider's block: its top-left cell and size
-    std::int32_t columns = 1;
-    std::int32_t rows = 1;
 };
 
 struct FullTileColliderCell
@@ -77,39 +66,18 @@ struct FullTileColliderRect
     bool breakable = false;
 };
 
-// What a sensor reports itself as: the object it comes from, or the class of the tile it comes from.
-struct SensorSource
-{
-    const tiled::ObjectData* object = nullptr;
-    const std::string* tileClass = nullptr;
-};
-
-// One collider to be made, in world units: a box, or the convex outline inside it.
-struct PlannedCollider
-{
-    Vector2 centre;
-    Vector2 size;
-    bool sensor = false;
-    float friction = 0.0f;
-    float restitution = 0.0f;
-    ColliderPolygonComponent outline; // relative to centre; no corners for a box
-    SensorSource source;
-    TileRules rules;
-};
-
-// What one rebuild shares between its helpers. Colliders are planned first and made only once all of them are
-// known to fit in the registry, so a map that is too large leaves nothing behind.
+// What one plan shares between its helpers. Colliders are planned first and made only once all of them are known
+// to fit in the registry, so a map that is too large leaves nothing behind.
 struct CollisionBuild
 {
     const tiled::MapRuntime& map;
-    ecs::Entity mapEntity;
     std::vector<const tiled::LayerData*> tileLayers; // the map's tile layers in the order cells name them
     tiled::MapProjection projection;
     Vector2 origin;                                // world units: the map entity's position
     std::vector<const tiled::TileData*> tileByGid; // the map's described tiles by gid, up to kGidTableLimit
     std::vector<std::uint8_t> collidesAlone;       // by gid as above: 1 when the tile collides in any layer
     std::size_t room;                              // colliders the registry can take
-    std::vector<PlannedCollider>& planned;
+    std::vector<PlannedTileCollider>& planned;
 };
 
 // A tile layer asks for every cell's tile; a table beats the tileset search and hash lookup. Larger gids (rare
@@ -158,10 +126,10 @@ bool SameMaterial(const FullTileColliderCell& a, const FullTileColliderCell& b)
            (!a.oneWay || (a.oneWayNormal.x == b.oneWayNormal.x && a.oneWayNormal.y == b.oneWayNormal.y));
 }
 
-TileRules BlockRules(const TilemapCollisionState& state, const FullTileColliderRect& block)
+TileColliderRules BlockRules(const TilemapCollisionState& state, const FullTileColliderRect& block)
 {
     return {block.oneWay, block.oneWayNormal, block.breakable, {state.tileLayer, block.column, block.row},
-            block.width, block.height};
+            block.width,  block.height};
 }
 
 Vector2 PixelsToWorld(Vector2 pixels)
@@ -169,22 +137,46 @@ Vector2 PixelsToWorld(Vector2 pixels)
     return {pixels.x / kPixelsPerUnit, pixels.y / kPixelsPerUnit};
 }
 
+std::size_t RoomForColliders(const ecs::Registry& registry)
+{
+    return registry.room() > kEntitiesLeftAfterColliders ? registry.room() - kEntitiesLeftAfterColliders : 0;
+}
+
+std::string NoRoomMessage(std::size_t room)
+{
+    return "the map needs more colliders than the " + std::to_string(room) + " the entity registry has room for";
+}
+
+// Every table a plan of `map` reads, made once per plan.
+CollisionBuild StartBuild(const tiled::MapRuntime& map, Vector2 origin, std::size_t room,
+                          std::vector<PlannedTileCollider>& planned)
+{
+    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(map);
+    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
+    return {map,
+            tiled::TileLayersInOrder(map),
+            tiled::MakeMapProjection(map.Meta()),
+            origin,
+            std::move(tileByGid),
+            std::move(collidesAlone),
+            room,
+            planned};
+}
+
 // Stops planning as soon as the registry is known to be too small, before anything is built for the map.
 void PlanTileCollider(const CollisionBuild& build, Vector2 centre, Vector2 size, bool sensor, float friction,
-                      float restitution, const ColliderPolygonComponent& outline = {}, SensorSource source = {},
-                      const TileRules& rules = {})
+                      float restitution, const ColliderPolygonComponent& outline = {}, TileSensorSource source = {},
+                      const TileColliderRules& rules = {})
 {
     if (size.x <= 0.0f || size.y <= 0.0f) return;
-    if (build.planned.size() >= build.room)
-        throw std::length_error("the map needs more colliders than the " + std::to_string(build.room) +
-                                " the entity registry has room for");
+    if (build.planned.size() >= build.room) throw std::length_error(NoRoomMessage(build.room));
     build.planned.push_back({centre, size, sensor, friction, restitution, outline, source, rules});
 }
 
 // A convex outline given in map pixels of the layer (offset not yet applied): its bounds become the box.
 void PlanOutlineCollider(const CollisionBuild& build, const TilemapCollisionState& state, const Vector2* corners,
-                         int count, bool sensor, float friction, float restitution, SensorSource source = {},
-                         const TileRules& rules = {})
+                         int count, bool sensor, float friction, float restitution, TileSensorSource source = {},
+                         const TileColliderRules& rules = {})
 {
     Vector2 low = corners[0];
     Vector2 high = corners[0];
@@ -210,7 +202,7 @@ std::string ResolveDoorTarget(const tiled::MapRuntime& map, const std::string* t
     return tiled::ResolvePath(tiled::ParentFolder(map.Meta().mapPath), *target);
 }
 
-void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRuntime& map, SensorSource source)
+void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRuntime& map, TileSensorSource source)
 {
     auto& sensor = registry.emplace<SensorComponent>(entity);
     sensor.mapFile = std::filesystem::path(map.Meta().mapPath).filename().string();
@@ -227,8 +219,8 @@ void AddSensor(ecs::Registry& registry, ecs::Entity entity, const tiled::MapRunt
         door.targetSpawn = *spawn;
 }
 
-ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, ecs::Entity mapEntity,
-                                     const PlannedCollider& planned)
+// A breakable collider learns its map entity when the plan is installed: a plan may be made before its entity is.
+ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map, const PlannedTileCollider& planned)
 {
     ecs::Registry& registry = world.Registry();
     // No sprite: the sprite renderer walks every entity that has one, each frame.
@@ -248,7 +240,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
     if (planned.sensor) AddSensor(registry, entity, map, planned.source);
     if (planned.rules.oneWay) registry.emplace<OneWayComponent>(entity).normal = planned.rules.oneWayNormal;
     if (planned.rules.breakable)
-        registry.emplace<BreakableTileComponent>(entity) = {mapEntity, planned.rules.cell, planned.rules.columns,
+        registry.emplace<BreakableTileComponent>(entity) = {ecs::null, planned.rules.cell, planned.rules.columns,
                                                             planned.rules.rows};
     try
     {
@@ -265,7 +257,7 @@ ecs::Entity CreateTileColliderEntity(World& world, const tiled::MapRuntime& map,
 // An isometric block of cells is a parallelogram: the top corner of its first cell, the right corner of the last
 // cell of its first row, the bottom corner of its last cell and the left corner of the first cell of its last row.
 void CreateIsometricBlockCollider(const CollisionBuild& build, const TilemapCollisionState& state,
-                                  const FullTileColliderRect& block, const TileRules& rules)
+                                  const FullTileColliderRect& block, const TileColliderRules& rules)
 {
     const tiled::MapProjection& p = build.projection;
     const std::int64_t lastColumn = std::int64_t(block.column) + block.width - 1;
@@ -282,7 +274,7 @@ void CreateIsometricBlockCollider(const CollisionBuild& build, const TilemapColl
 }
 
 void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, const TilemapCollisionState& state,
-                              const FullTileColliderRect& block, const TileRules& rules)
+                              const FullTileColliderRect& block, const TileColliderRules& rules)
 {
     if (build.projection.orientation == tiled::Orientation::Isometric)
     {
@@ -292,8 +284,8 @@ void CreateMergedTileCollider(const CollisionBuild& build, Vector2 cellSize, con
     const Vector2 size{cellSize.x * float(block.width), cellSize.y * float(block.height)};
     const Vector2 centre{cellSize.x * (float(block.column) + 0.5f * float(block.width)) + state.offset.x,
                          cellSize.y * (float(block.row) + 0.5f * float(block.height)) + state.offset.y};
-    PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger,
-                     block.friction, block.restitution, {}, {}, rules);
+    PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld(size), block.trigger, block.friction,
+                     block.restitution, {}, {}, rules);
 }
 
 // Sorts the solid cells of one layer into row-major order; a cell listed twice (overlapping chunks) keeps its
@@ -315,8 +307,8 @@ bool ContinuesBlock(const std::vector<FullTileColliderCell>& cells, std::size_t 
                     const FullTileColliderRect& block)
 {
     if (at + std::size_t(block.width) > rowEnd) return false;
-    const FullTileColliderCell material{0,           0, block.trigger, block.friction, block.restitution,
-                                        block.oneWay, block.oneWayNormal, block.breakable};
+    const FullTileColliderCell material{
+        0, 0, block.trigger, block.friction, block.restitution, block.oneWay, block.oneWayNormal, block.breakable};
     for (std::int32_t k = 0; k < block.width; ++k)
     {
         const FullTileColliderCell& cell = cells[at + std::size_t(k)];
@@ -363,8 +355,16 @@ std::vector<FullTileColliderRect> MergeIntoBlocks(std::vector<FullTileColliderCe
         {
             if (claimed[i - rowBegin]) continue;
             const FullTileColliderCell& anchor = cells[i];
-            FullTileColliderRect block{anchor.column,   row,           1, 1, anchor.trigger, anchor.friction,
-                                       anchor.restitution, anchor.oneWay, anchor.oneWayNormal, anchor.breakable};
+            FullTileColliderRect block{anchor.column,
+                                       row,
+                                       1,
+                                       1,
+                                       anchor.trigger,
+                                       anchor.friction,
+                                       anchor.restitution,
+                                       anchor.oneWay,
+                                       anchor.oneWayNormal,
+                                       anchor.breakable};
             while (i + 1 < rowEnd && !claimed[i + 1 - rowBegin] &&
                    std::int64_t(cells[i + 1].column) == std::int64_t(anchor.column) + block.width &&
                    SameMaterial(cells[i + 1], anchor))
@@ -394,9 +394,9 @@ void BuildCellOutlineColliders(const CollisionBuild& build, const TilemapCollisi
         Vector2 corners[6];
         const int count = tiled::CellOutline(build.projection, cell.column, cell.row, corners);
         if (count >= 3)
-            PlanOutlineCollider(build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
-                                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column,
-                                                                                  cell.row}});
+            PlanOutlineCollider(
+                build, state, corners, count, cell.trigger, cell.friction, cell.restitution, {},
+                {cell.oneWay, cell.oneWayNormal, cell.breakable, {state.tileLayer, cell.column, cell.row}});
     }
 }
 
@@ -451,7 +451,8 @@ Vector2 TurnAbout(Vector2 corner, Vector2 centre, float degrees)
 // rotation are not consulted. A hexagonal map's 60- and 120-degree turns turn the box with the picture, about its
 // centre, into a four-cornered outline.
 void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance cell,
-                            std::int32_t column, std::int32_t row, const tiled::TileData& tile, const TileRules& rules)
+                            std::int32_t column, std::int32_t row, const tiled::TileData& tile,
+                            const TileColliderRules& rules)
 {
     const bool hexagonal = build.projection.orientation == tiled::Orientation::Hexagonal;
     const std::uint8_t placement = hexagonal ? tiled::HexagonalPlacement(cell.flipFlags) : cell.flipFlags;
@@ -480,19 +481,19 @@ void CreateCollisionObjects(const CollisionBuild& build, const TilemapCollisionS
                                        TurnAbout({r.x + r.width, r.y + r.height}, pictureCentre, turn),
                                        TurnAbout({r.x, r.y + r.height}, pictureCentre, turn)};
             PlanOutlineCollider(build, state, corners, 4, sensor, friction, restitution, {nullptr, &tile.className},
-                                sensor ? TileRules{} : rules);
+                                sensor ? TileColliderRules{} : rules);
             continue;
         }
         const Vector2 centre{state.offset.x + r.x + 0.5f * r.width, state.offset.y + r.y + 0.5f * r.height};
         PlanTileCollider(build, PixelsToWorld(centre) + build.origin, PixelsToWorld({r.width, r.height}), sensor,
-                         friction, restitution, {}, {nullptr, &tile.className}, sensor ? TileRules{} : rules);
+                         friction, restitution, {}, {nullptr, &tile.className}, sensor ? TileColliderRules{} : rules);
     }
 }
 
-TileRules RulesOf(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
-                  std::int32_t column, std::int32_t row, const tiled::TileData* tile)
+TileColliderRules RulesOf(const CollisionBuild& build, const TilemapCollisionState& state, tiled::TileInstance instance,
+                          std::int32_t column, std::int32_t row, const tiled::TileData* tile)
 {
-    TileRules rules;
+    TileColliderRules rules;
     if (tile == nullptr) return rules;
     rules.oneWay = tile->runtimeFlags.oneWay;
     if (rules.oneWay)
@@ -512,7 +513,7 @@ void ProcessTileInstance(const CollisionBuild& build, const TilemapCollisionStat
     const bool tileSolid = tile != nullptr && tile->runtimeFlags.collidable;
     if (!state.collidable && !tileSolid && !hasShapes) return;
 
-    const TileRules rules = RulesOf(build, state, instance, column, row, tile);
+    const TileColliderRules rules = RulesOf(build, state, instance, column, row, tile);
     if (hasShapes)
     {
         CreateCollisionObjects(build, state, instance, column, row, *tile, rules);
@@ -547,12 +548,11 @@ void ScanTiles(const CollisionBuild& build, const TilemapCollisionState& state,
     }
 }
 
-void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer,
-                             TilemapCollisionState state)
+void BuildTileLayerCollision(const CollisionBuild& build, const tiled::LayerData& layer, TilemapCollisionState state)
 {
     const tiled::TileLayerData& data = layer.tileLayer;
-    state.tileLayer = std::uint32_t(std::find(build.tileLayers.begin(), build.tileLayers.end(), &layer) -
-                                    build.tileLayers.begin());
+    state.tileLayer =
+        std::uint32_t(std::find(build.tileLayers.begin(), build.tileLayers.end(), &layer) - build.tileLayers.begin());
     std::vector<FullTileColliderCell> cells;
     if (!data.chunks.empty())
     {
@@ -585,8 +585,8 @@ void PlanEdgeCollider(const CollisionBuild& build, const TilemapCollisionState& 
     outline.vertices[0] = PixelsToWorld({a.x - centre.x, a.y - centre.y});
     outline.vertices[1] = PixelsToWorld({b.x - centre.x, b.y - centre.y});
     const Vector2 size{std::max(std::fabs(b.x - a.x), 1.0f), std::max(std::fabs(b.y - a.y), 1.0f)};
-    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin, PixelsToWorld(size), false,
-                     0.0f, 0.0f, outline);
+    PlanTileCollider(build, PixelsToWorld(centre + state.offset) + build.origin, PixelsToWorld(size), false, 0.0f, 0.0f,
+                     outline);
 }
 
 // A solid tile object collides in its tile's collision shapes, each the shape's box placed on the object's picture
@@ -663,12 +663,17 @@ void TraverseLayerCollision(const CollisionBuild& build, const tiled::LayerData&
 }
 
 // Newest first: a shared body's fixture list starts with its newest fixture, so each one unlinks at once.
-void DestroyColliders(World& world, TilemapComponent& tilemap)
+void DestroyNewestFirst(World& world, std::vector<ecs::Entity>& colliders)
 {
-    for (auto collider = tilemap.colliderEntities.rbegin(); collider != tilemap.colliderEntities.rend(); ++collider)
+    for (auto collider = colliders.rbegin(); collider != colliders.rend(); ++collider)
         if (world.IsValid(*collider)) world.DestroyEntity(*collider);
-    tilemap.colliderEntities.clear();
-    tilemap.colliderGrid = {};
+    colliders.clear();
+}
+
+void NameMapEntity(ecs::Registry& registry, const std::vector<ecs::Entity>& colliders, ecs::Entity mapEntity)
+{
+    for (const ecs::Entity collider : colliders)
+        if (auto* breakable = registry.try_get<BreakableTileComponent>(collider)) breakable->mapEntity = mapEntity;
 }
 
 // The tile layer that tile layer number `index` is (depth first, hidden ones counted) and what it inherits.
@@ -728,16 +733,9 @@ void RebuildTileBlockCollision(World& world, ecs::Entity mapEntity, ecs::Entity 
     const tiled::LayerData* layer = FindTileLayer(map->Layers(), TilemapCollisionState{}, index, state);
     if (layer == nullptr || !state.visible) return;
     state.tileLayer = block.cell.tileLayer;
-    const std::size_t room =
-        registry.room() > kEntitiesLeftAfterColliders ? registry.room() - kEntitiesLeftAfterColliders : 0;
-    std::vector<PlannedCollider> planned;
-    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
-    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
-    const CollisionBuild build{*map,      mapEntity,
-                               tiled::TileLayersInOrder(std::as_const(*map)), tiled::MakeMapProjection(map->Meta()),
-                               origin,    std::move(tileByGid),
-                               std::move(collidesAlone), room,
-                               planned};
+    TileColliderPlan plan;
+    plan.map = map;
+    const CollisionBuild build = StartBuild(*map, origin, RoomForColliders(registry), plan.planned);
     std::vector<FullTileColliderCell> cells;
     const auto width = std::int64_t(map->Meta().tileCount.x);
     for (std::int32_t row = block.cell.row; row < block.cell.row + block.rows; ++row)
@@ -746,14 +744,61 @@ void RebuildTileBlockCollision(World& world, ecs::Entity mapEntity, ecs::Entity 
                 cell != nullptr && MayCollide(build, state, cell->gid))
                 ProcessTileInstance(build, state, *cell, column, row, cells);
     BuildMergedTileColliders(build, map->Meta().tileSize, state, std::move(cells));
+    MakeTileColliders(world, plan, plan.planned.size());
+    NameMapEntity(registry, plan.made, mapEntity);
     // Indexed with the grid's large colliders, which every look near a place returns: no grid rebuild per break.
-    for (const PlannedCollider& piece : planned)
+    auto& rebuilt = registry.get<TilemapComponent>(mapEntity);
+    rebuilt.colliderEntities.insert(rebuilt.colliderEntities.end(), plan.made.begin(), plan.made.end());
+    rebuilt.colliderGrid.large.insert(rebuilt.colliderGrid.large.end(), plan.made.begin(), plan.made.end());
+}
+
+TileColliderPlan PlanTileColliders(const ecs::Registry& registry, std::shared_ptr<const tiled::MapRuntime> map,
+                                   Vector2 origin)
+{
+    TileColliderPlan plan;
+    plan.map = std::move(map);
+    const CollisionBuild build = StartBuild(*plan.map, origin, RoomForColliders(registry), plan.planned);
+    for (const tiled::LayerData& layer : plan.map->Layers())
+        TraverseLayerCollision(build, layer, TilemapCollisionState{});
+    return plan;
+}
+
+bool MakeTileColliders(World& world, TileColliderPlan& plan, std::size_t count)
+{
+    const std::size_t left = plan.planned.size() - plan.made.size();
+    const std::size_t room = RoomForColliders(world.Registry());
+    if (left > room)
     {
-        const ecs::Entity entity = CreateTileColliderEntity(world, *map, mapEntity, piece);
-        auto& rebuilt = registry.get<TilemapComponent>(mapEntity);
-        rebuilt.colliderEntities.push_back(entity);
-        rebuilt.colliderGrid.large.push_back(entity);
+        DestroyTileColliders(world, plan);
+        throw std::length_error(NoRoomMessage(room));
     }
+    const std::size_t end = plan.made.size() + std::min(count, left);
+    plan.made.reserve(plan.planned.size());
+    try
+    {
+        while (plan.made.size() < end)
+            plan.made.push_back(CreateTileColliderEntity(world, *plan.map, plan.planned[plan.made.size()]));
+    }
+    catch (...)
+    {
+        DestroyTileColliders(world, plan);
+        throw;
+    }
+    return plan.made.size() == plan.planned.size();
+}
+
+void DestroyTileColliders(World& world, TileColliderPlan& plan)
+{
+    DestroyNewestFirst(world, plan.made);
+}
+
+void InstallTileColliders(ecs::Registry& registry, TileColliderPlan plan, ecs::Entity mapEntity)
+{
+    std::vector<PlannedTileCollider>().swap(plan.planned); // a big map's plan is megabytes the grid can use instead
+    NameMapEntity(registry, plan.made, mapEntity);
+    auto& tilemap = registry.get<TilemapComponent>(mapEntity);
+    tilemap.colliderEntities = std::move(plan.made);
+    tilemap.colliderGrid = BuildColliderGrid(registry, tilemap.colliderEntities);
 }
 
 void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
@@ -766,34 +811,11 @@ void RebuildTilemapCollision(World& world, ecs::Entity mapEntity)
     // Read before any collider goes: destroying entities may move the map entity's transform in its storage.
     const Vector2 origin = transform->position;
 
-    DestroyColliders(world, *tilemap);
+    DestroyNewestFirst(world, tilemap->colliderEntities);
+    tilemap->colliderGrid = {};
     if (!tilemap->map) return;
 
-    const std::shared_ptr<tiled::MapRuntime> map = tilemap->map; // held, so no rebuild step can free it
-    const std::size_t room = registry.room() > kEntitiesLeftAfterColliders
-                                 ? registry.room() - kEntitiesLeftAfterColliders
-                                 : 0;
-    std::vector<PlannedCollider> planned;
-    std::vector<const tiled::TileData*> tileByGid = TabulateTiles(*map);
-    std::vector<std::uint8_t> collidesAlone = TabulateCollidingAlone(tileByGid);
-    const CollisionBuild build{*map,      mapEntity,
-                               tiled::TileLayersInOrder(std::as_const(*map)), tiled::MakeMapProjection(map->Meta()),
-                               origin,    std::move(tileByGid),
-                               std::move(collidesAlone), room,
-                               planned};
-    for (const tiled::LayerData& layer : map->Layers()) TraverseLayerCollision(build, layer, TilemapCollisionState{});
-
-    tilemap->colliderEntities.reserve(planned.size());
-    try
-    {
-        for (const PlannedCollider& collider : planned)
-            tilemap->colliderEntities.push_back(CreateTileColliderEntity(world, *map, mapEntity, collider));
-    }
-    catch (...)
-    {
-        DestroyColliders(world, *tilemap);
-        throw;
-    }
-    std::vector<PlannedCollider>().swap(planned); // a big map's plan is megabytes the grid can use instead
-    tilemap->colliderGrid = BuildColliderGrid(registry, tilemap->colliderEntities);
+    TileColliderPlan plan = PlanTileColliders(registry, tilemap->map, origin);
+    MakeTileColliders(world, plan, plan.planned.size());
+    InstallTileColliders(registry, std::move(plan), mapEntity);
 }

@@ -194,7 +194,7 @@ TEST_F(Game, OverlayReadsAsWrittenUnderOcr)
     const std::vector<std::string> always = {"WASD move", "LEFT_SHIFT dash",
                                              "Audio files: assets/audio/bgm_dog_world.ogg, dash.wav, footstep.wav",
                                              "RU gui font: loaded"};
-    const std::vector<std::string> mapLines = {"Map tiles: 40x30 | layers: 7 | tilesets: 3"};
+    const std::vector<std::string> mapLines = {"Map tiles: 40x30 | layers: 8 | tilesets: 4"};
     const struct
     {
         const char* label;

@@ -1,5 +1,5 @@
-// tile_collision_builder_test.cpp: which tiles collide, how full cells merge, and what rebuilding does to old
-// colliders.
+// tile_collision_builder_test.cpp: which tiles collide, how full cells merge, what rebuilding does to old
+// colliders, and colliders made a batch at a time.
 #include "ecs/components.h"
 #include "ecs/world.h"
 #include "tiled/map_runtime.h"
@@ -1070,6 +1070,75 @@ TEST(TileCollisionBuilderRoom, RebuildCountsTheRoomTheOldCollidersLeave)
     RebuildTilemapCollision(world, mapEntity);
     EXPECT_EQ(world.Registry().get<TilemapComponent>(mapEntity).colliderEntities.size(), needed);
     EXPECT_EQ(world.Registry().room(), kEntitiesLeftAfterColliders);
+}
+
+// The centre of every collider of the list, in order.
+std::vector<Vector2> Centres(const ecs::Registry& registry, const std::vector<ecs::Entity>& colliders)
+{
+    std::vector<Vector2> centres;
+    for (const ecs::Entity entity : colliders) centres.push_back(registry.get<TransformComponent>(entity).position);
+    return centres;
+}
+
+// A plan made seven colliders at a time gives the map entity what one rebuild does, placed at the plan's origin.
+TEST(TileCollisionBuilderBatches, BatchesMakeWhatOneRebuildMakes)
+{
+    const auto map = CheckerboardMap(10); // 50 colliders
+    World rebuilt;
+    rebuilt.Init({0.0f, 0.0f});
+    const ecs::Entity whole = rebuilt.CreateEntity();
+    rebuilt.Registry().get<TransformComponent>(whole).position = {3.0f, 4.0f};
+    rebuilt.Registry().emplace<TilemapComponent>(whole).map = map;
+    RebuildTilemapCollision(rebuilt, whole);
+
+    World world;
+    world.Init({0.0f, 0.0f});
+    TileColliderPlan plan = PlanTileColliders(world.Registry(), map, {3.0f, 4.0f});
+    ASSERT_EQ(plan.planned.size(), 50u);
+    EXPECT_EQ(world.Registry().alive(), 0u) << "planning makes nothing";
+    for (std::size_t batch = 1; batch <= 7; ++batch)
+    {
+        EXPECT_FALSE(MakeTileColliders(world, plan, 7)) << batch;
+        EXPECT_EQ(plan.made.size(), 7 * batch);
+        EXPECT_EQ(world.Registry().alive(), 7 * batch);
+    }
+    EXPECT_TRUE(MakeTileColliders(world, plan, 7)); // the fiftieth
+    const ecs::Entity mapEntity = world.CreateEntity();
+    world.Registry().emplace<TilemapComponent>(mapEntity);
+    InstallTileColliders(world.Registry(), std::move(plan), mapEntity);
+    const auto& tilemap = world.Registry().get<TilemapComponent>(mapEntity);
+    EXPECT_EQ(tilemap.colliderEntities.size(), 50u);
+    EXPECT_EQ(tilemap.colliderGrid.entities.size(), 50u);
+    const std::vector<Vector2> batched = Centres(world.Registry(), tilemap.colliderEntities);
+    const std::vector<Vector2> once =
+        Centres(rebuilt.Registry(), rebuilt.Registry().get<TilemapComponent>(whole).colliderEntities);
+    ASSERT_EQ(batched.size(), once.size());
+    for (std::size_t i = 0; i < once.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(batched[i].x, once[i].x) << i;
+        EXPECT_FLOAT_EQ(batched[i].y, once[i].y) << i;
+    }
+}
+
+// Entities the game makes between two batches can take the room the rest needed: the next batch is refused and the
+// plan's colliders go, and giving a plan up takes its colliders too.
+TEST(TileCollisionBuilderRoom, ABatchWithoutRoomTakesThePlansCollidersAway)
+{
+    const std::size_t needed = 8 * 8 / 2;
+    World world(needed + kEntitiesLeftAfterColliders + 4);
+    world.Init({0.0f, 0.0f});
+    TileColliderPlan plan = PlanTileColliders(world.Registry(), CheckerboardMap(8), {0.0f, 0.0f});
+    EXPECT_FALSE(MakeTileColliders(world, plan, 10));
+    for (int i = 0; i < 5; ++i) world.CreateEntity();
+    EXPECT_THROW(MakeTileColliders(world, plan, 10), std::length_error);
+    EXPECT_TRUE(plan.made.empty());
+    EXPECT_EQ(world.Registry().alive(), 5u);
+
+    TileColliderPlan givenUp = PlanTileColliders(world.Registry(), CheckerboardMap(4), {0.0f, 0.0f});
+    EXPECT_FALSE(MakeTileColliders(world, givenUp, 3));
+    DestroyTileColliders(world, givenUp);
+    EXPECT_TRUE(givenUp.made.empty());
+    EXPECT_EQ(world.Registry().alive(), 5u);
 }
 
 TEST_F(TileCollisionBuilderTest, DoorsAndTriggerObjectsBecomeSensorsInTheirOwnShape)
