@@ -1,6 +1,6 @@
-// tile_layer_draw.cpp: tile resolution (animation, own images, tileset cuts), a cell's placement with its flips,
-// turns and fill mode, and the cell walk over a layer's blocks of cells (the whole layer, or an infinite map's
-// chunks) that only visits the cells in view.
+// tile_layer_draw.cpp: tile resolution (animation, own images, tileset cuts, the missing-texture picture), a cell's
+// placement with its flips, turns and fill mode, and the cell walk over a layer's blocks of cells (the whole layer,
+// or an infinite map's chunks) that only visits the cells in view.
 // Sections: textures by handle; tile resolution; placing and drawing a cell; the cell walk.
 #include "render/tile_layer_draw.h"
 
@@ -51,6 +51,53 @@ void WidenByTile(tiled::AnchorReach& reach, Vector2 offset, Vector2 size, bool t
     Widen(reach, offset, size);
     Widen(reach, offset, {size.y, size.x});
     if (turns) WidenByTurns(reach, offset, size);
+}
+
+// A tile no tileset holds, or one past what its tileset's picture holds, shows the game's missing-texture picture in
+// its place (the map loader names such gids), so a broken reference is seen rather than silently left out.
+bool ResolveMissingTile(const TileSource& source, Vector2 size, ResolvedTile& data)
+{
+    data.texture = source.textures.Missing();
+    if (data.texture == nullptr) return false;
+    data.source = {0.0f, 0.0f, float(data.texture->width), float(data.texture->height)};
+    data.destinationSize = size;
+    return true;
+}
+
+bool HoldsSource(const Texture& texture, Rectangle source)
+{
+    return source.x >= 0.0f && source.y >= 0.0f && source.x + source.width <= float(texture.width) &&
+           source.y + source.height <= float(texture.height);
+}
+
+// A tile with an image of its own, or the editor's sub-rectangle of it.
+bool ResolveOwnImageTile(const TileSource& source, const tiled::TileData& tile, ResolvedTile& data)
+{
+    data.texture = source.textures.OfTileImage(tile);
+    if (data.texture == nullptr) return false;
+    const float w = tile.imageSize.x > 0.0f ? tile.imageSize.x : float(data.texture->width);
+    const float h = tile.imageSize.y > 0.0f ? tile.imageSize.y : float(data.texture->height);
+    data.source = {tile.imagePosition.x, tile.imagePosition.y, w, h};
+    data.destinationSize = {w, h};
+    return true;
+}
+
+// A tile cut from its tileset's picture, laid out in the picture's real columns.
+bool ResolveGridTile(const TileSource& source, const tiled::TilesetData& tileset, std::uint32_t gid, ResolvedTile& data)
+{
+    data.texture = source.textures.OfTileset(tileset);
+    if (data.texture == nullptr) return false;
+    if (tileset.columns == 0) return ResolveMissingTile(source, tileset.tileSize, data);
+    const std::uint32_t local = gid - tileset.firstGid;
+    const float column = float(local % tileset.columns);
+    const float row = float(local / tileset.columns);
+    const float margin = float(tileset.margin);
+    const float spacing = float(tileset.spacing);
+    data.source = {margin + column * (tileset.tileSize.x + spacing), margin + row * (tileset.tileSize.y + spacing),
+                   tileset.tileSize.x, tileset.tileSize.y};
+    if (!HoldsSource(*data.texture, data.source)) return ResolveMissingTile(source, tileset.tileSize, data);
+    data.destinationSize = tileset.tileSize;
+    return true;
 }
 
 //------------------------------------------------------------------------------------------------------------------
@@ -256,58 +303,6 @@ bool IsAnimatedTile(const tiled::MapRuntime& map, std::uint32_t gid)
         if (frame.duration > 0) return true;
     return false;
 }
-
-namespace
-{
-
-// A tile no tileset holds, or one past what its tileset's picture holds, shows the game's missing-texture picture in
-// its place (the map loader names such gids), so a broken reference is seen rather than silently left out.
-bool ResolveMissingTile(const TileSource& source, Vector2 size, ResolvedTile& data)
-{
-    data.texture = source.textures.Missing();
-    if (data.texture == nullptr) return false;
-    data.source = {0.0f, 0.0f, float(data.texture->width), float(data.texture->height)};
-    data.destinationSize = size;
-    return true;
-}
-
-bool HoldsSource(const Texture& texture, Rectangle source)
-{
-    return source.x >= 0.0f && source.y >= 0.0f && source.x + source.width <= float(texture.width) &&
-           source.y + source.height <= float(texture.height);
-}
-
-// A tile with an image of its own, or the editor's sub-rectangle of it.
-bool ResolveOwnImageTile(const TileSource& source, const tiled::TileData& tile, ResolvedTile& data)
-{
-    data.texture = source.textures.OfTileImage(tile);
-    if (data.texture == nullptr) return false;
-    const float w = tile.imageSize.x > 0.0f ? tile.imageSize.x : float(data.texture->width);
-    const float h = tile.imageSize.y > 0.0f ? tile.imageSize.y : float(data.texture->height);
-    data.source = {tile.imagePosition.x, tile.imagePosition.y, w, h};
-    data.destinationSize = {w, h};
-    return true;
-}
-
-// A tile cut from its tileset's picture, laid out in the picture's real columns.
-bool ResolveGridTile(const TileSource& source, const tiled::TilesetData& tileset, std::uint32_t gid, ResolvedTile& data)
-{
-    data.texture = source.textures.OfTileset(tileset);
-    if (data.texture == nullptr) return false;
-    if (tileset.columns == 0) return ResolveMissingTile(source, tileset.tileSize, data);
-    const std::uint32_t local = gid - tileset.firstGid;
-    const float column = float(local % tileset.columns);
-    const float row = float(local / tileset.columns);
-    const float margin = float(tileset.margin);
-    const float spacing = float(tileset.spacing);
-    data.source = {margin + column * (tileset.tileSize.x + spacing), margin + row * (tileset.tileSize.y + spacing),
-                   tileset.tileSize.x, tileset.tileSize.y};
-    if (!HoldsSource(*data.texture, data.source)) return ResolveMissingTile(source, tileset.tileSize, data);
-    data.destinationSize = tileset.tileSize;
-    return true;
-}
-
-} // namespace
 
 bool ResolveTile(const TileSource& source, std::uint32_t gid, ResolvedTile& data)
 {
