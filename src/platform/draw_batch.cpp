@@ -143,7 +143,7 @@ void DrawQuads(const Context& context, QuadBatch& batch, const std::vector<Batch
 void DrawBatch(const Context& context, QuadBatch& batch)
 {
     const TextureSlot* slot = FindTextureSlot(batch.textureId);
-    const TextureOpacity* opacity = slot != nullptr ? &slot->opacity : nullptr;
+    const TextureOpacity* opacity = slot != nullptr && !slot->opacityStale ? &slot->opacity : nullptr;
     std::vector<BatchedQuad> waiting;
     BlockRuns runs;
     for (const BatchedQuad& quad : batch.quads)

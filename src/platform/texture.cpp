@@ -69,6 +69,9 @@ const TextureOpacity* FindTextureOpacity(unsigned int id)
     Context& context = GetContext();
     if (slot->opacityStale)
     {
+        // Unmeasured, a copy blends every texel: the same picture, as an opaque texel blends to itself.
+        if (context.opacityReadsLeft <= 0) return nullptr;
+        --context.opacityReadsLeft;
         const Image pixels = ReadRenderTarget(context, slot->texture);
         slot->opacity = MeasureTextureOpacity(pixels);
         slot->opacityStale = false;

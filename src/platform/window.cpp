@@ -398,6 +398,7 @@ void EndDrawing()
     context.camera.active = false;
     PresentCanvas(context);
     context.drawCalls = {0, context.drawCalls.current};
+    context.opacityReadsLeft = 1;
 
     Timing& timing = context.timing;
     const bool paced = !context.headless || context.headlessPaced;

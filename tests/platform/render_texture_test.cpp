@@ -91,6 +91,34 @@ TEST_F(RenderTextures, CopiedBackTheyGiveTheFramesOwnPixels)
     UnloadRenderTexture(target);
 }
 
+// Render textures that come into view together are measured one a frame; one drawn into again since its last measure,
+// and not measured anew this frame, is copied as it is now, not as its old measure says.
+TEST_F(RenderTextures, OneDrawnIntoAgainAndNotYetMeasuredIsCopiedAsItIsNow)
+{
+    const RenderTexture2D green = LoadRenderTexture(128, 128); // large enough to be copied by blocks
+    const RenderTexture2D red = LoadRenderTexture(128, 128);
+    BeginTextureMode(red);
+    ClearBackground(BLANK);
+    EndTextureMode();
+    DrawTextureUnscaled(red.texture, {0, 0}, WHITE); // measured wholly clear
+    EndDrawing();
+
+    BeginDrawing();
+    ClearBackground(kQuadBlue);
+    for (const auto& [target, color] : {std::pair{green, GREEN}, {red, RED}})
+    {
+        BeginTextureMode(target);
+        DrawRectangle(0, 0, 128, 128, color);
+        EndTextureMode();
+    }
+    DrawTextureUnscaled(green.texture, {0, 0}, WHITE); // the frame's one measure
+    DrawTextureUnscaled(red.texture, {32, 32}, WHITE);
+    EXPECT_EQ(PixelAt(40, 40), RED) << "copied by its old measure, the red texture would leave out every block";
+    EXPECT_EQ(PixelAt(8, 8), GREEN);
+    UnloadRenderTexture(green);
+    UnloadRenderTexture(red);
+}
+
 TEST_F(RenderTextures, AbsurdSizesGiveNoTexture)
 {
     for (const auto& [width, height] : {std::pair{0, 8}, {8, -1}, {100000, 8}})
