@@ -147,8 +147,8 @@ struct Context
     InputState input;
     Timing timing;
     DrawCallCount drawCalls;
-    // Render targets whose opacity may still be read back this frame: a read-back costs a few milliseconds, so chunks
-    // that came into view together are measured over as many frames.
+    // Render targets whose opacity may still be read back this frame on the software renderer: a read-back costs a few
+    // milliseconds there, so chunks that came into view together are measured over as many frames.
     int opacityReadsLeft = 1;
 };
 
@@ -178,7 +178,8 @@ TextureSlot* FindTextureSlot(unsigned int id);
 // Records which texels of the texture are opaque; the draws use it to skip blending. Null for an unknown id.
 void SetTextureOpacity(unsigned int id, TextureOpacity opacity);
 // A render target's opacity is measured here, read back, when it was drawn into since: map chunks are drawn once and
-// copied for many frames. One a frame: null for another not yet measured (nothing known to be opaque).
+// copied for many frames. On the software renderer one a frame: null for another not yet measured (nothing known to
+// be opaque).
 const TextureOpacity* FindTextureOpacity(unsigned int id);
 SDL_Texture* FindTexture(unsigned int id);
 void DestroyAllTextures();

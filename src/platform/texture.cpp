@@ -69,8 +69,9 @@ const TextureOpacity* FindTextureOpacity(unsigned int id)
     Context& context = GetContext();
     if (slot->opacityStale)
     {
-        // Unmeasured, a copy blends every texel: the same picture, as an opaque texel blends to itself.
-        if (context.opacityReadsLeft <= 0) return nullptr;
+        // Unmeasured, a copy blends every texel: the same picture, as an opaque texel blends to itself. Only the
+        // software renderer spreads its read-backs: a page reading one back in a later frame lost its screenshot.
+        if (context.softwareRenderer && context.opacityReadsLeft <= 0) return nullptr;
         --context.opacityReadsLeft;
         const Image pixels = ReadRenderTarget(context, slot->texture);
         slot->opacity = MeasureTextureOpacity(pixels);
