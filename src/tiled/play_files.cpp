@@ -1,6 +1,8 @@
-// play_files.cpp: a breadth-first walk from the map or world through the doors, asking the reader what each map lacks.
+// play_files.cpp: a breadth-first walk from the map or world through the doors, asking the reader what each map lacks
+// and looking for the sheets of its living objects and their images.
 #include "tiled/play_files.h"
 
+#include "animation/asperite_animation_loader.h"
 #include "tiled/map_markers.h"
 #include "tiled/map_paths.h"
 #include "tiled/map_runtime.h"
@@ -9,6 +11,7 @@
 #include "tiled/world_file.h"
 
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <unordered_set>
 #include <vector>
@@ -32,12 +35,45 @@ void AddDoorTargets(const std::string& mapPath, const std::vector<LayerData>& la
     }
 }
 
+bool IsFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The first sheet of a living object (one on a shown layer, as the game makes them) that is missing, or the first
+// sheet's image that is; a sheet that is there but broken adds nothing (loading the map reports it).
+std::string FindMissingSheetFile(const std::string& mapPath, const std::vector<LayerData>& layers)
+{
+    for (const LayerData& layer : layers)
+    {
+        if (!layer.visible) continue;
+        std::string missing = FindMissingSheetFile(mapPath, layer.children);
+        if (!missing.empty()) return missing;
+        for (const ObjectData& object : layer.objectLayer.objects)
+        {
+            const std::string* name = FindStringProperty(object.properties, "sheet");
+            if (name == nullptr || name->empty()) continue;
+            const std::string sheet = ResolvePath(ParentFolder(mapPath), *name);
+            if (!IsFile(sheet)) return sheet;
+            try
+            {
+                const std::string image = ResolvePath(ParentFolder(sheet), ReadSheetImageName(sheet));
+                if (!IsFile(image)) return image;
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+    }
+    return {};
+}
+
 // The maps to start from: the world's, or the map itself. A world file that is there but broken starts nothing.
 std::deque<std::string> StartingMaps(const std::string& path, std::string& missing)
 {
     const std::string normalised = NormalizePath(path);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(normalised, error))
+    if (!IsFile(normalised))
     {
         missing = normalised;
         return {};
@@ -69,7 +105,9 @@ std::string FindMissingPlayFile(const std::string& path)
         missing = FindMissingMapFile(map);
         if (!missing.empty()) break;
         const std::shared_ptr<MapRuntime> read = ReadTmxMap(map);
-        if (read) AddDoorTargets(map, read->Layers(), queue);
+        if (!read) continue;
+        missing = FindMissingSheetFile(map, read->Layers());
+        AddDoorTargets(map, read->Layers(), queue);
     }
     return missing;
 }

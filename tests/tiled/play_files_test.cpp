@@ -39,3 +39,31 @@ TEST(PlayFiles, AWorldNeedsItsMapsAndTheirFiles)
               tiled::NormalizePath((folder / "west.tsx").string())); // then the map's own files
     std::filesystem::remove_all(folder);
 }
+
+TEST(PlayFiles, ALivingObjectNeedsItsSheetAndTheSheetsImage)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gloamreach_play_sheets_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "art");
+    // The hidden layer's object never comes alive, so its sheet is not needed.
+    std::ofstream(folder / "yard.tmx")
+        << "<?xml version=\"1.0\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" width=\"2\" height=\"2\" "
+           "tilewidth=\"16\" tileheight=\"16\">"
+           "<objectgroup id=\"1\" name=\"Hidden\" visible=\"0\"><object id=\"1\" x=\"0\" y=\"0\"><properties>"
+           "<property name=\"sheet\" type=\"file\" value=\"ghost.json\"/></properties></object></objectgroup>"
+           "<group id=\"2\" name=\"Props\"><objectgroup id=\"3\" name=\"Lamps\"><object id=\"2\" x=\"8\" y=\"8\">"
+           "<properties><property name=\"sheet\" type=\"file\" value=\"lamp.json\"/></properties></object>"
+           "</objectgroup></group></map>\n";
+    const auto missing = [&] { return tiled::FindMissingPlayFile((folder / "yard.tmx").string()); };
+    EXPECT_EQ(missing(), tiled::NormalizePath((folder / "lamp.json").string()));
+    std::ofstream(folder / "lamp.json")
+        << R"({"frames": [{"frame": {"x": 0, "y": 0, "w": 8, "h": 8}, "duration": 100}],
+               "meta": {"image": "art/lamp.png", "frameTags": []}})";
+    EXPECT_EQ(missing(), tiled::NormalizePath((folder / "art/lamp.png").string()));
+    std::filesystem::copy_file(std::string(GLOAMREACH_TEST_DATA_DIR) + "/animation/hero.png", folder / "art/lamp.png");
+    EXPECT_EQ(missing(), "");
+    std::ofstream(folder / "lamp.json") << "{ not a sheet"; // broken, not missing: loading the map reports it
+    EXPECT_EQ(missing(), "");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(tiled::FindMissingPlayFile(std::string(GLOAMREACH_TEST_DATA_DIR) + "/alive/creatures.tmx"), "");
+}
