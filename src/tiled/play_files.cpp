@@ -1,5 +1,5 @@
 // play_files.cpp: a breadth-first walk from the map or world through the doors, asking the reader what each map lacks
-// and looking for the sheets of its living objects and their images.
+// and looking for the sheets of its living objects with their images, and then for the maps' music.
 #include "tiled/play_files.h"
 
 #include "animation/asperite_animation_loader.h"
@@ -97,6 +97,7 @@ std::string FindMissingPlayFile(const std::string& path)
     std::string missing;
     std::deque<std::string> queue = StartingMaps(path, missing);
     std::unordered_set<std::string> seen;
+    std::vector<std::string> music;
     while (missing.empty() && !queue.empty() && seen.size() < kMaxFollowedMaps)
     {
         const std::string map = std::move(queue.front());
@@ -108,7 +109,12 @@ std::string FindMissingPlayFile(const std::string& path)
         if (!read) continue;
         missing = FindMissingSheetFile(map, read->Layers());
         AddDoorTargets(map, read->Layers(), queue);
+        const std::string* track = FindStringProperty(read->Properties(), "music");
+        if (track != nullptr && !track->empty()) music.push_back(ResolvePath(ParentFolder(map), *track));
     }
+    // Music last: the game plays on without it, so a track that cannot be had holds back no map.
+    for (const std::string& track : music)
+        if (missing.empty() && !IsFile(track)) missing = track;
     return missing;
 }
 

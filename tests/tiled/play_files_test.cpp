@@ -67,3 +67,27 @@ TEST(PlayFiles, ALivingObjectNeedsItsSheetAndTheSheetsImage)
     std::filesystem::remove_all(folder);
     EXPECT_EQ(tiled::FindMissingPlayFile(std::string(GLOAMREACH_TEST_DATA_DIR) + "/alive/creatures.tmx"), "");
 }
+
+TEST(PlayFiles, MusicComesAfterEveryMapTheDoorsLeadTo)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("gloamreach_play_music_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto writeMap = [&](const char* name, const char* inside) {
+        std::ofstream(folder / name) << "<?xml version=\"1.0\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
+                                        "width=\"2\" height=\"2\" tilewidth=\"16\" tileheight=\"16\">"
+                                     << inside << "</map>\n";
+    };
+    writeMap("hall.tmx", "<properties><property name=\"music\" type=\"file\" value=\"tunes/hall.ogg\"/></properties>"
+                         "<objectgroup id=\"1\"><object id=\"1\" x=\"0\" y=\"0\" width=\"8\" height=\"8\"><properties>"
+                         "<property name=\"target_map\" type=\"file\" value=\"yard.tmx\"/></properties></object>"
+                         "</objectgroup>");
+    const auto missing = [&] { return tiled::FindMissingPlayFile((folder / "hall.tmx").string()); };
+    EXPECT_EQ(missing(), tiled::NormalizePath((folder / "yard.tmx").string()));
+    writeMap("yard.tmx", "");
+    EXPECT_EQ(missing(), tiled::NormalizePath((folder / "tunes/hall.ogg").string()));
+    std::filesystem::create_directories(folder / "tunes");
+    std::ofstream(folder / "tunes/hall.ogg") << "OggS";
+    EXPECT_EQ(missing(), "");
+    std::filesystem::remove_all(folder);
+}
