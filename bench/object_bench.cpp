@@ -152,8 +152,10 @@ Game Load(bool objects)
     world.Init({0.0f, 0.0f});
     game.mapEntity = world.CreateEntity();
     world.Registry().get<SpriteComponent>(game.mapEntity).visible = false;
+    const std::string path = WriteMap(objects);
     world.Registry().emplace<TilemapComponent>(game.mapEntity).map =
-        tiled::Importer(ResourceManager::Instance()).LoadFromFile(WriteMap(objects));
+        tiled::Importer(ResourceManager::Instance()).LoadFromFile(path);
+    std::filesystem::remove(path);
     RebuildTilemapCollision(world, game.mapEntity);
     for (const std::string& problem : RebuildMapEntities(world, game.mapEntity, ResourceManager::Instance()))
         std::fprintf(stderr, "object sheet not loaded: %s\n", problem.c_str());
