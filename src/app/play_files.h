@@ -6,9 +6,6 @@
 #include <cstddef>
 #include <string>
 
-namespace tiled
-{
-
 // Maps followed at most, so a game of many maps linked by doors is fetched in bounded time.
 inline constexpr std::size_t kMaxFollowedMaps = 256;
 
@@ -17,5 +14,3 @@ inline constexpr std::size_t kMaxFollowedMaps = 256;
 // empty when none is missing or when a file is broken for another reason (loading it reports that). Patterns of a world
 // are matched against what its folder holds, so they add no missing file.
 std::string FindMissingPlayFile(const std::string& path);
-
-} // namespace tiled

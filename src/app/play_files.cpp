@@ -1,6 +1,6 @@
 // play_files.cpp: a breadth-first walk from the map or world through the doors, asking the reader what each map lacks
 // and looking for the sheets of its living objects with their images, and then for the maps' music.
-#include "tiled/play_files.h"
+#include "app/play_files.h"
 
 #include "animation/asperite_animation_loader.h"
 #include "tiled/map_markers.h"
@@ -16,21 +16,20 @@
 #include <unordered_set>
 #include <vector>
 
-namespace tiled
-{
 namespace
 {
 
-void AddDoorTargets(const std::string& mapPath, const std::vector<LayerData>& layers, std::deque<std::string>& queue)
+void AddDoorTargets(const std::string& mapPath, const std::vector<tiled::LayerData>& layers,
+                    std::deque<std::string>& queue)
 {
-    for (const LayerData& layer : layers)
+    for (const tiled::LayerData& layer : layers)
     {
         AddDoorTargets(mapPath, layer.children, queue);
-        for (const ObjectData& object : layer.objectLayer.objects)
+        for (const tiled::ObjectData& object : layer.objectLayer.objects)
         {
-            const std::string* target = FindStringProperty(object.properties, "target_map");
-            if (IsDoor(object) && target != nullptr && !target->empty())
-                queue.push_back(ResolvePath(ParentFolder(mapPath), *target));
+            const std::string* target = tiled::FindStringProperty(object.properties, "target_map");
+            if (tiled::IsDoor(object) && target != nullptr && !target->empty())
+                queue.push_back(tiled::ResolvePath(tiled::ParentFolder(mapPath), *target));
         }
     }
 }
@@ -43,22 +42,22 @@ bool IsFile(const std::string& path)
 
 // The first sheet of a living object (one on a shown layer, as the game makes them) that is missing, or the first
 // sheet's image that is; a sheet that is there but broken adds nothing (loading the map reports it).
-std::string FindMissingSheetFile(const std::string& mapPath, const std::vector<LayerData>& layers)
+std::string FindMissingSheetFile(const std::string& mapPath, const std::vector<tiled::LayerData>& layers)
 {
-    for (const LayerData& layer : layers)
+    for (const tiled::LayerData& layer : layers)
     {
         if (!layer.visible) continue;
         std::string missing = FindMissingSheetFile(mapPath, layer.children);
         if (!missing.empty()) return missing;
-        for (const ObjectData& object : layer.objectLayer.objects)
+        for (const tiled::ObjectData& object : layer.objectLayer.objects)
         {
-            const std::string* name = FindStringProperty(object.properties, "sheet");
+            const std::string* name = tiled::FindStringProperty(object.properties, "sheet");
             if (name == nullptr || name->empty()) continue;
-            const std::string sheet = ResolvePath(ParentFolder(mapPath), *name);
+            const std::string sheet = tiled::ResolvePath(tiled::ParentFolder(mapPath), *name);
             if (!IsFile(sheet)) return sheet;
             try
             {
-                const std::string image = ResolvePath(ParentFolder(sheet), ReadSheetImageName(sheet));
+                const std::string image = tiled::ResolvePath(tiled::ParentFolder(sheet), ReadSheetImageName(sheet));
                 if (!IsFile(image)) return image;
             }
             catch (const std::exception&)
@@ -72,19 +71,19 @@ std::string FindMissingSheetFile(const std::string& mapPath, const std::vector<L
 // The maps to start from: the world's, or the map itself. A world file that is there but broken starts nothing.
 std::deque<std::string> StartingMaps(const std::string& path, std::string& missing)
 {
-    const std::string normalised = NormalizePath(path);
+    const std::string normalised = tiled::NormalizePath(path);
     if (!IsFile(normalised))
     {
         missing = normalised;
         return {};
     }
-    if (!IsWorldFilePath(normalised)) return {normalised};
+    if (!tiled::IsWorldFilePath(normalised)) return {normalised};
     std::deque<std::string> maps;
     try
     {
-        for (const WorldMap& map : ReadWorldFile(normalised).maps) maps.push_back(map.path);
+        for (const tiled::WorldMap& map : tiled::ReadWorldFile(normalised).maps) maps.push_back(map.path);
     }
-    catch (const WorldFileError&)
+    catch (const tiled::WorldFileError&)
     {
     }
     return maps;
@@ -103,19 +102,17 @@ std::string FindMissingPlayFile(const std::string& path)
         const std::string map = std::move(queue.front());
         queue.pop_front();
         if (!seen.insert(map).second) continue;
-        missing = FindMissingMapFile(map);
+        missing = tiled::FindMissingMapFile(map);
         if (!missing.empty()) break;
-        const std::shared_ptr<MapRuntime> read = ReadTmxMap(map);
+        const std::shared_ptr<tiled::MapRuntime> read = tiled::ReadTmxMap(map);
         if (!read) continue;
         missing = FindMissingSheetFile(map, read->Layers());
         AddDoorTargets(map, read->Layers(), queue);
-        const std::string* track = FindStringProperty(read->Properties(), "music");
-        if (track != nullptr && !track->empty()) music.push_back(ResolvePath(ParentFolder(map), *track));
+        const std::string* track = tiled::FindStringProperty(read->Properties(), "music");
+        if (track != nullptr && !track->empty()) music.push_back(tiled::ResolvePath(tiled::ParentFolder(map), *track));
     }
     // Music last: the game plays on without it, so a track that cannot be had holds back no map.
     for (const std::string& track : music)
         if (missing.empty() && !IsFile(track)) missing = track;
     return missing;
 }
-
-} // namespace tiled
