@@ -1,7 +1,8 @@
 // object_bench.cpp: the frame cost of a 256 x 256 map full of solid and living objects (collidable rectangles,
 // ellipses, concave polygons, polylines and tile objects, and objects with a "sheet"), against the same map without
-// them: one game frame (the step's systems, the physics step, the animation and the drawing) of each, alternated, as
-// the player walks along a corridor through them. Reports each one's median and worst frame (thread time) and ratios.
+// them, and against the same objects standing still (neither solid nor alive), which the renderer draws all the same:
+// one game frame (the step's systems, the physics step, the animation and the drawing) of each, alternated, as the
+// player walks along a corridor through them. Reports each one's median and worst frame (thread time) and ratios.
 #include "bench_maps.h"
 #include "ecs/components.h"
 #include "ecs/spatial_utils.h"
@@ -44,14 +45,20 @@ constexpr Vector2 kStart{0.64f, (kCorridorBlockRow * kBlockPixels + 32) / kPixel
 
 const std::string kSourceDir = GLOAMREACH_SOURCE_DIR;
 
-std::string Collidable()
+// What a map holds besides its grass.
+enum class Objects
 {
-    return R"(<properties><property name="collidable" type="bool" value="true"/></properties>)";
-}
+    None,
+    Still,   // every object drawn, none solid or alive
+    Playing, // every object solid, one in six alive
+};
 
 // The object of the block at (column, row) of blocks: each kind in turn along a diagonal.
-std::string ObjectXml(int id, int column, int row)
+std::string ObjectXml(int id, int column, int row, Objects objects)
 {
+    const bool playing = objects == Objects::Playing;
+    const std::string solid =
+        playing ? R"(<properties><property name="collidable" type="bool" value="true"/></properties>)" : "";
     const int x = column * kBlockPixels + 8;
     const int y = row * kBlockPixels + 8;
     std::ostringstream xml;
@@ -59,21 +66,26 @@ std::string ObjectXml(int id, int column, int row)
     switch ((column + row) % 6)
     {
     case 0: // a turned box
-        xml << " width=\"40\" height=\"24\" rotation=\"30\">" << Collidable();
+        xml << " width=\"40\" height=\"24\" rotation=\"30\">" << solid;
         break;
     case 1:
-        xml << " width=\"40\" height=\"30\">" << Collidable() << "<ellipse/>";
+        xml << " width=\"40\" height=\"30\">" << solid << "<ellipse/>";
         break;
     case 2: // a U, split into convex pieces
-        xml << ">" << Collidable() << R"(<polygon points="0,0 44,0 44,44 30,44 30,14 14,14 14,44 0,44"/>)";
+        xml << ">" << solid << R"(<polygon points="0,0 44,0 44,44 30,44 30,14 14,14 14,44 0,44"/>)";
         break;
     case 3:
-        xml << ">" << Collidable() << R"(<polyline points="0,0 14,30 28,0 44,30"/>)";
+        xml << ">" << solid << R"(<polyline points="0,0 14,30 28,0 44,30"/>)";
         break;
     case 4: // a tile object standing on its bottom edge, colliding with its tile's shape
-        xml << " y=\"" << y + 32 << "\" gid=\"5\" width=\"32\" height=\"32\">" << Collidable();
+        xml << " y=\"" << y + 32 << "\" gid=\"5\" width=\"32\" height=\"32\">" << solid;
         break;
     default: // alive, and solid
+        if (!playing)
+        {
+            xml << " width=\"32\" height=\"32\">";
+            break;
+        }
         xml << " width=\"32\" height=\"32\"><properties><property name=\"collidable\" type=\"bool\" value=\"true\"/>"
             << "<property name=\"animation\" value=\"Blink\"/><property name=\"sheet\" type=\"file\" value=\""
             << kSourceDir << "/tests/data/alive/beacon.json\"/></properties>";
@@ -83,9 +95,9 @@ std::string ObjectXml(int id, int column, int row)
     return xml.str();
 }
 
-// The map file: grass everywhere, and with `objects` an object layer with one object in every block of 2 x 2 cells
+// The map file: grass everywhere, and with objects an object layer with one object in every block of 2 x 2 cells
 // but those of the corridor.
-std::string WriteMap(bool objects)
+std::string WriteMap(Objects objects)
 {
     std::ostringstream xml;
     xml << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -100,18 +112,18 @@ std::string WriteMap(bool objects)
 )";
     for (int i = 0; i < kCells * kCells; ++i) xml << (i == 0 ? "" : ",") << "1";
     xml << "\n</data></layer>\n";
-    if (objects)
+    if (objects != Objects::None)
     {
         xml << "<objectgroup id=\"2\" name=\"Objects\">\n";
         int id = 1;
         for (int row = 0; row < kCells * kCellPixels / kBlockPixels; ++row)
             for (int column = 0; column < kCells * kCellPixels / kBlockPixels; ++column)
-                if (row != kCorridorBlockRow) xml << ObjectXml(id++, column, row);
+                if (row != kCorridorBlockRow) xml << ObjectXml(id++, column, row, objects);
         xml << "</objectgroup>\n";
     }
     xml << "</map>\n";
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       (objects ? "gloamreach_objects_bench.tmx" : "gloamreach_plain_bench.tmx");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("gloamreach_objects_bench_" + std::to_string(int(objects)) + ".tmx");
     std::ofstream(path) << xml.str();
     return path.string();
 }
@@ -145,7 +157,7 @@ ecs::Entity MakePlayer(World& world)
     return player;
 }
 
-Game Load(bool objects)
+Game Load(Objects objects)
 {
     Game game;
     World& world = *game.world;
@@ -232,27 +244,35 @@ struct Frames
 };
 
 // Each iteration is one frame of each map, the plain one first. Counters: microseconds, and the objects map's
-// figure over the plain one's (median and worst of whole frames; medians of the halves).
+// figure over the plain one's (median and worst of whole frames; medians of the halves), and over the still one's:
+// what making the objects solid and alive adds to drawing them.
 void BM_ObjectsAgainstPlain(benchmark::State& state)
 {
     bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
-    Game plain = Load(false);
-    Game full = Load(true);
+    Game plain = Load(Objects::None);
+    Game still = Load(Objects::Still);
+    Game full = Load(Objects::Playing);
     for (int warm = 0; warm < 5; ++warm) // the first steps pair every new collider once
     {
         RunFrame(plain);
+        RunFrame(still);
         RunFrame(full);
     }
     Frames plainFrames;
+    Frames stillFrames;
     Frames fullFrames;
     for (auto _ : state)
     {
         plainFrames.Add(RunFrame(plain));
+        stillFrames.Add(RunFrame(still));
         fullFrames.Add(RunFrame(full));
     }
     state.counters["plain_median_us"] = Median(plainFrames.whole) * 1e6;
     state.counters["objects_median_us"] = Median(fullFrames.whole) * 1e6;
     state.counters["median_ratio"] = Median(fullFrames.whole) / Median(plainFrames.whole);
+    state.counters["still_median_us"] = Median(stillFrames.whole) * 1e6;
+    state.counters["over_still_median_ratio"] = Median(fullFrames.whole) / Median(stillFrames.whole);
+    state.counters["over_still_worst_ratio"] = Worst(fullFrames.whole) / Worst(stillFrames.whole);
     state.counters["plain_worst_us"] = Worst(plainFrames.whole) * 1e6;
     state.counters["objects_worst_us"] = Worst(fullFrames.whole) * 1e6;
     state.counters["worst_ratio"] = Worst(fullFrames.whole) / Worst(plainFrames.whole);
