@@ -1,7 +1,7 @@
 // line_of_sight_bench.cpp: the frame's drawing on the shipped map (assets/maps/map.tmx, whose walls block vision)
 // with its line_of_sight turned on against the same map without, at the game's view (1200 x 800 at zoom 0.5) around
-// the player's start; and the visibility polygon alone. The drawing cost added by line of sight should stay under
-// 2 ms a frame.
+// the player's start; and the visibility polygon alone. Each also with the map's cells cut into the editor's 16 x 16
+// chunks of an infinite map. The drawing cost added by line of sight should stay under 2 ms a frame.
 #include "bench_maps.h"
 #include "ecs/components.h"
 #include "ecs/registry.h"
@@ -12,9 +12,11 @@
 #include "tiled/importer.h"
 #include "tiled/map_runtime.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -22,6 +24,7 @@ namespace
 constexpr int kScreenWidth = 1200;
 constexpr int kScreenHeight = 800;
 constexpr Vector2 kPlayerStart{7.5f, 7.0f}; // world units: where the game puts its player
+constexpr int kChunkCells = 16;             // the editor's chunks
 
 struct ShippedMap
 {
@@ -29,7 +32,30 @@ struct ShippedMap
     Camera2D camera{};
 };
 
-std::unique_ptr<ShippedMap> LoadShippedMap(bool lineOfSight)
+// The tile layers' cells (groups' too) cut into chunks, as the editor saves the map once it is made infinite.
+void CutIntoChunks(std::vector<tiled::LayerData>& layers, int width, int height)
+{
+    for (tiled::LayerData& layer : layers)
+    {
+        CutIntoChunks(layer.children, width, height);
+        std::vector<tiled::TileInstance>& tiles = layer.tileLayer.tiles;
+        if (layer.type != tiled::LayerType::Tile || tiles.size() != std::size_t(width) * std::size_t(height)) continue;
+        for (int top = 0; top < height; top += kChunkCells)
+            for (int left = 0; left < width; left += kChunkCells)
+            {
+                tiled::ChunkData chunk{{float(left), float(top)}, {float(kChunkCells), float(kChunkCells)}, {}};
+                chunk.tiles.resize(std::size_t(kChunkCells) * kChunkCells);
+                for (int row = top; row < std::min(top + kChunkCells, height); ++row)
+                    for (int column = left; column < std::min(left + kChunkCells, width); ++column)
+                        chunk.tiles[std::size_t((row - top) * kChunkCells + column - left)] =
+                            tiles[std::size_t(row) * std::size_t(width) + std::size_t(column)];
+                layer.tileLayer.chunks.push_back(std::move(chunk));
+            }
+        tiles.clear();
+    }
+}
+
+std::unique_ptr<ShippedMap> LoadShippedMap(bool lineOfSight, bool infinite)
 {
     bench_maps::OpenHeadlessWindow(kScreenWidth, kScreenHeight);
     auto loaded = std::make_unique<ShippedMap>();
@@ -38,6 +64,11 @@ std::unique_ptr<ShippedMap> LoadShippedMap(bool lineOfSight)
     std::vector<tiled::Property> properties = map->Properties().All();
     properties.push_back({"line_of_sight", "", tiled::PropertyType::Boolean, tiled::PropertyValue(lineOfSight)});
     map->Properties().SetProperties(std::move(properties));
+    if (infinite)
+    {
+        CutIntoChunks(map->Layers(), int(map->Meta().tileCount.x), int(map->Meta().tileCount.y));
+        map->Meta().infinite = true;
+    }
     ecs::Registry& registry = loaded->registry;
     const ecs::Entity mapEntity = registry.create();
     registry.emplace<TransformComponent>(mapEntity);
@@ -49,9 +80,9 @@ std::unique_ptr<ShippedMap> LoadShippedMap(bool lineOfSight)
     return loaded;
 }
 
-void DrawShippedMap(benchmark::State& state, bool lineOfSight)
+void DrawShippedMap(benchmark::State& state, bool lineOfSight, bool infinite)
 {
-    const std::unique_ptr<ShippedMap> loaded = LoadShippedMap(lineOfSight);
+    const std::unique_ptr<ShippedMap> loaded = LoadShippedMap(lineOfSight, infinite);
     for (auto _ : state)
     {
         BeginDrawing();
@@ -60,21 +91,24 @@ void DrawShippedMap(benchmark::State& state, bool lineOfSight)
     }
 }
 
-void BM_ShippedMapFrame(benchmark::State& state)
+void BM_ShippedMapFrame(benchmark::State& state, bool infinite)
 {
-    DrawShippedMap(state, false);
+    DrawShippedMap(state, false, infinite);
 }
-BENCHMARK(BM_ShippedMapFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapFrame, Finite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapFrame, Infinite, true)->Unit(benchmark::kMillisecond);
 
-void BM_ShippedMapFrameWithLineOfSight(benchmark::State& state)
+void BM_ShippedMapFrameWithLineOfSight(benchmark::State& state, bool infinite)
 {
-    DrawShippedMap(state, true);
+    DrawShippedMap(state, true, infinite);
 }
-BENCHMARK(BM_ShippedMapFrameWithLineOfSight)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapFrameWithLineOfSight, Finite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapFrameWithLineOfSight, Infinite, true)->Unit(benchmark::kMillisecond);
 
-void BM_ShippedMapVisibilityPolygon(benchmark::State& state)
+// The polygon's corners are the same on either layout: the chunks hold the same blocking cells.
+void BM_ShippedMapVisibilityPolygon(benchmark::State& state, bool infinite)
 {
-    const std::unique_ptr<ShippedMap> loaded = LoadShippedMap(true);
+    const std::unique_ptr<ShippedMap> loaded = LoadShippedMap(true, infinite);
     const Rectangle view = ComputeCameraWorldBounds(loaded->camera);
     std::size_t corners = 0;
     for (auto _ : state)
@@ -85,6 +119,7 @@ void BM_ShippedMapVisibilityPolygon(benchmark::State& state)
     }
     state.counters["corners"] = double(corners);
 }
-BENCHMARK(BM_ShippedMapVisibilityPolygon)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapVisibilityPolygon, Finite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ShippedMapVisibilityPolygon, Infinite, true)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -36,6 +36,11 @@ nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path)
 }
 } // namespace
 
+std::string ReadSheetImageName(std::string_view jsonPath)
+{
+    return aseprite::ReadImage(ReadJsonFile(std::filesystem::path(jsonPath)));
+}
+
 AsperiteAnimationLoader::AsperiteAnimationLoader(ResourceManager& resources) : resources(resources)
 {
 }

@@ -14,6 +14,10 @@
 
 class ResourceManager;
 
+// The image a sheet names (its meta.image), as written: relative to the sheet's folder. Throws, as loading the sheet
+// does, when the file is missing, too large or not a sheet's JSON.
+std::string ReadSheetImageName(std::string_view jsonPath);
+
 class AsperiteAnimationLoader
 {
   public:

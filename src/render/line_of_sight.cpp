@@ -72,23 +72,45 @@ void AddCell(const BlockerWalk& walk, Vector2 offset, std::int64_t column, std::
     }
 }
 
-void WalkTileLayer(const BlockerWalk& walk, const tiled::LayerData& layer, Vector2 offset)
+// The blocking cells of one block of a layer's cells in view: the whole layer of a finite map, or one chunk of an
+// infinite one. Its `tiles` run row by row over `cells`.
+void WalkCells(const BlockerWalk& walk, const tiled::CellBounds& cells, const std::vector<tiled::TileInstance>& tiles,
+               Vector2 offset)
 {
-    const auto width = std::int64_t(walk.map.Meta().tileCount.x);
-    const auto height = std::int64_t(walk.map.Meta().tileCount.y);
-    const std::vector<tiled::TileInstance>& tiles = layer.tileLayer.tiles;
-    if (width <= 0 || height <= 0 || tiles.size() < std::size_t(width * height)) return; // infinite maps: no cells
+    const std::int64_t width = cells.lastColumn - cells.firstColumn + 1;
+    const std::int64_t height = cells.lastRow - cells.firstRow + 1;
+    if (width <= 0 || height <= 0 || std::uint64_t(height) > tiles.size() / std::uint64_t(width)) return;
     const Rectangle local{walk.view.x - offset.x, walk.view.y - offset.y, walk.view.width, walk.view.height};
     const tiled::AnchorReach reach{0.0f, walk.projection.tileWidth, -walk.projection.tileHeight, 0.0f};
     std::vector<tiled::CellLine> lines;
-    tiled::CellLinesInView(walk.projection, {0, 0, width - 1, height - 1}, local, reach, lines);
+    tiled::CellLinesInView(walk.projection, cells, local, reach, lines);
     for (const tiled::CellLine& line : lines)
         for (std::int64_t k = 0, column = line.column, row = line.row; k < line.count;
              ++k, column += line.columnStep, row += line.rowStep)
         {
-            const std::uint32_t gid = tiles[std::size_t(row * width + column)].gid;
+            const std::size_t index = std::size_t((row - cells.firstRow) * width + (column - cells.firstColumn));
+            const std::uint32_t gid = tiles[index].gid;
             if (gid < walk.blocking.size() && walk.blocking[gid]) AddCell(walk, offset, column, row);
         }
+}
+
+void WalkTileLayer(const BlockerWalk& walk, const tiled::LayerData& layer, Vector2 offset)
+{
+    const tiled::TileLayerData& data = layer.tileLayer;
+    if (data.chunks.empty())
+    {
+        const auto width = std::int64_t(walk.map.Meta().tileCount.x);
+        const auto height = std::int64_t(walk.map.Meta().tileCount.y);
+        WalkCells(walk, {0, 0, width - 1, height - 1}, data.tiles, offset);
+        return;
+    }
+    for (const tiled::ChunkData& chunk : data.chunks)
+    {
+        const auto left = std::int64_t(chunk.position.x);
+        const auto top = std::int64_t(chunk.position.y);
+        WalkCells(walk, {left, top, left + std::int64_t(chunk.size.x) - 1, top + std::int64_t(chunk.size.y) - 1},
+                  chunk.tiles, offset);
+    }
 }
 
 void WalkLayer(const BlockerWalk& walk, const tiled::LayerData& layer, Vector2 offset)

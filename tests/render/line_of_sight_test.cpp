@@ -1,5 +1,5 @@
-// line_of_sight_test.cpp: what the player sees past blocking cells, on an orthogonal and an isometric map: the
-// far side of a wall is hidden, the near side and the open side are seen, and only maps that ask for it hide.
+// line_of_sight_test.cpp: what the player sees past blocking cells, on orthogonal and isometric maps, finite and
+// infinite: the far side of a wall is hidden, the near side and the open side are seen, only maps that ask hide.
 #include "ecs/components.h"
 #include "ecs/registry.h"
 #include "render/line_of_sight.h"
@@ -17,15 +17,23 @@ namespace
 
 constexpr std::uint32_t kWall = 1;
 
+enum class Cells
+{
+    Rows,   // a finite map's layer
+    Chunks, // an infinite map's: 8 x 8 chunks from column and row -4, so the wall runs across two of them
+};
+
 // Both projections are affine, so which cells a sight line crosses is the same on either: from cell (3, 7) the
 // line to (8, 11) passes the wall's open end at row 9.5, those to (8, 4) and (10, 2) cross it at rows 6 and 5.7.
 // A 12 x 12 map whose column 6 is wall from row 0 to row 8 (rows 9 to 11 stay open); `sees` sets line_of_sight.
-std::shared_ptr<tiled::MapRuntime> WalledMap(tiled::Orientation orientation, Vector2 tileSize, bool sees)
+std::shared_ptr<tiled::MapRuntime> WalledMap(tiled::Orientation orientation, Vector2 tileSize, bool sees,
+                                             Cells cells = Cells::Rows)
 {
     auto map = tiled::MapRuntime::Create();
     map->Meta().orientation = orientation;
     map->Meta().tileCount = {12.0f, 12.0f};
     map->Meta().tileSize = tileSize;
+    map->Meta().infinite = cells == Cells::Chunks;
     map->Properties().SetProperties({{"line_of_sight", "", tiled::PropertyType::Boolean, tiled::PropertyValue(sees)}});
     tiled::TilesetData tileset;
     tileset.firstGid = 1;
@@ -38,8 +46,21 @@ std::shared_ptr<tiled::MapRuntime> WalledMap(tiled::Orientation orientation, Vec
     map->Tilesets().push_back(tileset);
     tiled::LayerData layer;
     layer.type = tiled::LayerType::Tile;
-    layer.tileLayer.tiles.resize(144);
-    for (int row = 0; row <= 8; ++row) layer.tileLayer.tiles[std::size_t(row * 12 + 6)].gid = kWall;
+    if (cells == Cells::Rows)
+    {
+        layer.tileLayer.tiles.resize(144);
+        for (int row = 0; row <= 8; ++row) layer.tileLayer.tiles[std::size_t(row * 12 + 6)].gid = kWall;
+    }
+    else
+        for (const float top : {-4.0f, 4.0f})
+            for (const float left : {-4.0f, 4.0f})
+            {
+                tiled::ChunkData chunk{{left, top}, {8.0f, 8.0f}, std::vector<tiled::TileInstance>(64)};
+                for (int row = 0; row <= 8; ++row)
+                    if (left == 4.0f && row >= top && row < top + 8.0f)
+                        chunk.tiles[std::size_t((row - int(top)) * 8 + 2)].gid = kWall;
+                layer.tileLayer.chunks.push_back(chunk);
+            }
     map->Layers().push_back(layer);
     return map;
 }
@@ -78,15 +99,17 @@ class LineOfSight : public ::testing::Test
 
 } // namespace
 
-TEST_F(LineOfSight, AWallHidesItsFarSideInEveryOrientation)
+TEST_F(LineOfSight, AWallHidesItsFarSideInEveryOrientationOnFiniteAndInfiniteMaps)
 {
-    const std::tuple<const char*, tiled::Orientation, Vector2> cases[] = {
-        {"orthogonal", tiled::Orientation::Orthogonal, {32.0f, 32.0f}},
-        {"isometric", tiled::Orientation::Isometric, {64.0f, 32.0f}}};
-    for (const auto& [label, orientation, tileSize] : cases)
+    const std::tuple<const char*, tiled::Orientation, Vector2, Cells> cases[] = {
+        {"orthogonal", tiled::Orientation::Orthogonal, {32.0f, 32.0f}, Cells::Rows},
+        {"isometric", tiled::Orientation::Isometric, {64.0f, 32.0f}, Cells::Rows},
+        {"infinite orthogonal", tiled::Orientation::Orthogonal, {32.0f, 32.0f}, Cells::Chunks},
+        {"infinite isometric", tiled::Orientation::Isometric, {64.0f, 32.0f}, Cells::Chunks}};
+    for (const auto& [label, orientation, tileSize, cells] : cases)
     {
         registry.clear();
-        const auto map = WalledMap(orientation, tileSize, true);
+        const auto map = WalledMap(orientation, tileSize, true, cells);
         const Visibility seen = SeeFrom(map, 3, 7);
         ASSERT_TRUE(seen.active) << label;
         EXPECT_FALSE(IsHidden(seen, SmallBoxAt(CellCentre(*map, 5, 4)))) << label << ": before the wall";

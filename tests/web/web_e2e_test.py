@@ -5,6 +5,8 @@ Checks, against the desktop build of the same commit:
   state      the three golden-frame scripts give the desktop's state dump (positions and velocities within 1e-4);
   frames     the canvas matches tests/data/golden/ (difference images go to build-web/e2e_frames/ on failure);
   map        a map named in the address is fetched with its tileset and image and loads as the desktop loads it;
+  ground     mud, damage, a breakable rock, a one-way ledge, a concave solid object, a living object (its sheet fetched)
+             and line of sight's shadow play as on the desktop (state dump, and the shadow's pixels);
   drop       a map dropped onto the page, its tileset and image dropped after it, loads in the running game;
   gamepad    a standard browser gamepad (navigator.getGamepads, faked) walks the player as the desktop's scripted pad does;
   option     a bad option prints the desktop's one-line reason to the console;
@@ -306,6 +308,74 @@ def check_worlds_and_doors(browser, base, desktop, scratch, site):
             fail(f"{name}: the page is in {web['map']['path']}, the desktop in {expected['map']['path']}")
         compare_states(web["player"], expected["player"], None, "player")
     print("worlds   a world walked across its seams and a door to another map play as on the desktop")
+
+
+# tests/data/ground/yard.tmx, walked twice. Mud then the arch: 40 frames right on half-speed mud, then up into the
+# arch's notch (a concave polygon object) until its crossbar stops the feet. Thorns, rock, ledge: right over mud and
+# 0.9 s of thorns (damage 10), a dash through two rock cells, on past a ledge that lets bodies through moving right,
+# then back left against it. A wall of blocks_vision tiles (column 30, rows 2 to 9) hides what lies behind it, and
+# the lantern plays its sheet all the while.
+YARD_RUNS = (("mud then the arch", "0 D down\n40 D up\n40 W down\n", 110),
+             ("thorns, rock, ledge", "0 D down\n90 LEFT_SHIFT down\n91 LEFT_SHIFT up\n125 D up\n125 A down\n", 160))
+FEET_OFFSET, FEET_HALF = (0.0, 1.21), (0.56, 0.225)  # world units, as the game makes its player
+SHADOWED, SEEN = (1400, 0), (1400, 700)  # map pixels past the map's right edge, behind the wall and in view
+
+
+def screen_pixel(png, camera, at):
+    """The colour of the frame's pixel that shows map pixel `at` (the map lies at the world's origin)."""
+    width, _, pixels = read_png(png)
+    x = int((at[0] - camera["target"][0]) * camera["zoom"] + camera["offset"][0])
+    y = int((at[1] - camera["target"][1]) * camera["zoom"] + camera["offset"][1])
+    return tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+def check_ground_and_objects(browser, base, desktop, scratch, site):
+    """Mud, damage, a breakable rock, a one-way ledge, a concave solid object, a living object and line of sight play
+    in the page as on the desktop: the page fetches the living object's sheet and its image with the map."""
+    for run, (name, keys, frames) in enumerate(YARD_RUNS):
+        script = site / "e2e" / f"yard_{run}.txt"
+        script.write_text(keys)
+        run_page(browser, base, f"headless&frames={frames}&fixed-dt={FIXED_DT}&dump-state&map=e2e/ground/yard.tmx"
+                                f"&input=e2e/{script.name}")
+        web = page_state(browser)
+        shot = browser.canvas()
+        if console_errors(browser):
+            fail(f"{name}: console errors {console_errors(browser)}")
+        picture = Path(scratch) / "yard.png"
+        expected, folder = desktop_state(desktop, ["--frames", str(frames), "--fixed-dt", FIXED_DT, "--map",
+                                                   str(ROOT / "tests/data/ground/yard.tmx"), "--input", str(script),
+                                                   "--screenshot", str(picture)], scratch)
+        web["map"]["path"] = expected["map"]["path"] = None  # the two live in different folders on purpose
+        compare_states(web, expected, folder)
+        # What the desktop did, so that the equal dumps show each property playing.
+        x, y = expected["player"]["position"]
+        feet_left, feet_top = x + FEET_OFFSET[0] - FEET_HALF[0], y + FEET_OFFSET[1] - FEET_HALF[1]
+        lantern = [entity for entity in expected["entities"] if entity["name"] == "Lantern"]
+        if len(lantern) != 1 or lantern[0]["frameIndex"] == 0:
+            fail(f"{name}: the lantern's sheet does not play: {expected['entities']}")
+        if run == 0:
+            if not 2.2 < x < 2.4:  # 0.96 + 4 units/s for 40 frames at half speed
+                fail(f"{name}: the mud did not halve the walk: x {x}")
+            if abs(feet_top - 1.60) > 0.03:  # the crossbar's underside, inside the notch
+                fail(f"{name}: the feet should stop at the arch's crossbar (y 1.60), their top is at {feet_top}")
+            print(f"ground   on mud the player walked to x {x:.3f}, half the way, and into the arch's notch up to its "
+                  f"crossbar, as on the desktop")
+            continue
+        health, broken = expected["player"]["health"], expected["map"]["brokenTiles"]
+        if not 85.0 < health < 95.0 or broken != 2 or abs(feet_left - 6.72) > 0.03:
+            fail(f"{name}: health {health} (85 to 95 wanted), {broken} broken tiles (2 wanted), feet's left edge at "
+                 f"{feet_left} (the ledge's right side, 6.72, wanted)")
+        desktop_png = picture.read_bytes()
+        shadowed, seen = (screen_pixel(shot, web["camera"], SHADOWED), screen_pixel(shot, web["camera"], SEEN))
+        wanted = (screen_pixel(desktop_png, expected["camera"], SHADOWED),
+                  screen_pixel(desktop_png, expected["camera"], SEEN))
+        if any(abs(a - b) > CHANNEL_TOLERANCE for page, own in zip((shadowed, seen), wanted) for a, b in zip(page, own)):
+            fail(f"{name}: the page shows {shadowed} behind the wall and {seen} in view, the desktop {wanted}")
+        if sum(shadowed) > 0.6 * sum(seen):
+            fail(f"{name}: behind the wall {shadowed} is not darkened against {seen} in view")
+        print(f"ground   thorns left {health:.1f} health, a dash broke {broken} rocks, the ledge let the player through "
+              f"and held it coming back, the lantern plays, the wall's shadow is {shadowed} against {seen}, as on the "
+              f"desktop")
 
 
 def drop(browser, names):
@@ -630,6 +700,11 @@ def main():
         (site / "e2e").mkdir()
         shutil.copytree(ROOT / "tests/data/web/meadow", site / "e2e/meadow")
         shutil.copytree(ROOT / "tests/data/travel", site / "e2e/travel")
+        for folder in ("ground", "alive"):
+            shutil.copytree(ROOT / "tests/data" / folder, site / "e2e" / folder)
+        for name in ("render/blocks.png", "animation/hero.png"):
+            (site / "e2e" / name).parent.mkdir(exist_ok=True)
+            shutil.copy(ROOT / "tests/data" / name, site / "e2e" / name)
         (site / "e2e/tiled").mkdir()
         for name in ("tiles.tsx", "tiles.png"):
             shutil.copy(ROOT / "tests/data/tiled" / name, site / "e2e/tiled" / name)
@@ -640,6 +715,7 @@ def main():
             check_golden_scenes(browser, base, site, options.desktop.resolve(), scratch, ROOT / "build-web/e2e_frames")
             check_fetched_map(browser, base, options.desktop.resolve(), scratch)
             check_worlds_and_doors(browser, base, options.desktop.resolve(), scratch, site)
+            check_ground_and_objects(browser, base, options.desktop.resolve(), scratch, site)
             check_drop(browser, base, options.desktop.resolve(), scratch)
             check_gamepad(browser, base, options.desktop.resolve(), scratch)
             check_bad_option(browser, base)

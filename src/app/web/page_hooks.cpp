@@ -3,9 +3,9 @@
 // map reader which one is still missing; while the game runs, it writes the files dropped onto it into the file
 // system and hands them over here.
 #include "app/game_keys.h"
+#include "app/play_files.h"
 #include "platform/core.h"
 #include "platform/dom_key_code.h"
-#include "tiled/play_files.h"
 #include "tiled/tmx_reader.h"
 
 #include <emscripten.h>
@@ -76,7 +76,7 @@ std::vector<std::string> PlaceForDroppedMap(DroppedFiles& dropped, const std::ve
     // Each pass places one file, so a map names no more files than were dropped before this gives up.
     for (std::size_t pass = 0; pass <= dropped.byName.size(); ++pass)
     {
-        const std::string missing = tiled::FindMissingPlayFile(dropped.lastMap);
+        const std::string missing = FindMissingPlayFile(dropped.lastMap);
         const auto found = dropped.byName.find(fs::path(missing).filename().string());
         if (missing.empty() || found == dropped.byName.end() || found->second == missing) break;
         if (!CopyDropped(found->second, missing)) break;
@@ -105,7 +105,7 @@ extern "C"
     EMSCRIPTEN_KEEPALIVE const char* GloamreachMissingMapFile(const char* path)
     {
         static std::string missing;
-        missing = tiled::FindMissingPlayFile(path != nullptr ? path : "");
+        missing = FindMissingPlayFile(path != nullptr ? path : "");
         return missing.c_str();
     }
 
