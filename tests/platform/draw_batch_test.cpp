@@ -9,16 +9,6 @@
 namespace
 {
 
-std::vector<Color> Screen()
-{
-    const Image screen = LoadImageFromScreen();
-    std::vector<Color> pixels;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) pixels.push_back(GetImageColor(screen, x, y));
-    UnloadImage(screen);
-    return pixels;
-}
-
 // The draw calls of one frame that draws `draw`.
 int DrawCallsOf(const std::function<void()>& draw)
 {

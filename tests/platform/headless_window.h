@@ -4,6 +4,7 @@
 #include "platform/core.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // The colours of QuadrantTexture's quarters besides RED and WHITE.
 inline constexpr Color kQuadGreen{0, 255, 0, 255};
@@ -37,6 +38,17 @@ class HeadlessWindow : public ::testing::Test
         const Color color = GetImageColor(screen, x, y);
         UnloadImage(screen);
         return color;
+    }
+
+    // Every pixel of the frame drawn so far, row by row.
+    static std::vector<Color> Screen()
+    {
+        const Image screen = LoadImageFromScreen();
+        std::vector<Color> pixels;
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) pixels.push_back(GetImageColor(screen, x, y));
+        UnloadImage(screen);
+        return pixels;
     }
 
     // A texture of 2x2 blocks of `block` pixels each: red top-left, green top-right, blue bottom-left, white

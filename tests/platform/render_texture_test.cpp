@@ -4,21 +4,6 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
-
-std::vector<Color> Screen()
-{
-    const Image screen = LoadImageFromScreen();
-    std::vector<Color> pixels;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) pixels.push_back(GetImageColor(screen, x, y));
-    UnloadImage(screen);
-    return pixels;
-}
-
-} // namespace
-
 using RenderTextures = HeadlessWindow;
 
 TEST_F(RenderTextures, StartClearAndKeepWhatWasDrawnIntoThem)

@@ -31,16 +31,6 @@ Image DistinctImage(int width, int height)
     return image;
 }
 
-std::vector<Color> Screen()
-{
-    const Image screen = LoadImageFromScreen();
-    std::vector<Color> pixels;
-    for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) pixels.push_back(GetImageColor(screen, x, y));
-    UnloadImage(screen);
-    return pixels;
-}
-
 } // namespace
 
 TEST(TextureOpacity, AnAreaIsOpaqueOnlyWhenEveryTexelIs)
