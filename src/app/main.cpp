@@ -576,7 +576,9 @@ bool RunFrame(Session& session)
     if (session.view.screenshotRequested) SaveDeveloperScreenshot(std::filesystem::current_path());
     session.view.screenshotRequested = false;
     ++session.frame;
-    return true;
+    // The run ends with its last frame, not on the call after: a browser keeps a frame's pixels only until it has
+    // shown them, so the final screenshot must be read before this callback returns.
+    return options.frames < 0 || session.frame < options.frames;
 }
 
 // The entity of the map the player is in: the one map's, or the world map's under the player.
