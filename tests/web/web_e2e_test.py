@@ -660,7 +660,12 @@ def check_server(scratch):
             fail(f"server: nothing served on --port {port}; the script said: {log.read_text()[-2000:]}")
     finally:
         os.killpg(server.pid, signal.SIGINT)
-        server.wait(30)
+        try:
+            server.wait(30)
+        except subprocess.TimeoutExpired:
+            os.killpg(server.pid, signal.SIGKILL)
+            server.wait()
+            fail(f"server: still running 30 s after Ctrl+C; the script said: {log.read_text()[-2000:]}")
     if f"web: serving the game on http://localhost:{port}/" not in log.read_text():
         fail(f"server: no address announced: {log.read_text()[-2000:]}")
     print(f"server   a taken port is one line; --port {port} serves the page")
